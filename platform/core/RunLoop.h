@@ -1,0 +1,132 @@
+#pragma once
+// The main run loop: everything the app does runs here. Other threads (HTTP client, image
+// cache, autocomplete queue) hand results in with post(), which is the only thread-safe call.
+//
+// Time comes from a Clock: monotonic at run time, virtual in tests (advance() moves it and
+// fires due timers in order of their fire time).
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since an arbitrary origin.
+    virtual double now() const = 0;
+    virtual bool isVirtual() const { return false; }
+};
+
+class MonotonicClock : public Clock {
+public:
+    double now() const override;
+};
+
+class VirtualClock : public Clock {
+public:
+    double now() const override { return m_now; }
+    bool isVirtual() const override { return true; }
+    void set(double t) { m_now = t; }
+private:
+    double m_now = 1000.0;
+};
+
+class RunLoop;
+
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    using Callback = std::function<void(Timer&)>;
+    // Fires the callback now (as the platform's fire does); a one-shot timer is then invalid.
+    void fire();
+    void invalidate();
+    bool isValid() const { return m_valid; }
+    double interval() const { return m_interval; }
+    bool repeats() const { return m_repeats; }
+    double fireTime() const { return m_fireTime; }
+
+private:
+    friend class RunLoop;
+    Timer(RunLoop& loop, double interval, bool repeats, Callback cb)
+        : m_loop(loop), m_interval(interval), m_repeats(repeats), m_callback(std::move(cb)) {}
+    RunLoop& m_loop;
+    double m_interval = 0;
+    bool m_repeats = false;
+    bool m_valid = true;
+    double m_fireTime = 0;
+    uint64_t m_seq = 0;
+    Callback m_callback;
+};
+
+class RunLoop {
+public:
+    // The process's main loop. Its clock is monotonic unless a test installs a virtual one.
+    static RunLoop& main();
+
+    void setClock(std::shared_ptr<Clock> clock);
+    Clock& clock() const { return *m_clock; }
+    double now() const { return m_clock->now(); }
+    bool isVirtual() const { return m_clock->isVirtual(); }
+
+    // Thread-safe: queue a task for the main loop.
+    void post(std::function<void()> task);
+
+    // Timers (main thread only). The loop keeps a scheduled timer until it is invalidated
+    // (repeating) or has fired (one-shot).
+    std::shared_ptr<Timer> schedule(double seconds, bool repeats, Timer::Callback cb);
+    std::shared_ptr<Timer> after(double seconds, std::function<void()> cb) {
+        return schedule(seconds, false, [cb = std::move(cb)](Timer&) { cb(); });
+    }
+
+    // Run queued tasks and timers already due, until nothing is left to do now.
+    // Returns the number of tasks and timers run.
+    size_t runUntilIdle();
+    // Virtual clock: move time forward by seconds, firing due timers in order (and the
+    // tasks they queue). On a real clock it runs the loop for that long.
+    void advance(double seconds);
+    // Run until pred() holds or realSeconds of wall time pass (waiting for other threads'
+    // posts). Returns pred(). Used by tests waiting on the network.
+    bool runUntil(const std::function<bool()>& pred, double realSeconds = 10.0);
+    // Run until stop() (real clock).
+    void run();
+    void stop();
+    // Time of the next due timer, or a negative number.
+    double nextTimerTime() const;
+
+    // Task durations in seconds (the longest main-loop stall shows jank).
+    const std::vector<double>& taskDurations() const { return m_durations; }
+    void clearTaskDurations() { m_durations.clear(); }
+    void setRecordDurations(bool on) { m_record = on; }
+
+    // Drops all tasks and timers (between tests).
+    void reset();
+
+private:
+    friend class Timer;
+    RunLoop();
+    bool runOneTask();
+    bool runOneDueTimer();
+    void arm(const std::shared_ptr<Timer>& t);
+    void disarm(Timer* t);
+    void record(double started);
+
+    std::shared_ptr<Clock> m_clock;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_tasks;
+    // keyed by (fire time, sequence) so equal times fire in scheduling order
+    std::map<std::pair<double, uint64_t>, std::shared_ptr<Timer>> m_timers;
+    uint64_t m_seq = 0;
+    bool m_stopped = false;
+    bool m_record = true;
+    std::vector<double> m_durations;
+};
+
+}  // namespace platform

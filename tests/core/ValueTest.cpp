@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Value.h"
+
+using platform::Value;
+
+TEST(Value, ContainersAreSharedWithIdentity) {
+    Value reply = Value::fromJson(R"({"result":{"lines":[1,2]},"status":"ok"})");
+    Value lines = reply["result"]["lines"];
+    Value again = reply["result"]["lines"];
+    lines.append(3);
+    EXPECT_EQ(again.count(), 3u);
+    EXPECT_TRUE(lines.sameObject(again));
+    Value copy = lines.copy();
+    copy.append(4);
+    EXPECT_EQ(lines.count(), 3u);
+    EXPECT_FALSE(copy.sameObject(lines));
+}
+
+TEST(Value, ReadingsOfNoneAndWrongTypes) {
+    Value none;
+    EXPECT_EQ(none.description(), "(null)");
+    EXPECT_TRUE(none["a"]["b"].isNull());
+    EXPECT_TRUE(Value("text")["a"].isNull());
+    EXPECT_TRUE(Value::array()[5].isNull());
+    struct Case { Value v; int64_t i; double d; };
+    for (const Case& c : {Case{Value("42abc"), 42, 42}, Case{Value("  -7.5"), -7, -7.5}, Case{Value("x1"), 0, 0},
+                          Case{Value(3.9), 3, 3.9}, Case{Value(true), 1, 1}, Case{Value(), 0, 0}}) {
+        EXPECT_EQ(c.v.intValue(), c.i) << c.v.description();
+        EXPECT_DOUBLE_EQ(c.v.doubleValue(), c.d) << c.v.description();
+    }
+}
+
+TEST(Value, JsonRoundTripKeepsOrderAndRejectsBadText) {
+    std::string text = R"({"z":1,"a":[true,null,"é"],"m":{"k":2.5}})";
+    Value v = Value::fromJson(text);
+    ASSERT_TRUE(v.isDict());
+    EXPECT_EQ(v.keys(), (std::vector<std::string>{"z", "a", "m"}));
+    EXPECT_EQ(v.toJson(), text);
+    for (const char* bad : {"", "{", "[1,]", "nul", "{\"a\":}", "\xff\xfe"}) {
+        std::string err;
+        EXPECT_TRUE(Value::fromJson(bad, &err).isNull()) << bad;
+        EXPECT_FALSE(err.empty()) << bad;
+    }
+    std::string deep(100000, '[');
+    EXPECT_TRUE(Value::fromJson(deep).isNull());
+}
