@@ -1,0 +1,52 @@
+#pragma once
+// A bitmap image: premultiplied ARGB32 pixels (cairo's format) with a scale, so its size in
+// points is pixels / scale. Named images come from the bundle ("back.png" finds back@2x.png
+// on a scale-2 screen). A stretchable image keeps cap insets and is drawn in nine parts.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/view/Geometry.h"
+
+namespace platform {
+
+class Image {
+public:
+    // A blank (transparent) image of the given pixel size.
+    static std::shared_ptr<Image> create(int pixelWidth, int pixelHeight, double scale = 1.0);
+    // From PNG bytes or a PNG file; none when they are not a PNG.
+    static std::shared_ptr<Image> fromPng(const std::vector<uint8_t>& bytes, double scale = 1.0);
+    static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
+    // A bundle image by name ("icon", "icon.png"), preferring the @2x/@3x variant for the
+    // screen's scale; none when the bundle has no such image. Cached by name.
+    static std::shared_ptr<Image> named(const std::string& name);
+
+    std::string name;  // the name it was loaded under, for the screen dump
+    int pixelWidth() const { return m_width; }
+    int pixelHeight() const { return m_height; }
+    double scale() const { return m_scale; }
+    Size size() const { return {m_width / m_scale, m_height / m_scale}; }
+
+    EdgeInsets capInsets;
+    bool isStretchable() const { return capInsets != EdgeInsets{}; }
+    std::shared_ptr<Image> stretchable(EdgeInsets insets) const;
+    std::shared_ptr<Image> stretchable(int leftCap, int topCap) const;
+
+    // Raw pixels, row-major, stride = 4 * width, premultiplied ARGB32 in native byte order.
+    std::vector<uint32_t>& pixels() { return m_pixels; }
+    const std::vector<uint32_t>& pixels() const { return m_pixels; }
+    uint32_t pixel(int x, int y) const;
+    std::vector<uint8_t> toPng() const;
+    bool writePng(const std::string& path) const;
+
+    Image(int w, int h, double scale) : m_width(w), m_height(h), m_scale(scale > 0 ? scale : 1), m_pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0)) {}
+
+private:
+    int m_width = 0, m_height = 0;
+    double m_scale = 1;
+    std::vector<uint32_t> m_pixels;
+};
+
+}  // namespace platform

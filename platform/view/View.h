@@ -1,0 +1,197 @@
+#pragma once
+// The view tree. A view owns its subviews (shared_ptr); its superview is a weak back
+// reference. Frames are in the superview's coordinates, bounds in the view's own.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/view/Geometry.h"
+
+namespace platform {
+
+class Image;
+class Window;
+class GestureRecognizer;
+
+// Layer properties the pages set: borders, corner radii, shadows, named sublayers,
+// gradients. The renderer draws them; nothing else reads them.
+class Layer {
+public:
+    virtual ~Layer() = default;
+    std::string name;
+    Rect frame;
+    double borderWidth = 0;
+    Color borderColor = Color::black();
+    double cornerRadius = 0;
+    bool masksToBounds = false;
+    Color shadowColor = Color::black();
+    Size shadowOffset{0, -3};
+    double shadowOpacity = 0;
+    double shadowRadius = 3;
+    double opacity = 1;
+    bool hidden = false;
+    Color backgroundColor = Color::clear();
+    std::shared_ptr<Image> contents;
+    // A gradient layer: colours spread from startPoint to endPoint (unit coordinates).
+    bool isGradient = false;
+    std::vector<Color> gradientColors;
+    std::vector<double> gradientLocations;
+    Point startPoint{0.5, 0};
+    Point endPoint{0.5, 1};
+
+    const std::vector<std::shared_ptr<Layer>>& sublayers() const { return m_sublayers; }
+    void addSublayer(std::shared_ptr<Layer> layer);
+    void removeSublayer(const std::shared_ptr<Layer>& layer);
+    std::shared_ptr<Layer> sublayerNamed(const std::string& name) const;
+
+private:
+    std::vector<std::shared_ptr<Layer>> m_sublayers;
+};
+
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    FlexibleLeftMargin = 1 << 0,
+    FlexibleWidth = 1 << 1,
+    FlexibleRightMargin = 1 << 2,
+    FlexibleTopMargin = 1 << 3,
+    FlexibleHeight = 1 << 4,
+    FlexibleBottomMargin = 1 << 5,
+};
+
+enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
+                         TopLeft, TopRight, BottomLeft, BottomRight };
+
+class View : public std::enable_shared_from_this<View> {
+public:
+    View();
+    explicit View(Rect frame);
+    virtual ~View();
+
+    // Class name as the interface files and the screen dump name it ("UIView", "UILabel", ...
+    // for platform classes, the app's own class name for app views).
+    virtual std::string className() const { return "UIView"; }
+
+    // Geometry. Setting the frame keeps the transform; changing the size lays out subviews by
+    // their autoresizing masks.
+    Rect frame() const;
+    void setFrame(Rect frame);
+    Rect bounds() const { return m_bounds; }
+    void setBounds(Rect bounds);
+    Point center() const { return m_center; }
+    void setCenter(Point center) { m_center = center; }
+    Transform transform() const { return m_transform; }
+    void setTransform(Transform t) { m_transform = t; }
+    unsigned autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool on) { m_autoresizesSubviews = on; }
+
+    // Tree.
+    std::shared_ptr<View> superview() const { return m_superview.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
+    void addSubview(std::shared_ptr<View> view);
+    void insertSubview(std::shared_ptr<View> view, size_t index);
+    void insertSubviewBelow(std::shared_ptr<View> view, const std::shared_ptr<View>& sibling);
+    void insertSubviewAbove(std::shared_ptr<View> view, const std::shared_ptr<View>& sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const std::shared_ptr<View>& view);
+    void sendSubviewToBack(const std::shared_ptr<View>& view);
+    bool isDescendantOf(const View* ancestor) const;
+    // The window this view is in, or none.
+    std::shared_ptr<Window> window() const;
+
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    // This view or the first descendant (depth-first) with the tag.
+    std::shared_ptr<View> viewWithTag(int tag);
+
+    // Appearance.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha) { m_alpha = alpha; }
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool on) { m_clipsToBounds = on; }
+    const Color& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(Color c) { m_backgroundColor = std::move(c); }
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool on) { m_opaque = on; }
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode m) { m_contentMode = m; }
+    Layer& layer() { return *m_layer; }
+    const Layer& layer() const { return *m_layer; }
+    std::shared_ptr<Layer> layerPtr() const { return m_layer; }
+
+    // Interaction.
+    bool isUserInteractionEnabled() const { return m_userInteraction; }
+    void setUserInteractionEnabled(bool on) { m_userInteraction = on; }
+    // Deepest visible, interactive view under the point (in this view's coordinates).
+    virtual std::shared_ptr<View> hitTest(Point p);
+    virtual bool pointInside(Point p) const;
+    Point convertPointToView(Point p, const View* other) const;    // other = none: window coordinates
+    Point convertPointFromView(Point p, const View* other) const;
+    Rect convertRectToView(Rect r, const View* other) const;
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> g);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_gestures; }
+    // A tap that reached this view (after gesture recognisers declined). Controls answer it.
+    virtual void handleTap(Point /*local*/) {}
+    virtual bool isFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool resignFirstResponder() { return true; }
+    // Ends editing in this view's subtree (resigns the first responder).
+    bool endEditing(bool force);
+
+    // Layout.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout() { m_needsLayout = true; }
+    void layoutIfNeeded();
+    virtual Size sizeThatFits(Size size) const { return size.width > 0 || size.height > 0 ? bounds().size : bounds().size; }
+    void sizeToFit();
+    void setNeedsDisplay() {}
+
+    // Hooks.
+    virtual void willMoveToSuperview(View* /*newSuperview*/) {}
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+
+    // One line for the screen dump (empty: nothing of its own to show).
+    virtual std::string dumpText() const { return {}; }
+
+    // Free-form identifier from the interface file (outlet name), for the driver.
+    std::string identifier;
+
+protected:
+    void resizeSubviews(Size oldSize);
+    void notifyMovedToWindow();
+
+private:
+    Rect m_bounds;
+    Point m_center;
+    Transform m_transform;
+    unsigned m_autoresizingMask = AutoresizingNone;
+    bool m_autoresizesSubviews = true;
+    std::weak_ptr<View> m_superview;
+    std::vector<std::shared_ptr<View>> m_subviews;
+    int m_tag = 0;
+    bool m_hidden = false;
+    double m_alpha = 1;
+    bool m_clipsToBounds = false;
+    bool m_opaque = true;
+    bool m_userInteraction = true;
+    bool m_needsLayout = false;
+    ContentMode m_contentMode = ContentMode::ScaleToFill;
+    Color m_backgroundColor = Color::clear();
+    std::shared_ptr<Layer> m_layer;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_gestures;
+};
+
+// Make a view: platform::make<Label>(Rect(...)).
+template <class T, class... Args>
+std::shared_ptr<T> make(Args&&... args) {
+    return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+}  // namespace platform
