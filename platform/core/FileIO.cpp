@@ -1,0 +1,139 @@
+#include "platform/core/FileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+FileIO::FailureHook& hook() {
+    static FileIO::FailureHook h;
+    return h;
+}
+bool injected(FileIO::Step step, const std::string& path) {
+    std::lock_guard lock(hookMutex());
+    return hook() && hook()(step, path);
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // makes the rename itself durable; best effort
+    ::close(fd);
+}
+}  // namespace
+
+void FileIO::setFailureHook(FailureHook h) {
+    std::lock_guard lock(hookMutex());
+    hook() = std::move(h);
+}
+
+std::optional<Bytes> FileIO::readFile(const std::string& path, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes out;
+    out.reserve(size_t(st.st_size));
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (out.size() + size_t(n) > maxBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return out;
+}
+
+std::optional<std::string> FileIO::readText(const std::string& path, size_t maxBytes) {
+    auto bytes = readFile(path, maxBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+bool FileIO::writeFileAtomically(const std::string& path, std::string_view text, unsigned mode) {
+    return writeFileAtomically(path, Bytes(text.begin(), text.end()), mode);
+}
+
+bool FileIO::writeFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode) {
+    if (path.empty() || path.back() == '/') return false;
+    std::string dir = parentOf(path);
+    std::string tmpl = path + ".tmp-XXXXXX";
+    if (injected(Step::Create, path)) return false;
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    auto fail = [&] {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmpl.c_str());
+        return false;
+    };
+    if (::fchmod(fd, mode_t(mode & 07777)) != 0) return fail();
+
+    // An injected write failure strikes halfway, as a full disk would.
+    bool failWrite = injected(Step::Write, path);
+    size_t limit = failWrite ? bytes.size() / 2 : bytes.size();
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t n = ::write(fd, bytes.data() + done, limit - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail();
+        }
+        done += size_t(n);
+    }
+    if (failWrite) return fail();
+    if (injected(Step::Sync, path) || ::fsync(fd) != 0) return fail();
+    int rc = ::close(fd);
+    fd = -1;
+    if (rc != 0) return fail();
+    if (injected(Step::Rename, path) || ::rename(tmpl.c_str(), path.c_str()) != 0) return fail();
+    syncDirectory(dir);
+    return true;
+}
+
+bool FileIO::exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileIO::remove(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return true;
+    return errno == ENOENT;
+}
+
+bool FileIO::createDirectories(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// A fresh app home under the system temp folder for one test, removed afterwards.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/AppHome.h"
+
+namespace coretest {
+
+inline std::string makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qycore-XXXXXX").string();
+    char* made = ::mkdtemp(tmpl.data());
+    return made ? std::string(made) : std::string();
+}
+
+class TempHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = makeTempDir();
+        ASSERT_FALSE(m_root.empty());
+        platform::AppHome::setRoot(m_root);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_root, ec);
+    }
+    std::string path(const std::string& rel) const { return m_root + "/" + rel; }
+    std::string m_root;
+};
+
+}  // namespace coretest
