@@ -1,0 +1,111 @@
+#pragma once
+// Acts as a person on the key window: finds what is visible, taps, types, picks rows and
+// alert buttons, pans, scrolls, chooses tabs, goes back, and lets time pass. Used by tests
+// and by the runnable program. Everything runs on the main run loop.
+//
+// Finding looks at visible views only (not hidden, not transparent, inside the window),
+// alerts and sheets first, then the rest of the window front to back.
+// Text matches a label's text, a button's title, a field's text or placeholder, a bar
+// item's title, an alert or sheet button, a tab title (exactly, or `contains` on request).
+//
+// screenText() is what a person sees, top to bottom, one line per thing: the navigation bar,
+// labels, buttons, fields (secure ones as dots), images by name, table rows, web views with
+// their address and title, the tab bar; alerts and sheets come last with their buttons.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/view/Geometry.h"
+
+namespace platform {
+
+class View;
+class Window;
+class TableView;
+class TextField;
+class ScrollView;
+class WebView;
+
+class Driver {
+public:
+    Driver() = default;
+
+    std::shared_ptr<Window> window() const;
+
+    // ---- finding ----
+    std::vector<std::shared_ptr<View>> visibleViews() const;
+    std::shared_ptr<View> findText(const std::string& text, bool contains = false) const;
+    std::vector<std::shared_ptr<View>> findAllText(const std::string& text, bool contains = false) const;
+    std::shared_ptr<View> findTag(int tag) const;
+    std::shared_ptr<View> findClass(const std::string& className) const;
+    std::shared_ptr<View> findOutlet(const std::string& outlet) const;
+    template <class T>
+    std::shared_ptr<T> findOf() const {
+        for (auto& v : visibleViews())
+            if (auto t = std::dynamic_pointer_cast<T>(v)) return t;
+        return nullptr;
+    }
+    // The text a view shows for matching (empty: none).
+    static std::string textOf(const View& view);
+    bool isVisible(const std::shared_ptr<View>& view) const;
+
+    // ---- acting ----
+    // Taps the view's centre as a finger would: the touch goes to the front-most view under
+    // it (hit testing honours hidden and non-interactive views), gesture recognisers on the
+    // way up may take it (their delegate's should-begin decides), else the nearest control
+    // or table cell answers. False when the view is not visible or something else covers it.
+    bool tap(const std::shared_ptr<View>& view);
+    bool tap(const std::string& text);
+    bool tapTag(int tag);
+    bool tapAt(Point windowPoint);
+
+    // Types into a field as a keyboard does: the field becomes first responder (when it
+    // accepts), then each character is offered through should-change (one by one, or as one
+    // replacement), changing the text and sending editing-changed when allowed.
+    bool typeText(const std::shared_ptr<View>& field, const std::string& text, bool asOneReplacement = false);
+    bool typeText(const std::string& fieldTextOrPlaceholder, const std::string& text);
+    // Empties the field as the clear button does (should-clear asked).
+    bool clearText(const std::shared_ptr<View>& field);
+    // The return key.
+    bool pressReturn(const std::shared_ptr<View>& field);
+
+    // A tap on a table row, through the table's selection path (will-select, select,
+    // did-select). The first visible table when none is given.
+    bool tapRow(int section, int row);
+    bool tapRow(const std::shared_ptr<TableView>& table, int section, int row);
+
+    // An alert button, a sheet button or an alert-controller action, by title (front-most first).
+    bool tapAlertButton(const std::string& title);
+    bool hasAlert() const;
+    // Title and message of the front-most alert or alert controller (empty when none).
+    std::string alertTitle() const;
+    std::string alertMessage() const;
+
+    // A pan over a view by `translation` in `steps` moves.
+    bool pan(const std::shared_ptr<View>& view, Point translation, int steps = 4);
+    // Scrolls a scroll view (or table) to an offset as a drag would, with its callbacks.
+    bool scroll(const std::shared_ptr<ScrollView>& scrollView, Point offset);
+
+    // The tab bar of the front-most tab bar controller: tap tab i or the tab with a title.
+    bool tapTab(int index);
+    bool tapTab(const std::string& title);
+    // The navigation bar's back button, or its left item when the page set one.
+    bool goBack();
+
+    // A link followed in the first visible web view (or the one given).
+    bool followLink(const std::string& url);
+    bool followLink(const std::shared_ptr<WebView>& web, const std::string& url);
+
+    // ---- time ----
+    void advance(double seconds);
+    void runUntilIdle();
+    // Runs the loop until pred holds (network replies arrive) or realSeconds pass.
+    bool waitFor(const std::function<bool()>& pred, double realSeconds = 10.0);
+
+    // ---- the screen as text ----
+    std::string screenText() const;
+};
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#pragma once
+// A web view. Loading an address asks the delegate's should-start (with the navigation
+// type), tells did-start, fetches the page with the HTTP client (GET) off the main loop and
+// then tells did-finish, or did-fail for a transport failure or an address it cannot fetch.
+// A load replaced by a newer one before its page arrived is dropped quietly. The page is not run: the view keeps its address, <title>, visible text and links
+// for the screen dump and the driver. JavaScript asked of the page is recorded, and a hook
+// (a test's or the stand-in's page logic) may answer it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/view/View.h"
+
+namespace platform {
+
+class WebView;
+class ScrollView;
+struct HttpError;
+
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+};
+class WebViewShouldStartLoad {
+public:
+    virtual ~WebViewShouldStartLoad() = default;
+    virtual bool webViewShouldStartLoadWithRequest(WebView& web, const std::string& url, WebViewNavigationType type) = 0;
+};
+class WebViewDidStartLoad {
+public:
+    virtual ~WebViewDidStartLoad() = default;
+    virtual void webViewDidStartLoad(WebView& web) = 0;
+};
+class WebViewDidFinishLoad {
+public:
+    virtual ~WebViewDidFinishLoad() = default;
+    virtual void webViewDidFinishLoad(WebView& web) = 0;
+};
+class WebViewDidFailLoad {
+public:
+    virtual ~WebViewDidFailLoad() = default;
+    virtual void webViewDidFailLoadWithError(WebView& web, const HttpError& error) = 0;
+};
+
+struct WebLink {
+    std::string text;
+    std::string url;  // absolute
+};
+
+class WebView : public View {
+public:
+    WebView();
+    explicit WebView(Rect frame);
+    ~WebView() override;
+    std::string className() const override { return "UIWebView"; }
+
+    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<WebViewDelegate> d) { m_delegate = std::move(d); }
+
+    // Loads the address (navigation type Other).
+    void loadRequest(const std::string& url);
+    // Shows the given text as the page, with `baseUrl` as its address (no fetch).
+    void loadHTMLString(const std::string& html, const std::string& baseUrl = {});
+    // The user taps a link to `url` (relative addresses resolve against the page's):
+    // should-start with LinkClicked, then the load.
+    void followLink(const std::string& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+    void reload();
+    bool canGoBack() const { return m_backList.size() > 0; }
+    bool canGoForward() const { return m_forwardList.size() > 0; }
+    void goBack();
+    void goForward();
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+
+    // The address asked for by the last load that went ahead, and the page shown now.
+    const std::string& request() const { return m_requestUrl; }
+    const std::string& URL() const { return m_pageUrl; }
+    const std::string& pageTitle() const { return m_title; }
+    const std::string& pageText() const { return m_text; }
+    const std::string& pageHTML() const { return m_html; }
+    const std::vector<WebLink>& links() const { return m_links; }
+    long lastStatus() const { return m_status; }
+
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool on) { m_scalesPageToFit = on; }
+    std::shared_ptr<ScrollView> scrollView();
+
+    // JavaScript: recorded; answered by this view's hook, else the shared one, else "".
+    using ScriptHandler = std::function<std::string(WebView&, const std::string& script)>;
+    std::string stringByEvaluatingJavaScript(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
+    void setScriptHandler(ScriptHandler h) { m_scriptHandler = std::move(h); }
+    static void setSharedScriptHandler(ScriptHandler h);
+
+    std::string dumpText() const override;
+    bool dumpsSubviews() const override { return false; }
+    void layoutSubviews() override;
+
+    // Page text helpers (exposed for tests of odd pages).
+    static std::string extractTitle(const std::string& html);
+    static std::string extractText(const std::string& html);
+    static std::vector<WebLink> extractLinks(const std::string& html, const std::string& baseUrl);
+    static std::string resolveUrl(const std::string& base, const std::string& ref);
+
+private:
+    void startLoad(const std::string& url, WebViewNavigationType type, bool recordHistory);
+    void finish(uint64_t generation, const std::string& url, long status, const std::string& html);
+    void fail(uint64_t generation, const HttpError& error);
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    std::string m_requestUrl, m_pageUrl, m_title, m_text, m_html;
+    std::vector<WebLink> m_links;
+    std::vector<std::string> m_backList, m_forwardList;
+    std::vector<std::string> m_scripts;
+    ScriptHandler m_scriptHandler;
+    std::shared_ptr<ScrollView> m_scroll;
+    uint64_t m_generation = 0;
+    bool m_loading = false;
+    bool m_scalesPageToFit = false;
+    long m_status = 0;
+};
+
+}  // namespace platform
