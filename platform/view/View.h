@@ -2,11 +2,13 @@
 // The view tree. A view owns its subviews (shared_ptr); its superview is a weak back
 // reference. Frames are in the superview's coordinates, bounds in the view's own.
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/view/Animation.h"
 #include "platform/view/Geometry.h"
 
 namespace platform {
@@ -80,9 +82,9 @@ public:
     Rect bounds() const { return m_bounds; }
     void setBounds(Rect bounds);
     Point center() const { return m_center; }
-    void setCenter(Point center) { m_center = center; }
+    void setCenter(Point center);
     Transform transform() const { return m_transform; }
-    void setTransform(Transform t) { m_transform = t; }
+    void setTransform(Transform t);
     unsigned autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
@@ -101,6 +103,11 @@ public:
     bool isDescendantOf(const View* ancestor) const;
     // The window this view is in, or none.
     std::shared_ptr<Window> window() const;
+    // A window answers itself; every other view none. Lets the tree find its window
+    // without knowing the window class.
+    virtual std::shared_ptr<Window> asWindow() { return nullptr; }
+    // The topmost ancestor (this view when it has no superview).
+    std::shared_ptr<View> rootView();
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
@@ -111,11 +118,11 @@ public:
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden) { m_hidden = hidden; }
     double alpha() const { return m_alpha; }
-    void setAlpha(double alpha) { m_alpha = alpha; }
+    void setAlpha(double alpha);
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool on) { m_clipsToBounds = on; }
     const Color& backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(Color c) { m_backgroundColor = std::move(c); }
+    void setBackgroundColor(Color c);
     bool isOpaque() const { return m_opaque; }
     void setOpaque(bool on) { m_opaque = on; }
     ContentMode contentMode() const { return m_contentMode; }
@@ -138,9 +145,14 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_gestures; }
     // A tap that reached this view (after gesture recognisers declined). Controls answer it.
     virtual void handleTap(Point /*local*/) {}
-    virtual bool isFirstResponder() const { return false; }
-    virtual bool becomeFirstResponder() { return false; }
-    virtual bool resignFirstResponder() { return true; }
+    // First responder: at most one view in the process holds the keyboard.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    bool isFirstResponder() const;
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    static std::shared_ptr<View> currentFirstResponder();
+    // The keyboard accessory view a responder shows above the keyboard (none by default).
+    virtual std::shared_ptr<View> inputAccessoryView() const { return nullptr; }
     // Ends editing in this view's subtree (resigns the first responder).
     bool endEditing(bool force);
 
@@ -159,6 +171,38 @@ public:
 
     // One line for the screen dump (empty: nothing of its own to show).
     virtual std::string dumpText() const { return {}; }
+    // Whether the dump should go on into the subviews. Composite controls (a button with its
+    // title label, a text field) say all in their own line and answer no.
+    virtual bool dumpsSubviews() const { return true; }
+    // Seen by a person: in a window chain without hidden or transparent views.
+    bool isVisibleOnScreen() const;
+
+    // Animations on the run loop's clock (see Animation.h). The property changes made inside
+    // `animations` (frame, bounds, centre, alpha, transform, background colour) take their
+    // target values at once; the presentation values below move over the duration; the
+    // completion runs after delay + duration with finished = true, or with false when a newer
+    // animation of the same property on the same view cut it short.
+    static void animate(double duration, double delay, AnimationCurve curve, AnimationOptions options,
+                        const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {});
+    static void animate(double duration, const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {});
+    // Named animation blocks: begin, set the parameters, change properties, commit.
+    static void beginAnimations(const std::string& animationID, std::any context = {});
+    static void setAnimationDuration(double seconds);
+    static void setAnimationDelay(double seconds);
+    static void setAnimationCurve(AnimationCurve curve);
+    static void setAnimationBeginsFromCurrentState(bool on);
+    static void setAnimationDelegate(std::weak_ptr<AnimationDidStopDelegate> delegate);
+    static void commitAnimations();
+    // What is on screen now, mid-animation (the model values when nothing animates).
+    double presentationAlpha() const;
+    Rect presentationFrame() const;
+    Point presentationCenter() const;
+    Transform presentationTransform() const;
+    Color presentationBackgroundColor() const;
+    // Ends this view's animations at once (their completions get finished = false).
+    void removeAllAnimations();
 
     // Free-form identifier from the interface file (outlet name), for the driver.
     std::string identifier;
