@@ -18,14 +18,12 @@ class ActionSheetDelegate {
 public:
     virtual ~ActionSheetDelegate() = default;
 };
-class ActionSheetClickedButton {
+class ActionSheetClickedButton : public virtual ActionSheetDelegate {
 public:
-    virtual ~ActionSheetClickedButton() = default;
     virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) = 0;
 };
-class ActionSheetDidDismiss {
+class ActionSheetDidDismiss : public virtual ActionSheetDelegate {
 public:
-    virtual ~ActionSheetDidDismiss() = default;
     virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int index) = 0;
 };
 

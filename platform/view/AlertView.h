@@ -19,19 +19,16 @@ class AlertViewDelegate {
 public:
     virtual ~AlertViewDelegate() = default;
 };
-class AlertViewClickedButton {
+class AlertViewClickedButton : public virtual AlertViewDelegate {
 public:
-    virtual ~AlertViewClickedButton() = default;
     virtual void alertViewClickedButtonAtIndex(AlertView& alert, int index) = 0;
 };
-class AlertViewDidDismiss {
+class AlertViewDidDismiss : public virtual AlertViewDelegate {
 public:
-    virtual ~AlertViewDidDismiss() = default;
     virtual void alertViewDidDismissWithButtonIndex(AlertView& alert, int index) = 0;
 };
-class AlertViewWillPresent {
+class AlertViewWillPresent : public virtual AlertViewDelegate {
 public:
-    virtual ~AlertViewWillPresent() = default;
     virtual void willPresentAlertView(AlertView& alert) = 0;
 };
 

@@ -22,45 +22,37 @@ public:
     virtual ~ApplicationDelegate() = default;
 };
 
-class ApplicationDidFinishLaunching {
+class ApplicationDidFinishLaunching : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationDidFinishLaunching() = default;
     // launchOptions: a dictionary (may hold "UIApplicationLaunchOptionsURLKey") or none.
     virtual bool applicationDidFinishLaunching(Application& app, const Value& launchOptions) = 0;
 };
-class ApplicationOpenURL {
+class ApplicationOpenURL : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationOpenURL() = default;
     virtual bool applicationOpenURL(Application& app, const std::string& url, const std::string& sourceApplication) = 0;
 };
-class ApplicationHandleOpenURL {
+class ApplicationHandleOpenURL : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationHandleOpenURL() = default;
     virtual bool applicationHandleOpenURL(Application& app, const std::string& url) = 0;
 };
-class ApplicationWillResignActive {
+class ApplicationWillResignActive : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationWillResignActive() = default;
     virtual void applicationWillResignActive(Application& app) = 0;
 };
-class ApplicationDidEnterBackground {
+class ApplicationDidEnterBackground : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationDidEnterBackground() = default;
     virtual void applicationDidEnterBackground(Application& app) = 0;
 };
-class ApplicationWillEnterForeground {
+class ApplicationWillEnterForeground : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationWillEnterForeground() = default;
     virtual void applicationWillEnterForeground(Application& app) = 0;
 };
-class ApplicationDidBecomeActive {
+class ApplicationDidBecomeActive : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationDidBecomeActive() = default;
     virtual void applicationDidBecomeActive(Application& app) = 0;
 };
-class ApplicationWillTerminate {
+class ApplicationWillTerminate : public virtual ApplicationDelegate {
 public:
-    virtual ~ApplicationWillTerminate() = default;
     virtual void applicationWillTerminate(Application& app) = 0;
 };
 

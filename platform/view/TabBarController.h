@@ -19,14 +19,12 @@ class TabBarControllerDelegate {
 public:
     virtual ~TabBarControllerDelegate() = default;
 };
-class TabBarControllerShouldSelect {
+class TabBarControllerShouldSelect : public virtual TabBarControllerDelegate {
 public:
-    virtual ~TabBarControllerShouldSelect() = default;
     virtual bool tabBarControllerShouldSelect(TabBarController& tbc, const std::shared_ptr<ViewController>& vc) = 0;
 };
-class TabBarControllerDidSelect {
+class TabBarControllerDidSelect : public virtual TabBarControllerDelegate {
 public:
-    virtual ~TabBarControllerDidSelect() = default;
     virtual void tabBarControllerDidSelect(TabBarController& tbc, const std::shared_ptr<ViewController>& vc) = 0;
 };
 

@@ -25,24 +25,20 @@ class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
 };
-class WebViewShouldStartLoad {
+class WebViewShouldStartLoad : public virtual WebViewDelegate {
 public:
-    virtual ~WebViewShouldStartLoad() = default;
     virtual bool webViewShouldStartLoadWithRequest(WebView& web, const std::string& url, WebViewNavigationType type) = 0;
 };
-class WebViewDidStartLoad {
+class WebViewDidStartLoad : public virtual WebViewDelegate {
 public:
-    virtual ~WebViewDidStartLoad() = default;
     virtual void webViewDidStartLoad(WebView& web) = 0;
 };
-class WebViewDidFinishLoad {
+class WebViewDidFinishLoad : public virtual WebViewDelegate {
 public:
-    virtual ~WebViewDidFinishLoad() = default;
     virtual void webViewDidFinishLoad(WebView& web) = 0;
 };
-class WebViewDidFailLoad {
+class WebViewDidFailLoad : public virtual WebViewDelegate {
 public:
-    virtual ~WebViewDidFailLoad() = default;
     virtual void webViewDidFailLoadWithError(WebView& web, const HttpError& error) = 0;
 };
 
