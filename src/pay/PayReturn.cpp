@@ -1,0 +1,142 @@
+#include "pay/PayReturn.h"
+
+#include "pay/AlipayDelegate.h"
+#include "pay/AlixPayResult.h"
+#include "pay/PayLog.h"
+
+namespace qy {
+
+namespace {
+
+struct UrlParts {
+    std::optional<std::string> host;
+    std::optional<std::string> query;
+};
+
+UrlParts splitUrl(const std::string& url) {
+    UrlParts parts;
+    auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos) return parts;
+    auto authStart = schemeEnd + 3;
+    auto authEnd = url.find_first_of("/?#", authStart);
+    std::string authority = url.substr(authStart, authEnd == std::string::npos ? std::string::npos : authEnd - authStart);
+    if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (auto colon = authority.find(':'); colon != std::string::npos) authority.erase(colon);
+    parts.host = authority;
+    auto q = url.find('?', authStart);
+    if (q != std::string::npos) {
+        auto hash = url.find('#', q);
+        parts.query = url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
+    }
+    return parts;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool validUtf8(const std::string& s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > n) return false;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+// Strict: a stray "%" or bytes that are not UTF-8 mean the text does not decode.
+std::optional<std::string> percentDecodeUtf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out.push_back(s[i]);
+            continue;
+        }
+        int hi = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
+        int lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(char(hi * 16 + lo));
+        i += 2;
+    }
+    if (!validUtf8(out)) return std::nullopt;
+    return out;
+}
+
+PayOutcome outcomeFor(std::shared_ptr<AlixPayResult> result) {
+    PayOutcome o;
+    o.kind = result && result->statusCode() == AlixPayResult::kPaid ? PayOutcome::Kind::Success
+                                                                     : PayOutcome::Kind::Error;
+    o.result = std::move(result);
+    return o;
+}
+
+}  // namespace
+
+void PayOutcome::deliverTo(const std::shared_ptr<AlipayDelegate>& page) const {
+    if (!page) return;
+    if (kind == Kind::Success) {
+        if (auto* s = dynamic_cast<AlipayPaySuccess*>(page.get())) s->paySuccess(result);
+    } else if (kind == Kind::Error) {
+        if (auto* e = dynamic_cast<AlipayPayError*>(page.get())) e->payError(result);
+    }
+}
+
+PayOutcome PayReturn::handleInAppResult(const std::string& resultString) {
+    PayOutcome o = outcomeFor(AlixPayResult::initWithString(resultString));
+    o.alertText = std::to_string(o.result->statusCode());
+    payLog("payment result:\n" + o.result->description());
+    return o;
+}
+
+PayOutcome PayReturn::handleOpenURL(const std::string& url) {
+    auto result = resultForURL(url);
+    if (!result) {
+        PayOutcome o;
+        o.kind = PayOutcome::Kind::Error;
+        return o;
+    }
+    payLog("payment return:\n" + result->description());
+    return outcomeFor(std::move(result));
+}
+
+PayOutcome PayReturn::handleLaunchURL(const std::string& url, bool singleTask) {
+    if (!singleTask || url.empty()) return {};
+    return handleOpenURL(url);
+}
+
+std::shared_ptr<AlixPayResult> PayReturn::resultForURL(const std::string& url) {
+    if (url.empty()) return nullptr;
+    UrlParts parts = splitUrl(url);
+    if (!parts.host || *parts.host != kReturnHost) return nullptr;
+    return resultFromURL(url);
+}
+
+std::shared_ptr<AlixPayResult> PayReturn::resultFromURL(const std::string& url) {
+    UrlParts parts = splitUrl(url);
+    std::optional<std::string> decoded;
+    if (parts.query) decoded = percentDecodeUtf8(*parts.query);
+    if (!decoded) return std::make_shared<AlixPayResult>();
+    return AlixPayResult::initWithString(*decoded);
+}
+
+bool PayReturn::isSingleTask(double systemVersion, const std::string& machineIdentifier) {
+    return systemVersion < 4.0 || machineIdentifier.find("iPod1,1") != std::string::npos ||
+           machineIdentifier.find("iPod2,1") != std::string::npos;
+}
+
+}  // namespace qy

@@ -1,0 +1,56 @@
+#pragma once
+// The two roads a payment result takes back into the app, as the application delegate runs
+// them: the payment client's in-app answer (a result string, shown in an alert first) and an
+// opened address "<scheme>://safepay/?<percent-encoded result string>". Each road gives a
+// PayOutcome; the application delegate shows its alert, if any, and delivers it to the page
+// registered as its alipayDelegate.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qy {
+
+class AlixPayResult;
+class AlipayDelegate;
+
+struct PayOutcome {
+    enum class Kind { Nothing, Success, Error };
+    Kind kind = Kind::Nothing;
+    // Success: the result (status 9000). Error: the result, or none for an address that is
+    // not a payment return.
+    std::shared_ptr<AlixPayResult> result;
+    // The in-app road's alert text (the status code), shown before the page hears of it,
+    // titled PayReturn::kAlertTitle with the single button PayReturn::kAlertButton.
+    std::optional<std::string> alertText;
+
+    // paySuccess: or payError: to the page when it answers that callback; no page, nothing.
+    void deliverTo(const std::shared_ptr<AlipayDelegate>& page) const;
+};
+
+class PayReturn {
+public:
+    static constexpr const char* kAlertTitle = "晴屿畅途";
+    static constexpr const char* kAlertButton = "取消";
+    static constexpr const char* kReturnHost = "safepay";
+
+    // The in-app road: parse, alert with the status, then success or error.
+    static PayOutcome handleInAppResult(const std::string& resultString);
+    // The opened-address road (the delegate answers YES for every address): success for a
+    // paid result, error otherwise, error with none when the host is not "safepay".
+    static PayOutcome handleOpenURL(const std::string& url);
+    // A launch address on a device without multitasking. No page is registered at launch,
+    // so delivering it reaches nobody; it is read like any opened address all the same.
+    static PayOutcome handleLaunchURL(const std::string& url, bool singleTask);
+
+    // The result an opened address carries: none unless its host is exactly "safepay".
+    static std::shared_ptr<AlixPayResult> resultForURL(const std::string& url);
+    // The address's query, percent-decoded as UTF-8, parsed; a missing query or one that
+    // does not decode gives a result of status 0.
+    static std::shared_ptr<AlixPayResult> resultFromURL(const std::string& url);
+
+    // A device that cannot keep the app running in the background.
+    static bool isSingleTask(double systemVersion, const std::string& machineIdentifier);
+};
+
+}  // namespace qy
