@@ -1,0 +1,26 @@
+#pragma once
+// The secure credential store: one secret per (service, account), e.g. a remembered password.
+// Entries live in Library/credentials.store, encrypted with AES-256-GCM under a random key
+// kept in Library/credentials.key (mode 0600). Both files are written atomically. A store
+// that cannot be read or authenticated counts as empty. See docs/platform-core.md for what
+// this protects against.
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class CredentialStore {
+public:
+    // None when there is no such entry (or the store cannot be read).
+    static std::optional<std::string> read(const std::string& service, const std::string& account);
+    // True when the entry is stored.
+    static bool write(const std::string& service, const std::string& account, const std::string& secret);
+    // True when no such entry remains.
+    static bool remove(const std::string& service, const std::string& account);
+
+    static std::string storePath();
+    static std::string keyPath();
+};
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "TempHome.h"
+#include "platform/core/CalendarClock.h"
+#include "platform/core/CredentialStore.h"
+#include "platform/core/FileIO.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
+
+using namespace platform;
+
+class StoresTest : public coretest::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        UserDefaults::resetStandard();
+    }
+    void TearDown() override {
+        UserDefaults::resetStandard();
+        FileIO::setFailureHook(nullptr);
+        TempHomeTest::TearDown();
+    }
+    std::string defaultsFile() const { return m_root + "/Library/Preferences/com.tarnex.qingyu.plist"; }
+};
+
+TEST_F(StoresTest, DefaultsPersistAcrossInstances) {
+    UserDefaults& d = UserDefaults::standard();
+    EXPECT_EQ(d.path(), defaultsFile());
+    EXPECT_TRUE(d.setBool("yes", true));
+    EXPECT_TRUE(d.setString("name", "li"));
+    EXPECT_TRUE(d.setInteger("count", 7));
+    Value favourites = Value::array({Value::dictionary({{"runPathName", "1路"}})});
+    EXPECT_TRUE(d.setObject("lines", favourites));
+    favourites.append("changed after the set");  // the store keeps what was set
+    EXPECT_TRUE(d.synchronize());
+    ASSERT_TRUE(FileIO::exists(defaultsFile()));
+
+    UserDefaults::resetStandard();
+    UserDefaults& again = UserDefaults::standard();
+    EXPECT_TRUE(again.boolForKey("yes"));
+    EXPECT_EQ(again.stringForKey("name"), "li");
+    EXPECT_EQ(again.stringForKey("count"), "7");  // numbers read as text too
+    EXPECT_EQ(again.integerForKey("count"), 7);
+    EXPECT_EQ(again.objectForKey("lines").count(), 1u);
+    again.objectForKey("lines").append("reader's change");  // a read is a copy
+    EXPECT_EQ(again.objectForKey("lines").count(), 1u);
+    EXPECT_FALSE(again.stringForKey("missing"));
+    EXPECT_FALSE(again.boolForKey("missing"));
+
+    EXPECT_TRUE(again.removeObject("name"));
+    EXPECT_TRUE(again.setObject("yes", Value()));  // none removes
+    UserDefaults reread(defaultsFile());
+    EXPECT_FALSE(reread.objectForKey("name"));
+    EXPECT_FALSE(reread.objectForKey("yes"));
+    EXPECT_EQ(reread.integerForKey("count"), 7);
+}
+
+TEST_F(StoresTest, DefaultsRefuseNoneInsideAndSurviveFailedWrites) {
+    UserDefaults& d = UserDefaults::standard();
+    ASSERT_TRUE(d.setString("name", "li"));
+    EXPECT_FALSE(d.setObject("bad", Value::array({1, Value()})));
+    EXPECT_FALSE(d.objectForKey("bad"));
+
+    FileIO::setFailureHook([](FileIO::Step s, const std::string&) { return s == FileIO::Step::Rename; });
+    EXPECT_FALSE(d.setString("name", "wang"));
+    EXPECT_EQ(*d.stringForKey("name"), "wang");  // kept in memory
+    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "li");  // the file is still whole
+    EXPECT_FALSE(d.synchronize());
+    FileIO::setFailureHook(nullptr);
+    EXPECT_TRUE(d.synchronize());  // the pending change goes out now
+    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "wang");
+}
+
+TEST_F(StoresTest, CorruptDefaultsFileReadsAsEmptyAndIsReplacedOnWrite) {
+    for (std::string junk : {std::string("<plist><dict><key>name</key>"), std::string("\0\0\0", 3),
+                             *PropertyList::toXml(Value::array({"not", "a", "dictionary"}))}) {
+        AppHome::preferencesPath();
+        ASSERT_TRUE(FileIO::writeFileAtomically(defaultsFile(), std::string_view(junk)));
+        UserDefaults::resetStandard();
+        UserDefaults& d = UserDefaults::standard();
+        EXPECT_EQ(d.dictionaryRepresentation().count(), 0u);
+        EXPECT_TRUE(d.setString("name", "li"));
+        EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "li");
+    }
+}
+
+TEST_F(StoresTest, CredentialsAreStoredEncrypted) {
+    const std::string secret = "Pa55-word-晴屿";
+    ASSERT_TRUE(CredentialStore::write("qingyu.common", "li", secret));
+    ASSERT_TRUE(CredentialStore::write("qingyu.jx", "li", "school-pass"));
+    EXPECT_EQ(CredentialStore::read("qingyu.common", "li"), secret);
+    EXPECT_EQ(CredentialStore::read("qingyu.jx", "li"), "school-pass");
+    EXPECT_FALSE(CredentialStore::read("qingyu.common", "wang"));
+    EXPECT_FALSE(CredentialStore::read("qingyu.jx\nli", ""));  // the entry name cannot be forged
+
+    // nothing readable in any file of the home
+    for (auto& e : std::filesystem::recursive_directory_iterator(m_root)) {
+        if (!e.is_regular_file()) continue;
+        std::string bytes = *FileIO::readText(e.path().string());
+        for (auto clear : {secret, std::string("school-pass"), std::string("qingyu.common")})
+            EXPECT_EQ(bytes.find(clear), std::string::npos) << e.path() << " holds " << clear;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(CredentialStore::keyPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // same secret written twice gives different bytes (fresh nonce)
+    std::string before = *FileIO::readText(CredentialStore::storePath());
+    ASSERT_TRUE(CredentialStore::write("qingyu.jx", "li", "school-pass"));
+    EXPECT_NE(*FileIO::readText(CredentialStore::storePath()), before);
+
+    EXPECT_TRUE(CredentialStore::remove("qingyu.jx", "li"));
+    EXPECT_TRUE(CredentialStore::remove("qingyu.jx", "li"));
+    EXPECT_FALSE(CredentialStore::read("qingyu.jx", "li"));
+    EXPECT_EQ(CredentialStore::read("qingyu.common", "li"), secret);
+}
+
+TEST_F(StoresTest, DamagedCredentialStoreReadsAsEmptyAndRecovers) {
+    ASSERT_TRUE(CredentialStore::write("s", "a", "secret-1"));
+    Bytes good = *FileIO::readFile(CredentialStore::storePath());
+    Bytes goodKey = *FileIO::readFile(CredentialStore::keyPath());
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"flipped byte", [&] { Bytes b = good; b[b.size() / 2] ^= 1; FileIO::writeFileAtomically(CredentialStore::storePath(), b); }},
+        {"truncated", [&] { Bytes b(good.begin(), good.begin() + 10); FileIO::writeFileAtomically(CredentialStore::storePath(), b); }},
+        {"empty", [&] { FileIO::writeFileAtomically(CredentialStore::storePath(), Bytes()); }},
+        {"plain json", [&] { FileIO::writeFileAtomically(CredentialStore::storePath(), std::string_view(R"({"s\na":"x"})")); }},
+        {"key missing", [&] { FileIO::remove(CredentialStore::keyPath()); }},
+        {"key too short", [&] { FileIO::writeFileAtomically(CredentialStore::keyPath(), Bytes(5, 1), 0600); }},
+        {"another key", [&] { FileIO::writeFileAtomically(CredentialStore::keyPath(), Bytes(32, 7), 0600); }},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(FileIO::writeFileAtomically(CredentialStore::storePath(), good, 0600));
+        ASSERT_TRUE(FileIO::writeFileAtomically(CredentialStore::keyPath(), goodKey, 0600));
+        c.damage();
+        EXPECT_FALSE(CredentialStore::read("s", "a")) << c.what;
+        // the store works again after a write
+        EXPECT_TRUE(CredentialStore::write("s", "b", "secret-2")) << c.what;
+        EXPECT_EQ(CredentialStore::read("s", "b"), "secret-2") << c.what;
+    }
+}
+
+TEST(CalendarClockTest, SettableNowAndLocalFormatting) {
+    const char* oldTz = std::getenv("TZ");
+    std::string saved = oldTz ? oldTz : "";
+    ::setenv("TZ", "Asia/Shanghai", 1);
+    ::tzset();
+    CalendarClock& c = CalendarClock::shared();
+    c.setNow(1435708800);  // 2015-07-01 00:00 UTC
+    EXPECT_EQ(CalendarClock::formatLocal(c.now(), "%Y-%m-%d %H:%M"), "2015-07-01 08:00");
+    c.advance(16 * 3600);
+    EXPECT_EQ(CalendarClock::formatLocal(c.now(), "%Y-%m-%d"), "2015-07-02");
+    EXPECT_EQ(CalendarClock::fromLocal(2015, 7, 2, 8, 0), 1435708800 + 24 * 3600);
+    c.useRealTime();
+    EXPECT_GT(c.now(), 1.6e9);
+    if (oldTz) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
