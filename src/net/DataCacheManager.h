@@ -1,0 +1,68 @@
+#pragma once
+// The in-memory reply cache of list requests. Equal asks in flight share one transfer; a
+// stored reply answers at once, inside the asking call. Replies never expire: they go with
+// idleParam() or idleAll(). Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "net/DataAskKey.h"
+#include "net/HttpServiceDelegate.h"
+#include "platform/core/Value.h"
+
+namespace qy {
+
+class DataAskHttpService;
+
+class DataCacheManager {
+public:
+    using DelegateList = std::vector<std::shared_ptr<HttpServiceDelegate>>;
+    using MemCache = std::unordered_map<DataAskKey, platform::Value>;
+    using AskQueue = std::unordered_map<DataAskKey, DelegateList>;
+
+    static DataCacheManager& getInstance();
+
+    // The cached ask: a stored reply goes to the delegate's requestJsonFinished at once; an
+    // equal key in flight adds the delegate to its waiting list (again if it is there already);
+    // otherwise a transfer starts. The waiting lists keep their delegates alive until
+    // answered. The cached flag is not read.
+    void askParamCache(const std::shared_ptr<DataAskKey>& key, bool cached,
+                       std::shared_ptr<HttpServiceDelegate> delegate);
+
+    // The stored reply of the key, or none.
+    platform::Value readFromMemCache(const std::shared_ptr<DataAskKey>& key) const;
+
+    // End of a transfer, from the poster: a reply is stored, then every waiting delegate is
+    // answered in asking order; a failure stores nothing.
+    void responseTo(const DataAskKey& key, const platform::Value& reply);
+    void responseTo(const DataAskKey& key, const ServiceError& error);
+
+    void idleParam(const std::shared_ptr<DataAskKey>& key);
+    void idleAll();
+    // Size estimate of the stored replies in bytes: 3 × the UTF-16 length of each reply's text.
+    int32_t allCache() const;
+
+    // Takes every entry of the delegate out of the first waiting list that holds it.
+    void deposeHttpServiceDelegate(const std::shared_ptr<HttpServiceDelegate>& delegate);
+
+    const MemCache& memCoreCache() const { return m_memCoreCache; }
+    void setMemCoreCache(MemCache cache) { m_memCoreCache = std::move(cache); }
+    const AskQueue& askQueue() const { return m_askQueue; }
+    void setAskQueue(AskQueue queue) { m_askQueue = std::move(queue); }
+
+    // The poster of a key whose transfer is under way.
+    bool isInFlight(const DataAskKey& key) const { return m_inFlightAsks.count(key) != 0; }
+    void setInFlight(const DataAskKey& key, std::shared_ptr<DataAskHttpService> poster);
+    size_t inFlightCount() const { return m_inFlightAsks.size(); }
+
+private:
+    DataCacheManager() = default;
+
+    MemCache m_memCoreCache;
+    AskQueue m_askQueue;
+    std::unordered_map<DataAskKey, std::shared_ptr<DataAskHttpService>> m_inFlightAsks;
+};
+
+}  // namespace qy

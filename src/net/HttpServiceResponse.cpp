@@ -1,0 +1,80 @@
+#include "net/HttpServiceResponse.h"
+
+#include "net/NetLog.h"
+
+namespace qy {
+
+namespace {
+
+// Nesting deeper than any reply the services send; refusing it keeps a hostile reply from
+// exhausting the stack in the parser's consumers.
+constexpr int kMaxNesting = 256;
+
+bool nestsTooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+platform::Value HttpServiceResponse::parseReply(const std::string& text, std::string* error) {
+    if (nestsTooDeep(text)) {
+        if (error) *error = "reply nests too deep";
+        return {};
+    }
+    std::string parseError;
+    platform::Value v = platform::Value::fromJson(text, &parseError);
+    if (v.isArray() || v.isDict()) return v;
+    if (error) *error = parseError.empty() ? "reply is not a JSON object or array" : parseError;
+    return {};
+}
+
+void HttpServiceResponse::requestFinished(const std::string& text, const platform::Bytes& bytes) {
+    // Take the delegate out first: the bridge is done whatever the callback does.
+    auto delegate = std::move(m_delegate);
+    m_delegate.reset();
+    if (!delegate) return;
+    const std::string address = m_serviceAddress;
+    netDebugLog(text);
+    netDebugLog("-------");
+    if (auto* d = dynamic_cast<HttpServiceTextDelegate*>(delegate.get())) {
+        d->requestTextFinished(text, address);
+    } else if (auto* d = dynamic_cast<HttpServiceDataDelegate*>(delegate.get())) {
+        d->requestDataFinished(bytes, address);
+    } else if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) {
+        std::string error;
+        platform::Value json = parseReply(text, &error);
+        auto* e = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get());
+        if (json.isNull() && e) {
+            e->requestError(ServiceError{ServiceError::Kind::NotJson, -1, error}, address);
+        } else {
+            d->requestJsonFinished(json, address);
+        }
+    }
+}
+
+void HttpServiceResponse::requestFailed(const ServiceError& error) {
+    auto delegate = std::move(m_delegate);
+    m_delegate.reset();
+    const std::string address = m_serviceAddress;
+    if (auto* e = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get())) {
+        e->requestError(error, address);
+    }
+}
+
+}  // namespace qy

@@ -1,0 +1,41 @@
+#include "net/WebServiceAsk.h"
+
+#include "net/DataCacheManager.h"
+#include "net/NetLog.h"
+#include "platform/core/Settings.h"
+
+namespace qy {
+
+std::string WebServiceAsk::webServiceBaseUrl() {
+    return platform::Settings::shared().webServiceBaseUrl();
+}
+
+void WebServiceAsk::prepareKey(const platform::Value& params) {
+    if (m_key) m_key->setAction(requestUrl());
+    else m_key = DataAskKey::initWithAction(m_action, m_webServiceDomain);
+    // A new dictionary, never a change in place: the cache keeps copies of earlier keys that
+    // share the old one.
+    if (!params.isNull()) m_key->setParams(params.isDict() ? params.copy() : platform::Value::dictionary());
+}
+
+void WebServiceAsk::asynAsk(const platform::Value& params, bool cache, bool readFromCached) {
+    netDebugLog(m_action);
+    auto delegate = m_delegate.lock();
+    if (readFromCached) {
+        prepareKey(params);
+        platform::Value stored = DataCacheManager::getInstance().readFromMemCache(m_key);
+        if (!stored.isNull()) {
+            if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(stored, m_key->url());
+            return;
+        }
+    }
+    if (cache) {
+        prepareKey(params);
+        DataCacheManager::getInstance().askParamCache(m_key, true, std::move(delegate));
+        return;
+    }
+    if (!m_service) m_service = std::make_shared<HttpService>();
+    m_service->asyncPostService(requestUrl(), params, std::move(delegate));
+}
+
+}  // namespace qy
