@@ -6,7 +6,10 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include "platform/core/FileIO.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Value.h"
 
 namespace platform {
@@ -153,7 +156,34 @@ void PaymentClient::reset() {
 
 std::string PaymentClient::merchantPublicKey() const {
     if (m_publicKey) return *m_publicKey;
-    return {};
+    const auto& settings = Settings::shared();
+    std::string file = settings.paymentClientPublicKeyFile();
+    if (auto pem = FileIO::readText(file, 64u << 10); pem && !pem->empty()) return *pem;
+    // The service was given the merchant's public key; here it is the public half of the
+    // merchant key the app is configured with.
+    return publicKeyFromPrivate(settings.paymentPrivateKey());
+}
+
+int PaymentClient::chosenStatus() const {
+    if (m_status) return *m_status;
+    Value v = Settings::shared().get("paymentClientStatus");
+    return v.isNull() ? kPaid : int(v.intValue());
+}
+
+PaymentClient::Road PaymentClient::chosenRoad() const {
+    if (m_road) return *m_road;
+    return Settings::shared().string("paymentClientRoad") == "url" ? Road::OpenURL : Road::Callback;
+}
+
+PaymentClient::ResultForm PaymentClient::chosenForm() const {
+    if (m_form) return *m_form;
+    return Settings::shared().string("paymentClientResultForm") == "json" ? ResultForm::Json : ResultForm::Plain;
+}
+
+double PaymentClient::chosenDelay() const {
+    if (m_delay) return *m_delay;
+    Value v = Settings::shared().get("paymentClientDelay");
+    return v.isNumber() ? v.doubleValue() : 1.0;
 }
 
 bool PaymentClient::verifyOrder(const std::string& orderText, const std::string& publicKeyPem) {
@@ -214,9 +244,9 @@ void PaymentClient::pay(const std::string& orderText, const std::string& urlSche
     record.urlScheme = urlScheme;
     std::string publicKey = merchantPublicKey();
     record.signatureValid = !publicKey.empty() && verifyOrder(orderText, publicKey);
-    record.status = record.signatureValid ? m_status.value_or(kPaid) : kFailed;
+    record.status = record.signatureValid ? chosenStatus() : kFailed;
 
-    ResultForm form = m_form.value_or(ResultForm::Plain);
+    ResultForm form = chosenForm();
     std::string result;
     if (record.status == kPaid) {
         // The service answers with the order it was given, its verdict and its own signature.
@@ -227,12 +257,14 @@ void PaymentClient::pay(const std::string& orderText, const std::string& urlSche
                                           : content + kSignField + sign + "\"" + kSignTypeField + "RSA\"";
     }
     record.resultString = makeResultString(record.status, result, form);
-    if (m_road.value_or(Road::Callback) == Road::OpenURL && !urlScheme.empty())
+    if (chosenRoad() == Road::OpenURL && !urlScheme.empty())
         record.openedURL = returnURL(urlScheme, record.resultString);
+    Log::debug("payment-client", "order " + std::string(record.signatureValid ? "signed" : "NOT signed") +
+                                     " answered " + std::to_string(record.status));
     m_records.push_back(std::move(record));
 
     size_t index = m_records.size() - 1;
-    double delay = m_delay.value_or(1.0);
+    double delay = chosenDelay();
     auto task = [this, index, generation = m_generation, callback = std::move(callback)]() mutable {
         if (generation == m_generation) answer(index, std::move(callback));  // not after a reset
     };

@@ -6,7 +6,9 @@
 //
 // Which status it answers (9000 paid, 6001 cancelled, 4000 failed), by which road and in
 // which result-string form are chosen by a test or by the settings; an order whose
-// signature does not check is always answered 4000.
+// signature does not check is always answered 4000. Settings read when a test has not
+// chosen: "paymentClientStatus" (default 9000), "paymentClientRoad" ("callback" or "url"),
+// "paymentClientResultForm" ("plain" or "json"), "paymentClientDelay" (seconds, default 1).
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +73,10 @@ public:
 private:
     PaymentClient() = default;
     std::string merchantPublicKey() const;
+    int chosenStatus() const;
+    Road chosenRoad() const;
+    ResultForm chosenForm() const;
+    double chosenDelay() const;
     void answer(size_t index, ResultCallback callback);
 
     std::optional<std::string> m_publicKey;

@@ -60,6 +60,12 @@ std::shared_ptr<AlixPayResult> AlixPayResult::initWithString(const std::string& 
     return r;
 }
 
+std::shared_ptr<AlixPayResult> AlixPayResult::withStatus(int statusCode) {
+    auto r = std::make_shared<AlixPayResult>();
+    r->m_statusCode = statusCode;
+    return r;
+}
+
 void AlixPayResult::parseFormStr(const std::string& s) {
     std::string key, value, status, memo, result;
     bool sawMemo = false;

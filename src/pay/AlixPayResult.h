@@ -16,6 +16,8 @@ public:
     static constexpr int kPaid = 9000;
 
     static std::shared_ptr<AlixPayResult> initWithString(const std::string& s);
+    // A result the app reports itself (an order that never reached the payment client).
+    static std::shared_ptr<AlixPayResult> withStatus(int statusCode);
 
     int statusCode() const { return m_statusCode; }
     const std::string& statusMessage() const { return m_statusMessage; }

@@ -1,11 +1,11 @@
 #include "pay/PayLog.h"
 
-#include <cstdio>
+#include "platform/core/Log.h"
 
 namespace qy {
 
 void payLog(const std::string& line) {
-    (void)line;
+    platform::Log::debug("pay", line);
 }
 
 }  // namespace qy

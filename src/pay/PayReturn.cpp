@@ -3,6 +3,7 @@
 #include "pay/AlipayDelegate.h"
 #include "pay/AlixPayResult.h"
 #include "pay/PayLog.h"
+#include "platform/core/DeviceProfile.h"
 
 namespace qy {
 
@@ -137,6 +138,11 @@ std::shared_ptr<AlixPayResult> PayReturn::resultFromURL(const std::string& url) 
 bool PayReturn::isSingleTask(double systemVersion, const std::string& machineIdentifier) {
     return systemVersion < 4.0 || machineIdentifier.find("iPod1,1") != std::string::npos ||
            machineIdentifier.find("iPod2,1") != std::string::npos;
+}
+
+bool PayReturn::isSingleTask() {
+    const auto& device = platform::DeviceProfile::current();
+    return isSingleTask(device.systemVersionNumber(), device.machine);
 }
 
 }  // namespace qy

@@ -51,6 +51,8 @@ public:
 
     // A device that cannot keep the app running in the background.
     static bool isSingleTask(double systemVersion, const std::string& machineIdentifier);
+    // The same for the device the app runs on.
+    static bool isSingleTask();
 };
 
 }  // namespace qy
