@@ -151,11 +151,17 @@ TEST_F(FilesTest, PropertyListReadsGiveNoneForBadFiles) {
         EXPECT_TRUE(PropertyList::readDictionary(f).isNull()) << c.what;
         EXPECT_TRUE(PropertyList::readArray(f).isNull()) << c.what;
     }
-    // flipping bytes of a binary plist never crashes the reader
+    // damaged bytes anywhere never crash the reader, binary or XML
     for (size_t i = 8; i < bin.size(); ++i) {
         Bytes b = bin;
         b[i] ^= 0x5a;
         (void)PropertyList::parse(b);
+    }
+    for (size_t i = 0; i < good.size(); i += 3) {
+        std::string x = good;
+        x[i] = "<>/&\"\0x"[i % 7];
+        (void)PropertyList::parse(std::string_view(x));
+        (void)PropertyList::parse(std::string_view(good).substr(0, i));
     }
     EXPECT_TRUE(PropertyList::readDictionary(path("missing.plist")).isNull());
 }
