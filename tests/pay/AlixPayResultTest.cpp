@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "pay/AlixPayResult.h"
+#include "pay/PayReturn.h"
 
 using namespace qy;
 
@@ -101,4 +102,24 @@ TEST(AlixPayResult, DescriptionListsStatusMessageAndSignFields) {
     EXPECT_EQ(r->description(), "statusCode=9000\nstatusMessage=ok\nsignType=RSA\nsignString=S\n");
     EXPECT_EQ(AlixPayResult::initWithString("x")->description(),
               "statusCode=0\nstatusMessage=未知错误。\nsignType=(null)\nsignString=(null)\n");
+}
+
+// Result strings come from outside: pieces of both forms shuffled together must parse to
+// some result without reading out of bounds (run under the sanitizers).
+TEST(AlixPayResult, ShuffledPiecesOfResultStringsNeverBreakTheParser) {
+    const char* pieces[] = {"resultStatus=", "memo=", "result=", "{", "}", ";", "=", "\"", "&sign_type=\"",
+                            "&sign=\"", "sign=\"", "SIGN=\"", "RSA", "9000", "{\"memo\":", "\"ResultStatus\":",
+                            "}}", "%", "晴", "\xff"};
+    uint32_t seed = 12345;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string s;
+        int n = int(next() % 12);
+        for (int i = 0; i < n; ++i) s += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
+        auto r = AlixPayResult::initWithString(s);
+        ASSERT_TRUE(r) << s;
+        EXPECT_FALSE(r->description().empty());
+        // Through the opened-address road as well.
+        qy::PayReturn::handleOpenURL("TarnKovaltSchemes://safepay/?" + s);
+    }
 }
