@@ -120,6 +120,12 @@ PayOutcome PayReturn::handleLaunchURL(const std::string& url, bool singleTask) {
     return handleOpenURL(url);
 }
 
+PayOutcome PayReturn::handleLaunchOptions(const platform::Value& launchOptions) {
+    platform::Value url = launchOptions.get("UIApplicationLaunchOptionsURLKey");
+    if (!url.isText()) return {};
+    return handleLaunchURL(url.text(), isSingleTask());
+}
+
 std::shared_ptr<AlixPayResult> PayReturn::resultForURL(const std::string& url) {
     if (url.empty()) return nullptr;
     UrlParts parts = splitUrl(url);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Value.h"
+
 namespace qy {
 
 class AlixPayResult;
@@ -42,6 +44,8 @@ public:
     // A launch address on a device without multitasking. No page is registered at launch,
     // so delivering it reaches nobody; it is read like any opened address all the same.
     static PayOutcome handleLaunchURL(const std::string& url, bool singleTask);
+    // The same from the launch options ("UIApplicationLaunchOptionsURLKey") on this device.
+    static PayOutcome handleLaunchOptions(const platform::Value& launchOptions);
 
     // The result an opened address carries: none unless its host is exactly "safepay".
     static std::shared_ptr<AlixPayResult> resultForURL(const std::string& url);

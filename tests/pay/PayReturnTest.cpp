@@ -2,6 +2,7 @@
 
 #include "pay/AlixPayResult.h"
 #include "pay/PayReturn.h"
+#include "platform/core/DeviceProfile.h"
 #include "tests/pay/RecordingPage.h"
 
 using namespace qy;
@@ -110,4 +111,16 @@ TEST(PayReturn, SingleTaskDevicesAndTheirLaunchAddress) {
     EXPECT_EQ(PayReturn::handleLaunchURL(url, false).kind, PayOutcome::Kind::Nothing);
     EXPECT_EQ(PayReturn::handleLaunchURL("", true).kind, PayOutcome::Kind::Nothing);
     EXPECT_EQ(PayReturn::handleLaunchURL(url, true).kind, PayOutcome::Kind::Success);
+
+    // From the launch options, on the device the app runs on.
+    auto options = platform::Value::dictionary({{"UIApplicationLaunchOptionsURLKey", url}});
+    EXPECT_EQ(PayReturn::handleLaunchOptions(options).kind, PayOutcome::Kind::Nothing);  // the default phone multitasks
+    platform::DeviceProfile old = platform::DeviceProfile::current();
+    platform::DeviceProfile ipod = old;
+    ipod.machine = "iPod2,1";
+    platform::DeviceProfile::setCurrent(ipod);
+    EXPECT_TRUE(PayReturn::isSingleTask());
+    EXPECT_EQ(PayReturn::handleLaunchOptions(options).kind, PayOutcome::Kind::Success);
+    EXPECT_EQ(PayReturn::handleLaunchOptions(platform::Value()).kind, PayOutcome::Kind::Nothing);
+    platform::DeviceProfile::setCurrent(old);
 }
