@@ -24,6 +24,10 @@ public:
     static std::shared_ptr<Image> named(const std::string& name);
 
     std::string name;  // the name it was loaded under, for the screen dump
+    // An image without alpha (an opaque context, a PNG without alpha) and the grey-scale kind
+    // that masks read by luminance.
+    bool opaque = false;
+    bool grayscale = false;
     int pixelWidth() const { return m_width; }
     int pixelHeight() const { return m_height; }
     double scale() const { return m_scale; }
@@ -39,7 +43,13 @@ public:
     const std::vector<uint32_t>& pixels() const { return m_pixels; }
     uint32_t pixel(int x, int y) const;
     std::vector<uint8_t> toPng() const;
+    // Written atomically: a failed write leaves an older file whole.
     bool writePng(const std::string& path) const;
+    // A copy with its own pixels.
+    std::shared_ptr<Image> copy() const;
+
+    // Forgets the images named() has loaded (after the device scale changes, in tests).
+    static void clearNamedCache();
 
     Image(int w, int h, double scale) : m_width(w), m_height(h), m_scale(scale > 0 ? scale : 1), m_pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0)) {}
 

@@ -1,0 +1,201 @@
+#include "platform/draw/Image.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/draw/ImageSurface.h"
+#include "platform/draw/ImageLookup.h"
+
+namespace platform {
+
+namespace {
+
+// Larger images than this are refused rather than allocated (a hostile PNG header can
+// claim any size).
+constexpr int64_t kMaxPixels = int64_t(16384) * 16384;
+
+struct ReadCursor {
+    const std::vector<uint8_t>* bytes;
+    size_t pos = 0;
+};
+
+cairo_status_t readFromBytes(void* closure, unsigned char* data, unsigned int length) {
+    auto* c = static_cast<ReadCursor*>(closure);
+    if (c->pos + length > c->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, c->bytes->data() + c->pos, length);
+    c->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t appendToBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool looksLikePng(const std::vector<uint8_t>& bytes) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
+}
+
+std::mutex& namedMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::shared_ptr<Image>>& namedCache() {
+    static std::map<std::string, std::shared_ptr<Image>> cache;
+    return cache;
+}
+
+}  // namespace
+
+SurfacePtr surfaceOverImage(const Image& image) {
+    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return nullptr;
+    // The surface is only ever a source, so handing cairo a writable pointer is safe.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data()));
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        data, image.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(),
+        image.pixelWidth() * 4);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return SurfacePtr(s);
+}
+
+std::shared_ptr<Image> imageFromSurface(cairo_surface_t* surface, double scale) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(surface);
+    cairo_format_t fmt = cairo_image_surface_get_format(surface);
+    if (fmt != CAIRO_FORMAT_ARGB32 && fmt != CAIRO_FORMAT_RGB24) return nullptr;
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    auto img = std::make_shared<Image>(w, h, scale);
+    if (!data) return img;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        uint32_t* dst = img->pixels().data() + size_t(y) * size_t(w);
+        if (fmt == CAIRO_FORMAT_RGB24) {
+            for (int x = 0; x < w; ++x) dst[x] = row[x] | 0xff000000u;
+        } else {
+            std::memcpy(dst, row, size_t(w) * 4);
+        }
+    }
+    img->opaque = fmt == CAIRO_FORMAT_RGB24;
+    return img;
+}
+
+std::shared_ptr<Image> Image::create(int pixelWidth, int pixelHeight, double scale) {
+    if (pixelWidth < 0 || pixelHeight < 0 || int64_t(pixelWidth) * pixelHeight > kMaxPixels) return nullptr;
+    return std::make_shared<Image>(pixelWidth, pixelHeight, scale);
+}
+
+std::shared_ptr<Image> Image::fromPng(const std::vector<uint8_t>& bytes, double scale) {
+    if (!looksLikePng(bytes)) return nullptr;
+    // The header's own size check, before libpng allocates anything.
+    if (bytes.size() >= 24) {
+        auto be32 = [&](size_t at) {
+            return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+                   uint32_t(bytes[at + 3]);
+        };
+        if (int64_t(be32(16)) * int64_t(be32(20)) > kMaxPixels) return nullptr;
+    }
+    ReadCursor cursor{&bytes};
+    SurfacePtr s(cairo_image_surface_create_from_png_stream(readFromBytes, &cursor));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_format_t fmt = cairo_image_surface_get_format(s.get());
+    if (fmt != CAIRO_FORMAT_ARGB32 && fmt != CAIRO_FORMAT_RGB24) {
+        // Grey or other PNG kinds: let cairo convert them to ARGB32.
+        int w = cairo_image_surface_get_width(s.get()), h = cairo_image_surface_get_height(s.get());
+        SurfacePtr conv(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        CairoPtr cr(cairo_create(conv.get()));
+        cairo_set_source_surface(cr.get(), s.get(), 0, 0);
+        cairo_paint(cr.get());
+        s = std::move(conv);
+    }
+    return imageFromSurface(s.get(), scale);
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    return fromPng(bytes, scale);
+}
+
+std::shared_ptr<Image> Image::named(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::lock_guard<std::mutex> lock(namedMutex());
+    auto& cache = namedCache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    std::shared_ptr<Image> img;
+    if (auto found = findBundleImage(name)) {
+        img = fromFile(found->path, found->scale);
+        if (img) img->name = name;
+    }
+    // A missing image is looked up again next time: the bundle may gain it.
+    if (img) cache[name] = img;
+    return img;
+}
+
+void Image::clearNamedCache() {
+    std::lock_guard<std::mutex> lock(namedMutex());
+    namedCache().clear();
+}
+
+std::shared_ptr<Image> Image::copy() const {
+    auto img = std::make_shared<Image>(*this);
+    return img;
+}
+
+std::shared_ptr<Image> Image::stretchable(EdgeInsets insets) const {
+    auto img = copy();
+    img->capInsets = insets;
+    return img;
+}
+
+std::shared_ptr<Image> Image::stretchable(int leftCap, int topCap) const {
+    // As the platform's cap widths: the one pixel column/row after the cap stretches; a
+    // zero cap stretches the whole width/height.
+    Size s = size();
+    EdgeInsets in;
+    if (leftCap > 0) {
+        in.left = leftCap;
+        in.right = std::max(0.0, s.width - leftCap - 1);
+    }
+    if (topCap > 0) {
+        in.top = topCap;
+        in.bottom = std::max(0.0, s.height - topCap - 1);
+    }
+    return stretchable(in);
+}
+
+uint32_t Image::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    return m_pixels[size_t(y) * size_t(m_width) + size_t(x)];
+}
+
+std::vector<uint8_t> Image::toPng() const {
+    std::vector<uint8_t> out;
+    SurfacePtr s = surfaceOverImage(*this);
+    if (!s) return out;
+    if (cairo_surface_write_to_png_stream(s.get(), appendToBytes, &out) != CAIRO_STATUS_SUCCESS) out.clear();
+    return out;
+}
+
+bool Image::writePng(const std::string& path) const {
+    std::vector<uint8_t> bytes = toPng();
+    if (bytes.empty()) return false;
+    return writeBytesAtomically(path, bytes);
+}
+
+}  // namespace platform
