@@ -1,0 +1,90 @@
+#include "app/AppDelegate.h"
+
+#include "app/QyLang.h"
+#include "pay/PayReturn.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
+#include "platform/view/AlertView.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/NavigationBar.h"
+#include "platform/view/Screen.h"
+#include "app/AppHooks.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+std::shared_ptr<AppDelegate>& sharedSlot() {
+    static std::shared_ptr<AppDelegate> shared;
+    return shared;
+}
+}  // namespace
+
+std::shared_ptr<AppDelegate> sharedAppDelegate() { return sharedSlot(); }
+
+bool AppDelegate::applicationDidFinishLaunching(Application&, const Value& launchOptions) {
+    const auto& device = DeviceProfile::current();
+    if (device.systemVersionNumber() >= 7.0) NavigationBar::setDefaultTitleTextColor(Color::white());
+    initShareSDK();
+    m_window = std::make_shared<Window>(Rect(0, 0, device.screenWidth, device.screenHeight));
+    AppHooks::startMapKit();
+
+    m_window->setRootViewController(QyLang::loadNib("ViewController", "ViewController"));
+
+    m_isTimer = false;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_timer = RunLoop::main().schedule(3.0, true, [weak](Timer&) {
+        if (auto self = weak.lock()) self->onChange();
+    });
+    m_timer->fire();
+
+    m_window->makeKeyAndVisible();
+
+    if (PayReturn::isSingleTask()) {
+        std::string url = launchOptions["UIApplicationLaunchOptionsURLKey"].stringValue();
+        if (!url.empty()) parseURL(url);
+    }
+    sharedSlot() = shared_from_this();
+    return true;
+}
+
+void AppDelegate::onChange() {
+    if (!m_isTimer) {
+        m_isTimer = true;
+        return;
+    }
+    auto home = QyLang::loadNib("MainViewController", "MainViewController");
+    auto nav = std::dynamic_pointer_cast<NavigationController>(InterfaceFile::firstTopLevelObject("NavController").controller);
+    if (!nav) nav = std::make_shared<NavigationController>();
+    m_navigationController = nav;
+    if (home) nav->setViewControllers({home}, false);
+    m_window->setRootViewController(nav);
+    if (m_timer) m_timer->invalidate();
+    m_timer.reset();
+}
+
+void AppDelegate::requestJsonFinished(const Value& json, const std::string&) {
+    Log::debug("AppDelegate", "json is the " + json.description());
+}
+
+void AppDelegate::paymentResult(const std::string& resultString) {
+    PayOutcome outcome = PayReturn::handleInAppResult(resultString);
+    if (outcome.alertText) {
+        auto alert = std::make_shared<AlertView>(PayReturn::kAlertTitle, *outcome.alertText,
+                                                 std::weak_ptr<AlertViewDelegate>(), PayReturn::kAlertButton);
+        alert->show();
+    }
+    outcome.deliverTo(alipayDelegate());
+}
+
+bool AppDelegate::parseURL(const std::string& url) {
+    PayReturn::handleOpenURL(url).deliverTo(alipayDelegate());
+    return true;
+}
+
+bool AppDelegate::applicationOpenURL(Application&, const std::string& url, const std::string&) { return parseURL(url); }
+
+bool AppDelegate::applicationHandleOpenURL(Application&, const std::string& url) { return parseURL(url); }
+
+}  // namespace qy

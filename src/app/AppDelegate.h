@@ -1,0 +1,68 @@
+#pragma once
+// The application delegate: the launch sequence, the splash swap to the one navigation
+// stack, and the two roads by which payment results come back.
+
+#include <memory>
+
+#include "net/HttpServiceDelegate.h"
+#include "pay/AlipayResultTarget.h"
+#include "platform/core/RunLoop.h"
+#include "platform/view/Application.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/Window.h"
+
+namespace qy {
+
+class AlipayDelegate;
+
+class AppDelegate : public platform::ApplicationDidFinishLaunching,
+                    public platform::ApplicationOpenURL,
+                    public platform::ApplicationHandleOpenURL,
+                    public platform::ApplicationWillResignActive,
+                    public platform::ApplicationDidEnterBackground,
+                    public platform::ApplicationWillEnterForeground,
+                    public platform::ApplicationDidBecomeActive,
+                    public platform::ApplicationWillTerminate,
+                    public HttpServiceJsonDelegate,
+                    public AlipayResultTarget,
+                    public std::enable_shared_from_this<AppDelegate> {
+public:
+    bool applicationDidFinishLaunching(platform::Application& app, const platform::Value& launchOptions) override;
+    bool applicationOpenURL(platform::Application& app, const std::string& url, const std::string& source) override;
+    bool applicationHandleOpenURL(platform::Application& app, const std::string& url) override;
+    void applicationWillResignActive(platform::Application&) override {}
+    void applicationDidEnterBackground(platform::Application&) override {}
+    void applicationWillEnterForeground(platform::Application&) override {}
+    void applicationDidBecomeActive(platform::Application&) override {}
+    void applicationWillTerminate(platform::Application&) override {}
+
+    // The splash timer's handler.
+    void onChange();
+    void initShareSDK() {}
+    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+
+    // The payment client's in-app answer: an alert with the status, then the waiting page.
+    void paymentResult(const std::string& resultString) override;
+    // An opened address: "safepay" carries a payment result; anything else is a failed payment.
+    bool parseURL(const std::string& url);
+
+    std::shared_ptr<AlipayDelegate> alipayDelegate() const override { return m_alipayDelegate.lock(); }
+    void setAlipayDelegate(std::weak_ptr<AlipayDelegate> d) { m_alipayDelegate = std::move(d); }
+
+    std::shared_ptr<platform::Window> window() const { return m_window; }
+    std::shared_ptr<platform::NavigationController> navigationController() const { return m_navigationController; }
+    std::shared_ptr<platform::Timer> timer() const { return m_timer; }
+    bool isTimer() const { return m_isTimer; }
+
+private:
+    std::shared_ptr<platform::Window> m_window;
+    std::shared_ptr<platform::NavigationController> m_navigationController;
+    std::weak_ptr<AlipayDelegate> m_alipayDelegate;
+    std::shared_ptr<platform::Timer> m_timer;
+    bool m_isTimer = false;
+};
+
+// Set as the last step of launch; none before.
+std::shared_ptr<AppDelegate> sharedAppDelegate();
+
+}  // namespace qy

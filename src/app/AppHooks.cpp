@@ -1,0 +1,7 @@
+#include "app/AppHooks.h"
+
+namespace qy {
+
+void AppHooks::startMapKit() {}
+
+}  // namespace qy

@@ -1,0 +1,32 @@
+#pragma once
+// Base of the module tab bars. It answers the table questions as an empty table; no tab
+// bar shows one.
+
+#include <memory>
+
+#include "net/HttpService.h"
+#include "net/HttpServiceDelegate.h"
+#include "platform/view/TabBarController.h"
+#include "platform/view/TableView.h"
+
+namespace qy {
+
+class BaseTableViewController : public platform::TabBarController,
+                                public virtual HttpServiceDelegate,
+                                public platform::TableViewDataSource {
+public:
+    using platform::TabBarController::TabBarController;
+    std::string className() const override { return "BaseTableViewController"; }
+
+    std::shared_ptr<HttpService> service() const { return m_service; }
+    void setService(std::shared_ptr<HttpService> s) { m_service = std::move(s); }
+
+    int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>&, int) override { return 0; }
+    std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
+                                                                 const platform::IndexPath&) override;
+
+private:
+    std::shared_ptr<HttpService> m_service;
+};
+
+}  // namespace qy

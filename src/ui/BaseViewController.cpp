@@ -1,0 +1,108 @@
+#include "ui/BaseViewController.h"
+
+#include "net/DataCacheManager.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/AlertView.h"
+#include "platform/view/Application.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/NavigationItem.h"
+#include "ui/BackViewHelper.h"
+#include "ui/LoadingView.h"
+
+namespace qy {
+
+using namespace platform;
+
+BaseViewController::~BaseViewController() { m_nextAction = nullptr; }
+
+bool BaseViewController::isVersion7OrLater() { return DeviceProfile::current().systemVersionNumber() >= 7.0; }
+
+void BaseViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(Color::white());
+    relayoutView();
+    backAble();
+    m_toolBar = KeyBoardWithToolBar::create();
+    LoadingView::hideWithAnimated(true);
+    if (isVersion7OrLater()) {
+        if (auto bar = getStateBarView()) view()->addSubview(bar);
+        Application::shared().setStatusBarStyle(StatusBarStyle::LightContent, false);
+    }
+}
+
+void BaseViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    LoadingView::hideWithAnimated(true);
+}
+
+void BaseViewController::didReceiveMemoryWarning() {
+    ViewController::didReceiveMemoryWarning();
+    DataCacheManager::getInstance().idleAll();
+}
+
+void BaseViewController::backAble() {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
+        if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->back();
+    }));
+}
+
+void BaseViewController::back() {
+    if (auto nav = navigationController()) {
+        // pop this page, whatever lies above it
+        if (nav->topViewController() == shared_from_this()) nav->popViewController(true);
+    }
+}
+
+void BaseViewController::backPage() { back(); }
+
+void BaseViewController::relayoutView() {
+    if (!isVersion7OrLater()) return;
+    double o = viewOffset();
+    for (auto& sub : view()->subviews()) {
+        unsigned mask = sub->autoresizingMask();
+        Rect f = sub->frame();
+        if (mask & FlexibleHeight) {
+            sub->setFrame(Rect(f.x(), f.y() + o, f.width(), f.height() - o));
+        } else if (mask & FlexibleBottomMargin) {
+            sub->setFrame(Rect(f.x(), f.y() + o, f.width(), f.height()));
+        }
+    }
+}
+
+void BaseViewController::offset(double d) {
+    if (!isVersion7OrLater()) return;
+    for (auto& sub : view()->subviews()) {
+        unsigned mask = sub->autoresizingMask();
+        Rect f = sub->frame();
+        if (mask & FlexibleHeight) {
+            sub->setFrame(Rect(f.x(), f.y(), f.width(), f.height() - d));
+        } else if (!(mask & FlexibleBottomMargin)) {
+            sub->setFrame(Rect(f.x(), f.y() - d, f.width(), f.height()));
+        }
+    }
+}
+
+void BaseViewController::alertShow(const Value& message) {
+    std::string title = this->title().empty() ? "提示" : this->title();
+    auto alert = std::make_shared<AlertView>(title, message.description(), std::weak_ptr<AlertViewDelegate>(), "确定");
+    alert->show();
+}
+
+bool BaseViewController::bindOutlet(const std::string& name, const std::shared_ptr<View>& view) {
+    if (name == "imageView") { m_imageView = std::dynamic_pointer_cast<ImageView>(view); return true; }
+    if (name == "scrollView1") { m_scrollView1 = std::dynamic_pointer_cast<ScrollView>(view); return true; }
+    return ViewController::bindOutlet(name, view);
+}
+
+InterfaceAction BaseViewController::actionForSelector(const std::string& selector) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    if (selector == "backPage:" || selector == "back") {
+        return [weak](const std::shared_ptr<View>&) {
+            if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->backPage();
+        };
+    }
+    return ViewController::actionForSelector(selector);
+}
+
+}  // namespace qy

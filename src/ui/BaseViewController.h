@@ -1,0 +1,66 @@
+#pragma once
+// Base of nearly every page: white background, back button, a keyboard bar for the page's
+// fields, the busy indicator hidden whenever a page loads or leaves, the layout shift below
+// the bars from system version 7, a standard alert, and the reply cache emptied on a
+// memory warning.
+
+#include <functional>
+#include <memory>
+
+#include "net/HttpService.h"
+#include "net/HttpServiceDelegate.h"
+#include "platform/core/Value.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/ViewController.h"
+#include "ui/KeyBoardWithToolBar.h"
+
+namespace qy {
+
+class BaseViewController : public platform::ViewController, public virtual HttpServiceDelegate {
+public:
+    BaseViewController() = default;
+    explicit BaseViewController(std::string nibName) : platform::ViewController(std::move(nibName)) {}
+    ~BaseViewController() override;
+
+    std::string className() const override { return "BaseViewController"; }
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    virtual void backAble();
+    virtual void back();
+    void backPage();
+    // A view laid over the top of the page from system version 7; none by default.
+    virtual std::shared_ptr<platform::View> getStateBarView() { return nullptr; }
+    virtual void relayoutView();
+    virtual double viewOffset() { return 64.0; }
+    void offset(double d);
+    // A blocking alert titled with the page title (or "提示") and the single button "确定".
+    virtual void alertShow(const platform::Value& message);
+
+    std::shared_ptr<HttpService> service() const { return m_service; }
+    void setService(std::shared_ptr<HttpService> s) { m_service = std::move(s); }
+    std::function<void()> nextAction() const { return m_nextAction; }
+    void setNextAction(std::function<void()> a) { m_nextAction = std::move(a); }
+    std::shared_ptr<KeyBoardWithToolBar> toolBar() const { return m_toolBar; }
+    void setToolBar(std::shared_ptr<KeyBoardWithToolBar> t) { m_toolBar = std::move(t); }
+    std::shared_ptr<platform::ImageView> imageView() const { return m_imageView; }
+    std::shared_ptr<platform::ScrollView> scrollView1() const { return m_scrollView1; }
+
+    bool bindOutlet(const std::string& name, const std::shared_ptr<platform::View>& view) override;
+    platform::InterfaceAction actionForSelector(const std::string& selector) override;
+
+protected:
+    static bool isVersion7OrLater();
+
+private:
+    std::shared_ptr<HttpService> m_service;
+    std::function<void()> m_nextAction;
+    std::shared_ptr<KeyBoardWithToolBar> m_toolBar;
+    std::shared_ptr<platform::ImageView> m_imageView;
+    std::shared_ptr<platform::ScrollView> m_scrollView1;
+};
+
+}  // namespace qy

@@ -1,0 +1,53 @@
+#pragma once
+// A one-column picker shown as a sheet. Below system version 8 it is a wheel in an action
+// sheet with a "完成" button; from 8 on its rows become the actions of an action-sheet alert
+// titled "请选择".
+
+#include <memory>
+
+#include "platform/view/ActionSheet.h"
+#include "platform/view/AlertController.h"
+#include "platform/view/PickerView.h"
+#include "platform/view/SegmentedControl.h"
+#include "platform/view/ViewController.h"
+
+namespace qy {
+
+class MyActionSheet;
+
+// The page's picker delegate; the choice callback is optional.
+struct MyActionSheetDelegate : virtual platform::PickerViewDelegate {
+    virtual void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) = 0;
+};
+
+class MyActionSheet : public platform::PickerView {
+public:
+    static std::shared_ptr<MyActionSheet> create();
+    MyActionSheet();
+
+    std::string className() const override { return "MyActionSheet"; }
+
+    void showInView(const std::shared_ptr<platform::View>& view);
+    void hidden();
+    void onDismiss();
+
+    const std::shared_ptr<platform::ActionSheet>& sheet() const { return m_sheet; }
+    const std::shared_ptr<platform::SegmentedControl>& control() const { return m_control; }
+    std::shared_ptr<platform::ViewController> curretnController() const { return m_curretnController.lock(); }
+    void setCurretnController(std::weak_ptr<platform::ViewController> vc) { m_curretnController = std::move(vc); }
+    int curretnSelected() const { return m_curretnSelected; }
+    const std::shared_ptr<platform::AlertController>& ios8Sheet() const { return m_ios8Sheet; }
+
+private:
+    static bool usesAlert();
+    void buildSheet();
+    void report(const std::shared_ptr<platform::View>& view, int index);
+
+    std::shared_ptr<platform::ActionSheet> m_sheet;
+    std::shared_ptr<platform::SegmentedControl> m_control;
+    std::weak_ptr<platform::ViewController> m_curretnController;
+    int m_curretnSelected = 0;
+    std::shared_ptr<platform::AlertController> m_ios8Sheet;
+};
+
+}  // namespace qy

@@ -1,0 +1,92 @@
+#include "tests/harness/AppTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Launch.h"
+#include "net/DataCacheManager.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/view/Application.h"
+#include "platform/view/Window.h"
+#include "ui/LoadingView.h"
+
+namespace qy::testing {
+
+using namespace platform;
+
+standin::StandinServer& AppTest::standin() {
+    static standin::StandinServer* server = [] {
+        auto* s = new standin::StandinServer();  // lives for the test program
+        if (!s->start(0)) std::abort();
+        return s;
+    }();
+    return *server;
+}
+
+void resetAppState(const std::string& home) {
+    auto& loop = RunLoop::main();
+    loop.reset();
+    loop.setClock(std::make_shared<VirtualClock>());
+    AppHome::setRoot(home);
+    DeviceProfile::reset();
+    UserDefaults::resetStandard();
+    NotificationCenter::defaultCenter().reset();
+    Application::shared().reset();
+    Window::resetKeyWindow();
+    LoadingView::hideWithAnimated(false);
+    DataCacheManager::getInstance().idleAll();
+    HttpClient::shared().clearCookies();
+}
+
+void AppTest::SetUp() {
+    auto& server = standin();
+    server.clearRequests();
+    server.clearFaults();
+    server.loadDataDir(QY_STANDIN_DATA);
+
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qingyu-test-XXXXXX").string();
+    char* made = mkdtemp(tmpl.data());
+    ASSERT_NE(made, nullptr);
+    m_home = made;
+
+    auto& settings = Settings::shared();
+    settings.clearOverrides();
+    settings.setUserFile(m_home + "/no-user-settings.json");
+    settings.reload();
+    settings.pointAtServiceRoot(server.baseUrl());
+    resetAppState(m_home);
+}
+
+void AppTest::TearDown() {
+    // Let transfers still in flight finish so their replies do not reach the next test.
+    RunLoop::main().runUntil([] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; }, 5.0);
+    resetAppState(m_home);
+    std::error_code ec;
+    std::filesystem::remove_all(m_home, ec);
+}
+
+void AppTest::launch(bool pastSplash) {
+    qy::launchApp();
+    RunLoop::main().runUntilIdle();
+    if (pastSplash) RunLoop::main().advance(3.0);
+}
+
+bool AppTest::waitFor(const std::function<bool()>& pred, double seconds) {
+    return RunLoop::main().runUntil(pred, seconds);
+}
+
+bool AppTest::waitForRequests(const std::string& action, size_t n, double seconds) {
+    auto& server = standin();
+    return waitFor([&] { return (action.empty() ? server.requestCount() : server.requestsFor(action).size()) >= n; }, seconds);
+}
+
+bool AppTest::waitForText(const std::string& text, double seconds) {
+    return waitFor([&] { return m_driver.findText(text) != nullptr; }, seconds);
+}
+
+}  // namespace qy::testing

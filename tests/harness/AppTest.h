@@ -1,0 +1,46 @@
+#pragma once
+// The fixture of tests that run the app headless: a temporary home (Documents, defaults,
+// credential store), the virtual clock, the default device, and the stand-in services on a
+// free loopback port, with every address setting pointed at it. One stand-in serves the
+// whole test program; its requests, faults and data are reset for each test.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/view/Driver.h"
+#include "standin/StandinServer.h"
+
+namespace qy::testing {
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static standin::StandinServer& standin();
+    platform::Driver& driver() { return m_driver; }
+    const std::string& home() const { return m_home; }
+
+    // Runs the launch sequence (splash), then lets the 3-second swap happen when asked.
+    void launch(bool pastSplash = true);
+    // Runs the loop until pred holds, giving the network real time.
+    bool waitFor(const std::function<bool()>& pred, double seconds = 10.0);
+    // Waits until the stand-in has recorded n requests for an action (or in all for "").
+    bool waitForRequests(const std::string& action, size_t n, double seconds = 10.0);
+    // Waits until the screen shows the text.
+    bool waitForText(const std::string& text, double seconds = 10.0);
+    std::string screen() const { return m_driver.screenText(); }
+
+private:
+    std::string m_home;
+    platform::Driver m_driver;
+};
+
+// Resets the process-wide state a test may have touched (windows, caches, defaults, clock).
+void resetAppState(const std::string& home);
+
+}  // namespace qy::testing
