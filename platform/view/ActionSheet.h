@@ -71,6 +71,7 @@ private:
     ActionSheetStyle m_style = ActionSheetStyle::Automatic;
     std::vector<std::shared_ptr<View>> m_buttonViews;
     std::shared_ptr<View> m_dimmer;
+    std::shared_ptr<View> m_titleLabel;
     bool m_visible = false;
 };
 

@@ -89,7 +89,6 @@ private:
     std::vector<std::shared_ptr<View>> m_buttonViews;
     std::shared_ptr<View> m_box;
     bool m_visible = false;
-    std::shared_ptr<View> m_keepAlive;  // the alert holds itself while on screen
 };
 
 }  // namespace platform

@@ -52,6 +52,8 @@ public:
     virtual void didReceiveMemoryWarning() {}
     // Whether the page is on screen now (between did-appear and will-disappear).
     bool isVisible() const { return m_appearance == Appearance::Appeared; }
+    // On screen or on its way there (containers run their children's calls while so).
+    bool isOnScreen() const { return m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing; }
 
     // Title: also the default title of the navigation item.
     const std::string& title() const { return m_title; }
@@ -108,6 +110,7 @@ private:
     std::weak_ptr<NavigationController> m_navigation;
     std::shared_ptr<ViewController> m_presented;
     std::weak_ptr<ViewController> m_presenting;
+    std::weak_ptr<View> m_coveredView;  // the presenter's window-level view, hidden while covered
     bool m_hidesBottomBar = false;
 };
 

@@ -1,0 +1,170 @@
+#include "platform/view/AlertController.h"
+
+#include <algorithm>
+
+#include "platform/view/Button.h"
+#include "platform/view/Label.h"
+#include "platform/view/Screen.h"
+#include "platform/view/TextField.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
+
+namespace platform {
+
+namespace {
+constexpr double kAlertWidth = 270;
+constexpr double kButtonHeight = 44;
+
+std::vector<std::weak_ptr<AlertController>>& liveControllers() {
+    static std::vector<std::weak_ptr<AlertController>> live;
+    return live;
+}
+}  // namespace
+
+AlertController::AlertController(std::string title, std::string message, AlertControllerStyle style)
+    : m_message(std::move(message)), m_style(style) {
+    setTitle(std::move(title));
+}
+
+void AlertController::addAction(std::shared_ptr<AlertAction> action) {
+    if (!action) return;
+    m_actions.push_back(std::move(action));
+    if (isViewLoaded()) buildChrome();
+}
+
+std::vector<std::shared_ptr<AlertAction>> AlertController::actions() const {
+    if (m_style == AlertControllerStyle::Alert) return m_actions;
+    std::vector<std::shared_ptr<AlertAction>> out;
+    std::shared_ptr<AlertAction> cancel;
+    for (auto& a : m_actions) {
+        if (a->style() == AlertActionStyle::Cancel && !cancel) cancel = a;
+        else out.push_back(a);
+    }
+    if (cancel) out.push_back(cancel);
+    return out;
+}
+
+void AlertController::addTextField(const std::function<void(TextField&)>& configure) {
+    if (m_style != AlertControllerStyle::Alert) return;
+    auto f = std::make_shared<TextField>(Rect(0, 0, kAlertWidth - 30, 29));
+    f->setBorderStyle(TextBorderStyle::Line);
+    if (configure) configure(*f);
+    m_fields.push_back(f);
+    if (isViewLoaded()) buildChrome();
+}
+
+void AlertController::loadView() {
+    auto v = std::make_shared<View>(Screen::main().bounds());
+    v->setBackgroundColor(Color::black().withAlpha(0.4));
+    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    setView(v);
+}
+
+void AlertController::viewDidLoad() {
+    liveControllers().push_back(std::static_pointer_cast<AlertController>(shared_from_this()));
+    buildChrome();
+}
+
+std::shared_ptr<View> AlertController::actionView(int index) const {
+    if (index < 0 || index >= int(m_actionViews.size())) return nullptr;
+    return m_actionViews[size_t(index)];
+}
+
+void AlertController::buildChrome() {
+    auto root = view();
+    if (m_panel) m_panel->removeFromSuperview();
+    m_actionViews.clear();
+    bool sheet = m_style == AlertControllerStyle::ActionSheet;
+    double W = root->bounds().width(), H = root->bounds().height();
+    double pw = sheet ? W - 16 : kAlertWidth;
+    auto panel = std::make_shared<View>(Rect(0, 0, pw, 100));
+    panel->setBackgroundColor(Color::white(0.97));
+    panel->layer().cornerRadius = sheet ? 13 : 7;
+    double y = 12;
+    auto addLabel = [&](const std::string& text, Font font) {
+        if (text.empty()) return;
+        auto l = std::make_shared<Label>(Rect(15, y, pw - 30, 0));
+        l->setText(text);
+        l->setFont(font);
+        l->setNumberOfLines(0);
+        l->setTextAlignment(TextAlignment::Center);
+        Size s = l->sizeThatFits(Size{pw - 30, 10000});
+        l->setFrame(Rect(15, y, pw - 30, std::max(s.height, font.size + 4)));
+        panel->addSubview(l);
+        y += l->frame().height() + 6;
+    };
+    addLabel(title(), sheet ? Font::boldSystem(13) : Font::boldSystem(17));
+    addLabel(m_message, Font::system(13));
+    for (auto& f : m_fields) {
+        f->removeFromSuperview();
+        f->setFrame(Rect(15, y + 4, pw - 30, 29));
+        panel->addSubview(f);
+        y += 37;
+    }
+    y += 6;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto shown = actions();
+    bool sideBySide = !sheet && shown.size() == 2;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        Rect frame = sideBySide ? Rect(pw / 2 * double(i), y, pw / 2, kButtonHeight) : Rect(0, y, pw, kButtonHeight);
+        auto b = std::make_shared<Button>(frame);
+        b->setTitle(shown[i]->title());
+        b->setEnabled(shown[i]->isEnabled());
+        b->setTitleColor(shown[i]->style() == AlertActionStyle::Destructive ? Color::red() : Color::rgba(0, 0.48, 1));
+        int index = int(i);
+        b->addTarget(nullptr, [weak, index](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) std::static_pointer_cast<AlertController>(s)->tapActionAtIndex(index);
+        }, TouchUpInside, "alertAction");
+        panel->addSubview(b);
+        m_actionViews.push_back(b);
+        if (!sideBySide) y += kButtonHeight;
+    }
+    if (sideBySide) y += kButtonHeight;
+    if (sheet) {
+        panel->setFrame(Rect(8, std::max(20.0, H - y - 8), pw, y));
+        panel->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    } else {
+        panel->setFrame(Rect((W - pw) / 2, std::max(20.0, (H - y) / 2), pw, y));
+        panel->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
+    }
+    m_panel = panel;
+    // below what the page added to the view itself
+    root->insertSubview(panel, 0);
+}
+
+bool AlertController::tapActionAtIndex(int index) {
+    auto shown = actions();
+    if (index < 0 || index >= int(shown.size())) return false;
+    auto action = shown[size_t(index)];
+    if (!action->isEnabled()) return false;
+    auto keep = shared_from_this();
+    // the alert goes away first, then the handler runs (it may present another alert)
+    dismissViewController(true);
+    action->run();
+    return true;
+}
+
+bool AlertController::tapAction(const std::string& title) {
+    auto shown = actions();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->title() == title) return tapActionAtIndex(int(i));
+    return false;
+}
+
+std::vector<std::shared_ptr<AlertController>> AlertController::visibleAlertControllers() {
+    std::vector<std::shared_ptr<AlertController>> out;
+    auto win = Window::keyWindow();
+    auto& live = liveControllers();
+    live.erase(std::remove_if(live.begin(), live.end(), [](const auto& w) { return w.expired(); }), live.end());
+    if (!win) return out;
+    // in window order, bottom first
+    for (auto& v : win->subviews()) {
+        for (auto& w : live) {
+            auto ac = w.lock();
+            if (ac && ac->isViewLoaded() && ac->view() == v && ac->presentingViewController()) out.push_back(ac);
+        }
+    }
+    return out;
+}
+
+}  // namespace platform

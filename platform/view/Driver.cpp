@@ -1,0 +1,438 @@
+#include "platform/view/Driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/RunLoop.h"
+#include "platform/view/ActionSheet.h"
+#include "platform/view/AlertController.h"
+#include "platform/view/AlertView.h"
+#include "platform/view/Button.h"
+#include "platform/view/GestureRecognizer.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Label.h"
+#include "platform/view/NavigationBar.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/TabBar.h"
+#include "platform/view/TabBarItem.h"
+#include "platform/view/TableView.h"
+#include "platform/view/TextField.h"
+#include "platform/view/TextView.h"
+#include "platform/view/WebView.h"
+#include "platform/view/Window.h"
+
+namespace platform {
+
+namespace {
+
+bool shows(const View& v) { return !v.isHidden() && v.presentationAlpha() > 0.01; }
+
+// Visible views of a subtree, front to back (a view before its subviews, front subviews
+// first). clip: the part of the window the subtree may show in.
+void collect(const std::shared_ptr<View>& v, Rect clip, std::vector<std::shared_ptr<View>>& out) {
+    if (!shows(*v)) return;
+    Rect r = v->convertRectToView(v->bounds(), nullptr);
+    if (r.intersects(clip)) out.push_back(v);
+    Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
+    if (inner.isEmpty()) return;
+    auto subs = v->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, inner, out);
+}
+
+// Overlays: an alert, a sheet's dimmer, an alert controller's view.
+bool isOverlay(const std::shared_ptr<View>& v) {
+    if (std::dynamic_pointer_cast<AlertView>(v)) return true;
+    for (auto& s : v->subviews())
+        if (std::dynamic_pointer_cast<ActionSheet>(s)) return true;
+    for (auto& ac : AlertController::visibleAlertControllers())
+        if (ac->view() == v) return true;
+    return false;
+}
+
+bool matches(const std::string& have, const std::string& want, bool contains) {
+    if (have.empty()) return false;
+    return contains ? have.find(want) != std::string::npos : have == want;
+}
+
+bool viewMatches(const View& v, const std::string& text, bool contains) {
+    if (auto f = dynamic_cast<const TextField*>(&v))
+        return matches(f->text(), text, contains) || matches(f->placeholder(), text, contains);
+    if (auto b = dynamic_cast<const Button*>(&v)) {
+        if (matches(b->currentTitle(), text, contains)) return true;
+        auto normal = b->titleForState(StateNormal);
+        return normal && matches(*normal, text, contains);
+    }
+    return matches(Driver::textOf(v), text, contains);
+}
+
+struct Entry {
+    Rect rect;
+    std::string text;
+};
+
+std::string entryText(const View& v) {
+    if (auto f = dynamic_cast<const TextField*>(&v)) {
+        if (f->text().empty()) return "{(" + f->placeholder() + ")}";
+        return "{" + f->dumpText() + "}";
+    }
+    if (auto tv = dynamic_cast<const TextView*>(&v)) return "{" + tv->dumpText() + "}";
+    if (auto b = dynamic_cast<const Button*>(&v)) {
+        std::string t = b->dumpText();
+        return t.empty() ? std::string() : "[" + t + "]";
+    }
+    if (dynamic_cast<const ImageView*>(&v)) {
+        std::string t = v.dumpText();
+        return t.empty() ? std::string() : "<" + t + ">";
+    }
+    return v.dumpText();
+}
+
+void dumpEntries(const std::shared_ptr<View>& v, Rect clip, std::vector<Entry>& out) {
+    if (!shows(*v)) return;
+    Rect r = v->convertRectToView(v->bounds(), nullptr);
+    if (r.intersects(clip)) {
+        std::string t = entryText(*v);
+        if (!t.empty()) out.push_back({r, t});
+    }
+    if (!v->dumpsSubviews()) return;
+    Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
+    if (inner.isEmpty()) return;
+    for (auto& s : v->subviews()) dumpEntries(s, inner, out);
+}
+
+// Top to bottom; things whose middle lies within the first one's height share its line.
+std::vector<std::string> toLines(std::vector<Entry> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (std::lround(a.rect.y()) != std::lround(b.rect.y())) return a.rect.y() < b.rect.y();
+        return a.rect.x() < b.rect.x();
+    });
+    std::vector<std::string> lines;
+    std::vector<Entry> line;
+    auto flush = [&] {
+        if (line.empty()) return;
+        std::stable_sort(line.begin(), line.end(), [](const Entry& a, const Entry& b) { return a.rect.x() < b.rect.x(); });
+        std::string s;
+        for (auto& e : line) s += (s.empty() ? "" : "  ") + e.text;
+        lines.push_back(s);
+        line.clear();
+    };
+    for (auto& e : entries) {
+        if (!line.empty()) {
+            const Rect& first = line.front().rect;
+            double mid = e.rect.midY();
+            bool sameLine = first.height() > 0 && mid >= first.minY() && mid < first.maxY() &&
+                            e.text.find('\n') == std::string::npos && line.front().text.find('\n') == std::string::npos;
+            if (!sameLine) flush();
+        }
+        line.push_back(e);
+    }
+    flush();
+    return lines;
+}
+
+}  // namespace
+
+std::shared_ptr<Window> Driver::window() const { return Window::keyWindow(); }
+
+std::string Driver::textOf(const View& v) {
+    if (auto l = dynamic_cast<const Label*>(&v)) return l->text();
+    if (auto b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
+    if (auto f = dynamic_cast<const TextField*>(&v)) return f->text().empty() ? f->placeholder() : f->text();
+    if (auto tv = dynamic_cast<const TextView*>(&v)) return tv->dumpText();
+    return {};
+}
+
+std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
+    std::vector<std::shared_ptr<View>> out;
+    auto win = window();
+    if (!win || !shows(*win)) return out;
+    Rect clip = win->bounds();
+    auto subs = win->subviews();
+    // overlays first (front-most first), then the rest front to back
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (isOverlay(*it)) collect(*it, clip, out);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (!isOverlay(*it)) collect(*it, clip, out);
+    return out;
+}
+
+bool Driver::isVisible(const std::shared_ptr<View>& view) const {
+    if (!view) return false;
+    auto vs = visibleViews();
+    return std::find(vs.begin(), vs.end(), view) != vs.end();
+}
+
+std::shared_ptr<View> Driver::findText(const std::string& text, bool contains) const {
+    for (auto& v : visibleViews())
+        if (viewMatches(*v, text, contains)) return v;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<View>> Driver::findAllText(const std::string& text, bool contains) const {
+    std::vector<std::shared_ptr<View>> out;
+    for (auto& v : visibleViews())
+        if (viewMatches(*v, text, contains)) out.push_back(v);
+    return out;
+}
+
+std::shared_ptr<View> Driver::findTag(int tag) const {
+    for (auto& v : visibleViews())
+        if (v->tag() == tag) return v;
+    return nullptr;
+}
+
+std::shared_ptr<View> Driver::findClass(const std::string& className) const {
+    for (auto& v : visibleViews())
+        if (v->className() == className) return v;
+    return nullptr;
+}
+
+std::shared_ptr<View> Driver::findOutlet(const std::string& outlet) const {
+    for (auto& v : visibleViews())
+        if (v->identifier == outlet) return v;
+    return nullptr;
+}
+
+bool Driver::tap(const std::shared_ptr<View>& view) {
+    auto win = window();
+    if (!win || !isVisible(view)) return false;
+    Rect r = view->convertRectToView(view->bounds(), nullptr);
+    // the middle of the part of the view inside the window
+    Rect onScreen = r.intersection(win->bounds());
+    Point p{onScreen.midX(), onScreen.midY()};
+    auto hit = win->hitTest(p);
+    if (!hit) return false;
+    // the finger lands on the view, on something inside it, or passes through it (a view that
+    // takes no touches) to what holds it; anything else covers it
+    if (hit != view && !hit->isDescendantOf(view.get()) && !view->isDescendantOf(hit.get())) return false;
+    GestureRecognizer::deliverTap(win, p);
+    return true;
+}
+
+bool Driver::tap(const std::string& text) { return tap(findText(text)); }
+
+bool Driver::tapTag(int tag) { return tap(findTag(tag)); }
+
+bool Driver::tapAt(Point windowPoint) {
+    auto win = window();
+    if (!win || !win->bounds().contains(windowPoint)) return false;
+    return GestureRecognizer::deliverTap(win, windowPoint) != nullptr;
+}
+
+namespace {
+// One code point at a time, as keys are pressed.
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        n = std::min(n, text.size() - i);
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+}  // namespace
+
+bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& text, bool asOneReplacement) {
+    if (!isVisible(field)) return false;
+    auto tf = std::dynamic_pointer_cast<TextField>(field);
+    auto tv = std::dynamic_pointer_cast<TextView>(field);
+    if (!tf && !tv) return false;
+    if (tf && !tf->isEnabled()) return false;
+    if (!field->isFirstResponder() && !field->becomeFirstResponder()) return false;
+    auto insert = [&](const std::string& s) { return tf ? tf->insertText(s) : tv->insertText(s); };
+    if (asOneReplacement) {
+        insert(text);
+    } else {
+        for (auto& ch : characters(text)) insert(ch);
+    }
+    return true;
+}
+
+bool Driver::typeText(const std::string& fieldTextOrPlaceholder, const std::string& text) {
+    for (auto& v : visibleViews()) {
+        if ((std::dynamic_pointer_cast<TextField>(v) || std::dynamic_pointer_cast<TextView>(v)) &&
+            viewMatches(*v, fieldTextOrPlaceholder, false))
+            return typeText(v, text);
+    }
+    // an outlet name works too
+    auto v = findOutlet(fieldTextOrPlaceholder);
+    return v && typeText(v, text);
+}
+
+bool Driver::clearText(const std::shared_ptr<View>& field) {
+    auto tf = std::dynamic_pointer_cast<TextField>(field);
+    if (!tf || !isVisible(field)) return false;
+    if (!tf->isFirstResponder() && !tf->becomeFirstResponder()) return false;
+    return tf->clear();
+}
+
+bool Driver::pressReturn(const std::shared_ptr<View>& field) {
+    auto tf = std::dynamic_pointer_cast<TextField>(field);
+    if (!tf || !tf->isFirstResponder()) return false;
+    return tf->pressReturn();
+}
+
+bool Driver::tapRow(int section, int row) { return tapRow(findOf<TableView>(), section, row); }
+
+bool Driver::tapRow(const std::shared_ptr<TableView>& table, int section, int row) {
+    if (!table || !isVisible(table)) return false;
+    if (section < 0 || row < 0 || section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section))
+        return false;
+    table->tapRow(IndexPath{section, row});
+    return true;
+}
+
+namespace {
+// The window's overlays, front-most first.
+std::vector<std::shared_ptr<View>> overlays(const std::shared_ptr<Window>& win) {
+    std::vector<std::shared_ptr<View>> out;
+    if (!win) return out;
+    auto subs = win->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (shows(**it) && isOverlay(*it)) out.push_back(*it);
+    return out;
+}
+std::shared_ptr<AlertController> controllerOf(const std::shared_ptr<View>& v) {
+    for (auto& ac : AlertController::visibleAlertControllers())
+        if (ac->view() == v) return ac;
+    return nullptr;
+}
+std::shared_ptr<ActionSheet> sheetOf(const std::shared_ptr<View>& v) {
+    for (auto& s : v->subviews())
+        if (auto sheet = std::dynamic_pointer_cast<ActionSheet>(s)) return sheet;
+    return nullptr;
+}
+}  // namespace
+
+bool Driver::tapAlertButton(const std::string& title) {
+    for (auto& o : overlays(window())) {
+        if (auto alert = std::dynamic_pointer_cast<AlertView>(o)) {
+            for (int i = 0; i < alert->numberOfButtons(); ++i)
+                if (alert->buttonTitleAtIndex(i) == title) return tap(alert->buttonView(i));
+        } else if (auto ac = controllerOf(o)) {
+            auto actions = ac->actions();
+            for (size_t i = 0; i < actions.size(); ++i)
+                if (actions[i]->title() == title) return tap(ac->actionView(int(i)));
+        } else if (auto sheet = sheetOf(o)) {
+            for (int i = 0; i < sheet->numberOfButtons(); ++i)
+                if (sheet->buttonTitleAtIndex(i) == title) return tap(sheet->buttonView(i));
+        }
+        // only the front-most overlay takes touches
+        return false;
+    }
+    return false;
+}
+
+bool Driver::hasAlert() const { return !overlays(window()).empty(); }
+
+std::string Driver::alertTitle() const {
+    for (auto& o : overlays(window())) {
+        if (auto alert = std::dynamic_pointer_cast<AlertView>(o)) return alert->title();
+        if (auto ac = controllerOf(o)) return ac->title();
+        if (auto sheet = sheetOf(o)) return sheet->title();
+    }
+    return {};
+}
+
+std::string Driver::alertMessage() const {
+    for (auto& o : overlays(window())) {
+        if (auto alert = std::dynamic_pointer_cast<AlertView>(o)) return alert->message();
+        if (auto ac = controllerOf(o)) return ac->message();
+        return {};
+    }
+    return {};
+}
+
+bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps) {
+    auto win = window();
+    if (!win || !isVisible(view)) return false;
+    Rect r = view->convertRectToView(view->bounds(), nullptr).intersection(win->bounds());
+    Point from{r.midX(), r.midY()};
+    Point to{from.x + translation.x, from.y + translation.y};
+    auto hit = win->hitTest(from);
+    if (!hit || (hit != view && !hit->isDescendantOf(view.get()) && !view->isDescendantOf(hit.get()))) return false;
+    GestureRecognizer::deliverPan(win, from, to, steps);
+    return true;
+}
+
+bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, Point offset) {
+    if (!scrollView || !isVisible(scrollView)) return false;
+    Point now = scrollView->contentOffset();
+    scrollView->dragBy(Point{offset.x - now.x, offset.y - now.y});
+    return true;
+}
+
+bool Driver::tapTab(int index) {
+    auto bar = findOf<TabBar>();
+    if (!bar) return false;
+    return tap(bar->itemView(index));
+}
+
+bool Driver::tapTab(const std::string& title) {
+    auto bar = findOf<TabBar>();
+    if (!bar) return false;
+    for (size_t i = 0; i < bar->items().size(); ++i)
+        if (bar->items()[i] && bar->items()[i]->title() == title) return tap(bar->itemView(int(i)));
+    return false;
+}
+
+bool Driver::goBack() {
+    auto bar = findOf<NavigationBar>();
+    if (!bar) return false;
+    if (auto back = bar->backButtonView()) return tap(back);
+    auto left = bar->leftItemViews();
+    if (!left.empty()) return tap(left.front());
+    return false;
+}
+
+bool Driver::followLink(const std::string& url) { return followLink(findOf<WebView>(), url); }
+
+bool Driver::followLink(const std::shared_ptr<WebView>& web, const std::string& url) {
+    if (!web || !isVisible(web)) return false;
+    web->followLink(url);
+    return true;
+}
+
+void Driver::advance(double seconds) { RunLoop::main().advance(seconds); }
+
+void Driver::runUntilIdle() { RunLoop::main().runUntilIdle(); }
+
+bool Driver::waitFor(const std::function<bool()>& pred, double realSeconds) {
+    return RunLoop::main().runUntil(pred, realSeconds);
+}
+
+std::string Driver::screenText() const {
+    auto win = window();
+    if (!win) return "(no window)\n";
+    Rect clip = win->bounds();
+    std::vector<Entry> base;
+    std::vector<std::vector<Entry>> blocks;
+    std::vector<std::string> blockNames;
+    for (auto& v : win->subviews()) {
+        if (isOverlay(v)) {
+            if (!shows(*v)) continue;
+            std::vector<Entry> e;
+            dumpEntries(v, clip, e);
+            // the overlay's own marker line ("alert:", "sheet:") leads its block
+            std::string name = std::dynamic_pointer_cast<AlertView>(v) ? "alert"
+                               : controllerOf(v)                     ? (controllerOf(v)->preferredStyle() == AlertControllerStyle::Alert ? "alert" : "sheet")
+                                                                     : "sheet";
+            e.erase(std::remove_if(e.begin(), e.end(), [](const Entry& x) { return x.text == "alert:" || x.text == "sheet:"; }), e.end());
+            blocks.push_back(std::move(e));
+            blockNames.push_back(name);
+        } else {
+            dumpEntries(v, clip, base);
+        }
+    }
+    std::string out;
+    for (auto& l : toLines(std::move(base))) out += l + "\n";
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        out += "--- " + blockNames[i] + " ---\n";
+        for (auto& l : toLines(std::move(blocks[i]))) out += "  " + l + "\n";
+    }
+    return out;
+}
+
+}  // namespace platform

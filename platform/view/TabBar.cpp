@@ -1,0 +1,97 @@
+#include "platform/view/TabBar.h"
+
+#include "platform/view/Button.h"
+#include "platform/view/TabBarItem.h"
+
+namespace platform {
+
+TabBar::TabBar() : TabBar(Rect(0, 0, 320, 49)) {}
+
+TabBar::TabBar(Rect frame) : View(frame) {
+    setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    setBackgroundColor(Color::white(0.97));
+}
+
+void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items) {
+    for (auto& old : m_items)
+        if (old) old->setChangeListener({});
+    m_items = std::move(items);
+    std::weak_ptr<View> weak = weak_from_this();
+    for (auto& item : m_items) {
+        if (!item) continue;
+        item->setChangeListener([weak] {
+            if (auto v = weak.lock()) std::static_pointer_cast<TabBar>(v)->rebuild();
+        });
+    }
+    if (m_selected >= int(m_items.size())) m_selected = m_items.empty() ? -1 : 0;
+    rebuild();
+}
+
+void TabBar::setSelectedIndex(int index) {
+    if (index < -1 || index >= int(m_items.size())) return;
+    m_selected = index;
+    rebuild();
+}
+
+std::shared_ptr<TabBarItem> TabBar::selectedItem() const {
+    if (m_selected < 0 || m_selected >= int(m_items.size())) return nullptr;
+    return m_items[size_t(m_selected)];
+}
+
+void TabBar::tapItem(int index) {
+    if (index < 0 || index >= int(m_items.size())) return;
+    if (m_items[size_t(index)] && !m_items[size_t(index)]->isEnabled()) return;
+    if (m_onTap) {
+        auto handler = m_onTap;
+        handler(index);
+    }
+}
+
+std::shared_ptr<View> TabBar::itemView(int index) const {
+    if (index < 0 || index >= int(m_itemViews.size())) return nullptr;
+    return m_itemViews[size_t(index)];
+}
+
+void TabBar::rebuild() {
+    for (auto& v : m_itemViews) v->removeFromSuperview();
+    m_itemViews.clear();
+    std::weak_ptr<View> weak = weak_from_this();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        auto item = m_items[i];
+        auto b = std::make_shared<Button>();
+        bool selected = int(i) == m_selected;
+        if (item) {
+            b->setTitle(item->title());
+            b->setImage(selected ? item->selectedImage() : item->image());
+            b->setEnabled(item->isEnabled());
+        }
+        b->setSelected(selected);
+        b->setTitleColor(selected ? m_tint : Color::gray());
+        int index = int(i);
+        b->addTarget(nullptr, [weak, index](const std::shared_ptr<Control>&) {
+            if (auto v = weak.lock()) std::static_pointer_cast<TabBar>(v)->tapItem(index);
+        }, TouchUpInside, "selectTab");
+        m_itemViews.push_back(b);
+        addSubview(b);
+    }
+    layoutSubviews();
+}
+
+void TabBar::layoutSubviews() {
+    if (m_itemViews.empty()) return;
+    double w = bounds().width() / double(m_itemViews.size());
+    for (size_t i = 0; i < m_itemViews.size(); ++i) m_itemViews[i]->setFrame(Rect(w * double(i), 0, w, bounds().height()));
+}
+
+std::string TabBar::dumpText() const {
+    std::string out = "tabs:";
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        std::string t = m_items[i] ? m_items[i]->title() : std::string();
+        if (t.empty() && m_items[i] && m_items[i]->image()) t = m_items[i]->image()->name;
+        if (m_items[i] && !m_items[i]->badgeValue().empty()) t += "(" + m_items[i]->badgeValue() + ")";
+        out += int(i) == m_selected ? " [*" + t + "*]" : " [" + t + "]";
+    }
+    return out;
+}
+
+}  // namespace platform
