@@ -18,6 +18,9 @@ namespace platform {
 
 class TableView;
 
+// The data source's required callbacks. Its optional ones are separate interfaces that the
+// same object also derives from (the table finds them with dynamic_cast). Delegates: derive
+// from the optional interfaces only; each brings in the empty delegate base once (virtually).
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
@@ -25,19 +28,24 @@ public:
     virtual std::shared_ptr<TableViewCell> tableViewCellForRow(const std::shared_ptr<TableView>& table,
                                                                const IndexPath& indexPath) = 0;
 };
-struct TableViewNumberOfSections : virtual TableViewDataSource {
+struct TableViewNumberOfSections {
+    virtual ~TableViewNumberOfSections() = default;
     virtual int numberOfSectionsInTableView(const std::shared_ptr<TableView>& table) = 0;
 };
-struct TableViewTitleForHeader : virtual TableViewDataSource {
+struct TableViewTitleForHeader {
+    virtual ~TableViewTitleForHeader() = default;
     virtual std::string tableViewTitleForHeaderInSection(const std::shared_ptr<TableView>& table, int section) = 0;
 };
-struct TableViewTitleForFooter : virtual TableViewDataSource {
+struct TableViewTitleForFooter {
+    virtual ~TableViewTitleForFooter() = default;
     virtual std::string tableViewTitleForFooterInSection(const std::shared_ptr<TableView>& table, int section) = 0;
 };
-struct TableViewCanEditRow : virtual TableViewDataSource {
+struct TableViewCanEditRow {
+    virtual ~TableViewCanEditRow() = default;
     virtual bool tableViewCanEditRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) = 0;
 };
-struct TableViewCommitEditingStyle : virtual TableViewDataSource {
+struct TableViewCommitEditingStyle {
+    virtual ~TableViewCommitEditingStyle() = default;
     virtual void tableViewCommitEditingStyle(const std::shared_ptr<TableView>& table, TableViewCellEditingStyle style,
                                              const IndexPath& indexPath) = 0;
 };
@@ -201,6 +209,8 @@ private:
     bool m_geometryValid = false;
     bool m_computing = false;   // a data-source/delegate callback is running inside layout
     bool m_tiling = false;
+    bool m_loaded = false;      // the data source has been asked at least once
+    bool m_dirty = false;       // a reload came in while tiling
     int m_updates = 0;
     std::vector<SectionGeometry> m_sections;
     double m_contentTop = 0;

@@ -27,7 +27,7 @@ public:
     void setReuseIdentifier(std::string id) { m_reuseIdentifier = std::move(id); }
 
     // Made on first use inside the content view; the default style has no detail label.
-    std::shared_ptr<View> contentView() const { return m_contentView; }
+    std::shared_ptr<View> contentView() const;
     std::shared_ptr<Label> textLabel();
     std::shared_ptr<Label> detailTextLabel();
     std::shared_ptr<ImageView> imageView();

@@ -128,6 +128,9 @@ public:
     std::string dumpText() const override;
     bool dumpsSubviews() const override { return false; }
 
+protected:
+    void forceResignFirstResponder() override;
+
 private:
     std::shared_ptr<TextField> self();
     std::string m_text;

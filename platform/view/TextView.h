@@ -72,6 +72,9 @@ public:
     std::string dumpText() const override { return m_text; }
     bool dumpsSubviews() const override { return false; }
 
+protected:
+    void forceResignFirstResponder() override;
+
 private:
     std::shared_ptr<TextView> self();
     bool change(TextRange range, const std::string& replacement);

@@ -208,6 +208,8 @@ public:
     std::string identifier;
 
 protected:
+    // Gives up the keyboard without asking anyone (endEditing(true)).
+    virtual void forceResignFirstResponder();
     void resizeSubviews(Size oldSize);
     void notifyMovedToWindow();
 

@@ -1,0 +1,25 @@
+#include "platform/view/Label.h"
+
+#include "platform/view/TextMetrics.h"
+
+namespace platform {
+
+Label::Label() { setUserInteractionEnabled(false); }
+
+Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+
+Size Label::sizeThatFits(Size size) const {
+    // one line: as wide as the text wants; more lines: within the given width
+    Size box{m_lines == 1 ? 0 : size.width, 0};
+    LineBreakMode mode = m_lines == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap;
+    return TextMetrics::measure(m_text, m_font, box, mode, m_lines);
+}
+
+std::vector<std::string> Label::visibleLines() const {
+    std::vector<std::string> out;
+    auto lay = TextMetrics::layout(m_text, m_font, bounds().size, m_lineBreak, m_lines, m_alignment);
+    for (auto& l : lay.lines) out.push_back(m_text.substr(l.byteStart, l.byteLength));
+    return out;
+}
+
+}  // namespace platform

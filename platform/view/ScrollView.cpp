@@ -1,0 +1,147 @@
+#include "platform/view/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/RunLoop.h"
+
+namespace platform {
+
+namespace {
+constexpr double kScrollAnimation = 0.3;
+constexpr double kFrame = 1.0 / 60;
+}  // namespace
+
+ScrollView::ScrollView() { setClipsToBounds(true); }
+
+ScrollView::ScrollView(Rect frame) : View(frame) { setClipsToBounds(true); }
+
+ScrollView::~ScrollView() {
+    if (m_animTimer) m_animTimer->invalidate();
+    if (m_decelTimer) m_decelTimer->invalidate();
+}
+
+std::shared_ptr<ScrollView> ScrollView::self() { return std::static_pointer_cast<ScrollView>(shared_from_this()); }
+
+template <class I, class F>
+void ScrollView::tell(F&& f) {
+    auto d = delegate();
+    if (auto i = dynamic_cast<I*>(d.get())) f(*i);
+}
+
+Point ScrollView::minimumContentOffset() const { return {-m_contentInset.left, -m_contentInset.top}; }
+
+Point ScrollView::maximumContentOffset() const {
+    Size b = bounds().size;
+    Point mn = minimumContentOffset();
+    return {std::max(mn.x, m_contentSize.width - b.width + m_contentInset.right),
+            std::max(mn.y, m_contentSize.height - b.height + m_contentInset.bottom)};
+}
+
+Point ScrollView::clampedOffset(Point p) const {
+    Point mn = minimumContentOffset(), mx = maximumContentOffset();
+    return {std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y)};
+}
+
+void ScrollView::applyOffset(Point p) {
+    Rect b = bounds();
+    if (b.origin == p) return;
+    b.origin = p;
+    setBounds(b);
+    contentOffsetDidChange();
+    auto me = self();
+    tell<ScrollViewDidScroll>([&](ScrollViewDidScroll& d) { d.scrollViewDidScroll(me); });
+}
+
+void ScrollView::stopAnimation() {
+    if (m_animTimer) m_animTimer->invalidate();
+    m_animTimer.reset();
+}
+
+void ScrollView::setContentOffset(Point p) {
+    stopAnimation();
+    applyOffset(p);
+}
+
+void ScrollView::setContentOffset(Point target, bool animated) {
+    stopAnimation();
+    Point from = contentOffset();
+    if (!animated || from == target) {
+        applyOffset(target);
+        return;
+    }
+    auto& loop = RunLoop::main();
+    double start = loop.now();
+    std::weak_ptr<ScrollView> weak = self();
+    m_animTimer = loop.schedule(kFrame, true, [weak, from, target, start](Timer& t) {
+        auto sv = weak.lock();
+        if (!sv) {
+            t.invalidate();
+            return;
+        }
+        double k = std::min(1.0, (RunLoop::main().now() - start) / kScrollAnimation);
+        double e = 1 - (1 - k) * (1 - k);
+        sv->applyOffset({from.x + (target.x - from.x) * e, from.y + (target.y - from.y) * e});
+        if (k >= 1) {
+            t.invalidate();
+            sv->m_animTimer.reset();
+            sv->tell<ScrollViewDidEndScrollingAnimation>(
+                [&](ScrollViewDidEndScrollingAnimation& d) { d.scrollViewDidEndScrollingAnimation(sv); });
+        }
+    });
+}
+
+void ScrollView::scrollRectToVisible(Rect r, bool animated) {
+    Rect b = bounds();
+    Point p = b.origin;
+    if (r.maxX() > b.maxX()) p.x = r.maxX() - b.width();
+    if (r.minX() < p.x) p.x = r.minX();
+    if (r.maxY() > b.maxY()) p.y = r.maxY() - b.height();
+    if (r.minY() < p.y) p.y = r.minY();
+    setContentOffset(clampedOffset(p), animated);
+}
+
+void ScrollView::dragBy(Point delta) {
+    if (!m_scrollEnabled) return;
+    auto me = self();
+    stopAnimation();
+    if (m_decelTimer) m_decelTimer->invalidate();
+    m_decelTimer.reset();
+    m_dragging = true;
+    tell<ScrollViewWillBeginDragging>([&](ScrollViewWillBeginDragging& d) { d.scrollViewWillBeginDragging(me); });
+    Point now = contentOffset();
+    // the finger moves the content; past the edges it springs back, so it ends inside
+    applyOffset(clampedOffset({now.x + delta.x, now.y + delta.y}));
+    m_dragging = false;
+    bool decelerate = m_paging;
+    tell<ScrollViewDidEndDragging>([&](ScrollViewDidEndDragging& d) { d.scrollViewDidEndDragging(me, decelerate); });
+    if (!decelerate) return;
+    Size page = bounds().size;
+    Point at = contentOffset();
+    Point target = at;
+    if (page.width > 0) target.x = std::round(at.x / page.width) * page.width;
+    if (page.height > 0) target.y = std::round(at.y / page.height) * page.height;
+    target = clampedOffset(target);
+    m_decelerating = true;
+    auto& loop = RunLoop::main();
+    double start = loop.now();
+    std::weak_ptr<ScrollView> weak = me;
+    m_decelTimer = loop.schedule(kFrame, true, [weak, at, target, start](Timer& t) {
+        auto sv = weak.lock();
+        if (!sv) {
+            t.invalidate();
+            return;
+        }
+        double k = std::min(1.0, (RunLoop::main().now() - start) / kScrollAnimation);
+        double e = 1 - (1 - k) * (1 - k);
+        sv->applyOffset({at.x + (target.x - at.x) * e, at.y + (target.y - at.y) * e});
+        if (k >= 1) {
+            t.invalidate();
+            sv->m_decelTimer.reset();
+            sv->m_decelerating = false;
+            sv->tell<ScrollViewDidEndDecelerating>([&](ScrollViewDidEndDecelerating& d) { d.scrollViewDidEndDecelerating(sv); });
+        }
+    });
+}
+
+}  // namespace platform

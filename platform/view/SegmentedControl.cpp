@@ -1,0 +1,126 @@
+#include "platform/view/SegmentedControl.h"
+
+#include <algorithm>
+
+namespace platform {
+
+SegmentedControl::SegmentedControl() = default;
+
+SegmentedControl::SegmentedControl(std::vector<std::string> titles) {
+    for (auto& t : titles) m_segments.push_back({std::move(t), nullptr, 0, true});
+    setFrame(Rect(0, 0, 60.0 * double(m_segments.size()), 29));
+}
+
+SegmentedControl::SegmentedControl(Rect frame) : Control(frame) {}
+
+void SegmentedControl::insertSegment(std::string title, size_t index, bool) {
+    index = std::min(index, m_segments.size());
+    m_segments.insert(m_segments.begin() + long(index), Segment{std::move(title), nullptr, 0, true});
+    if (m_selected >= int(index)) ++m_selected;
+}
+
+void SegmentedControl::insertSegment(std::shared_ptr<Image> image, size_t index, bool) {
+    index = std::min(index, m_segments.size());
+    m_segments.insert(m_segments.begin() + long(index), Segment{{}, std::move(image), 0, true});
+    if (m_selected >= int(index)) ++m_selected;
+}
+
+void SegmentedControl::removeSegment(size_t index, bool) {
+    if (index >= m_segments.size()) return;
+    m_segments.erase(m_segments.begin() + long(index));
+    if (m_selected == int(index)) m_selected = NoSegment;
+    else if (m_selected > int(index)) --m_selected;
+}
+
+void SegmentedControl::removeAllSegments() {
+    m_segments.clear();
+    m_selected = NoSegment;
+}
+
+void SegmentedControl::setTitle(std::string title, size_t segment) {
+    if (segment < m_segments.size()) m_segments[segment].title = std::move(title);
+}
+
+std::string SegmentedControl::titleForSegment(size_t segment) const {
+    return segment < m_segments.size() ? m_segments[segment].title : std::string();
+}
+
+void SegmentedControl::setImage(std::shared_ptr<Image> image, size_t segment) {
+    if (segment < m_segments.size()) m_segments[segment].image = std::move(image);
+}
+
+std::shared_ptr<Image> SegmentedControl::imageForSegment(size_t segment) const {
+    return segment < m_segments.size() ? m_segments[segment].image : nullptr;
+}
+
+void SegmentedControl::setWidth(double width, size_t segment) {
+    if (segment < m_segments.size()) m_segments[segment].width = std::max(0.0, width);
+}
+
+double SegmentedControl::widthForSegment(size_t segment) const {
+    return segment < m_segments.size() ? m_segments[segment].width : 0;
+}
+
+void SegmentedControl::setEnabled(bool on, size_t segment) {
+    if (segment < m_segments.size()) m_segments[segment].enabled = on;
+}
+
+bool SegmentedControl::isEnabledForSegment(size_t segment) const {
+    return segment < m_segments.size() && m_segments[segment].enabled;
+}
+
+void SegmentedControl::setSelectedSegmentIndex(int index) {
+    m_selected = index >= 0 && size_t(index) < m_segments.size() ? index : NoSegment;
+}
+
+Rect SegmentedControl::rectForSegment(size_t segment) const {
+    if (segment >= m_segments.size()) return {};
+    double fixed = 0;
+    int flexible = 0;
+    for (auto& s : m_segments) {
+        if (s.width > 0) fixed += s.width;
+        else ++flexible;
+    }
+    double share = flexible ? std::max(0.0, bounds().width() - fixed) / flexible : 0;
+    double x = 0;
+    for (size_t i = 0; i < segment; ++i) x += m_segments[i].width > 0 ? m_segments[i].width : share;
+    double w = m_segments[segment].width > 0 ? m_segments[segment].width : share;
+    return Rect(x, 0, w, bounds().height());
+}
+
+int SegmentedControl::segmentAtPoint(Point local) const {
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        Rect r = rectForSegment(i);
+        if (local.x >= r.minX() && local.x < r.maxX()) return int(i);
+    }
+    return NoSegment;
+}
+
+void SegmentedControl::tapSegment(size_t segment) {
+    Rect r = rectForSegment(segment);
+    handleTap({r.midX(), r.midY()});
+}
+
+void SegmentedControl::onTap(Point local) {
+    int seg = segmentAtPoint(local);
+    if (seg == NoSegment || !m_segments[size_t(seg)].enabled) return;
+    // tapping the selected segment again changes nothing, unless the control is momentary
+    if (seg == m_selected && !m_momentary) return;
+    m_selected = seg;
+    auto keep = shared_from_this();
+    sendActionsForControlEvents(ValueChanged);
+    if (m_momentary) m_selected = NoSegment;
+}
+
+std::string SegmentedControl::dumpText() const {
+    std::string out;
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        if (i) out += " | ";
+        std::string t = m_segments[i].title;
+        if (t.empty() && m_segments[i].image) t = m_segments[i].image->name;
+        out += int(i) == m_selected ? "[" + t + "]" : t;
+    }
+    return out;
+}
+
+}  // namespace platform

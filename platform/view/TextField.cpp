@@ -1,0 +1,171 @@
+#include "platform/view/TextField.h"
+
+#include <unicode/unistr.h>
+
+namespace platform {
+
+TextField::TextField() = default;
+
+TextField::TextField(Rect frame) : Control(frame) {}
+
+std::shared_ptr<TextField> TextField::self() { return std::static_pointer_cast<TextField>(shared_from_this()); }
+
+void TextField::setLeftView(std::shared_ptr<View> v) {
+    if (m_leftView) m_leftView->removeFromSuperview();
+    m_leftView = std::move(v);
+    if (m_leftView) addSubview(m_leftView);
+    layoutSubviews();
+}
+
+void TextField::setRightView(std::shared_ptr<View> v) {
+    if (m_rightView) m_rightView->removeFromSuperview();
+    m_rightView = std::move(v);
+    if (m_rightView) addSubview(m_rightView);
+    layoutSubviews();
+}
+
+bool TextField::becomeFirstResponder() {
+    if (m_editing && isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    auto me = self();
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldShouldBeginEditing*>(d.get()))
+        if (!q->textFieldShouldBeginEditing(me)) return false;
+    if (!View::becomeFirstResponder()) return false;
+    m_editing = true;
+    if (m_clearsOnBegin) m_text.clear();
+    layoutSubviews();
+    sendActionsForControlEvents(EditingDidBegin);
+    d = delegate();
+    if (auto q = dynamic_cast<TextFieldDidBeginEditing*>(d.get())) q->textFieldDidBeginEditing(me);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!m_editing) return View::resignFirstResponder();
+    auto me = self();
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldShouldEndEditing*>(d.get()))
+        if (!q->textFieldShouldEndEditing(me)) return false;
+    View::resignFirstResponder();
+    m_editing = false;
+    layoutSubviews();
+    sendActionsForControlEvents(EditingDidEnd);
+    d = delegate();
+    if (auto q = dynamic_cast<TextFieldDidEndEditing*>(d.get())) q->textFieldDidEndEditing(me);
+    return true;
+}
+
+void TextField::forceResignFirstResponder() {
+    View::forceResignFirstResponder();
+    if (!m_editing) return;
+    m_editing = false;
+    layoutSubviews();
+    sendActionsForControlEvents(EditingDidEnd);
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldDidEndEditing*>(d.get())) q->textFieldDidEndEditing(self());
+}
+
+bool TextField::insertText(const std::string& text) {
+    if (!m_editing || !isEnabled()) return false;
+    auto me = self();
+    // the caret stands at the end: a keystroke inserts there
+    TextRange range{TextMetrics::utf16Length(m_text), 0};
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldShouldChangeCharacters*>(d.get()))
+        if (!q->textFieldShouldChangeCharacters(me, range, text)) return false;
+    m_text = TextMetrics::replaceUtf16(m_text, range, text);
+    sendActionsForControlEvents(EditingChanged);
+    return true;
+}
+
+bool TextField::deleteBackward() {
+    if (!m_editing || !isEnabled() || m_text.empty()) return false;
+    auto me = self();
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(m_text);
+    int32_t end = u.length();
+    // one character (a surrogate pair is one)
+    int32_t start = u.moveIndex32(end, -1);
+    TextRange range{size_t(start), size_t(end - start)};
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldShouldChangeCharacters*>(d.get()))
+        if (!q->textFieldShouldChangeCharacters(me, range, "")) return false;
+    m_text = TextMetrics::replaceUtf16(m_text, range, "");
+    sendActionsForControlEvents(EditingChanged);
+    return true;
+}
+
+bool TextField::pressReturn() {
+    if (!m_editing) return false;
+    auto me = self();
+    bool ok = true;
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldShouldReturn*>(d.get())) ok = q->textFieldShouldReturn(me);
+    if (!ok) return false;
+    if (hasActionsFor(EditingDidEndOnExit)) {
+        sendActionsForControlEvents(EditingDidEndOnExit);
+        if (m_editing) resignFirstResponder();
+    }
+    return true;
+}
+
+bool TextField::clear() {
+    auto me = self();
+    auto d = delegate();
+    if (auto q = dynamic_cast<TextFieldShouldClear*>(d.get()))
+        if (!q->textFieldShouldClear(me)) return false;
+    if (m_text.empty()) return true;
+    m_text.clear();
+    sendActionsForControlEvents(EditingChanged);
+    return true;
+}
+
+void TextField::handleTap(Point) {
+    if (!isEnabled()) return;
+    auto keep = shared_from_this();
+    sendActionsForControlEvents(TouchDown);
+    becomeFirstResponder();
+    sendActionsForControlEvents(TouchUpInside);
+}
+
+void TextField::layoutSubviews() {
+    auto shows = [&](TextFieldViewMode m) {
+        switch (m) {
+        case TextFieldViewMode::Never: return false;
+        case TextFieldViewMode::Always: return true;
+        case TextFieldViewMode::WhileEditing: return m_editing;
+        case TextFieldViewMode::UnlessEditing: return !m_editing;
+        }
+        return false;
+    };
+    Rect b = bounds();
+    if (m_leftView) {
+        Rect f = m_leftView->frame();
+        m_leftView->setFrame(Rect(b.x(), b.midY() - f.height() / 2, f.width(), f.height()));
+        m_leftView->setHidden(!shows(m_leftViewMode));
+    }
+    if (m_rightView) {
+        Rect f = m_rightView->frame();
+        m_rightView->setFrame(Rect(b.maxX() - f.width(), b.midY() - f.height() / 2, f.width(), f.height()));
+        m_rightView->setHidden(!shows(m_rightViewMode));
+    }
+}
+
+Size TextField::sizeThatFits(Size size) const {
+    Size t = TextMetrics::measure(m_text.empty() ? m_placeholder : m_text, m_font, {}, LineBreakMode::Clip, 1);
+    return {size.width > 0 ? size.width : t.width, std::max(t.height, TextMetrics::lineHeight(m_font))};
+}
+
+std::string TextField::dumpText() const {
+    if (m_text.empty()) return m_placeholder;
+    if (m_secure) {
+        // one dot per character a person typed; the text itself never shows
+        std::string dots;
+        icu::UnicodeString u = icu::UnicodeString::fromUTF8(m_text);
+        for (int32_t n = u.countChar32(); n > 0; --n) dots += "\u25CF";
+        return dots;
+    }
+    return m_text;
+}
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+#include "platform/view/TextMetrics.h"
+
+#include <pango/pangocairo.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace platform {
+
+namespace {
+// The system font: a CJK-capable sans first, so Chinese text measures as it draws; pango
+// falls back through the list (and fontconfig beyond it) for glyphs a family lacks.
+const char* kSystemFamilies = "Noto Sans CJK SC, Noto Sans SC, WenQuanYi Micro Hei, Droid Sans Fallback, DejaVu Sans, Sans";
+
+struct MeasuringContext {
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+    MeasuringContext() {
+        fontMap = pango_cairo_font_map_new();
+        context = pango_font_map_create_context(fontMap);
+        // unhinted metrics: the same layout at every screen scale
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context, opts);
+        cairo_font_options_destroy(opts);
+        pango_cairo_context_set_resolution(context, 72.0);
+    }
+    ~MeasuringContext() {
+        if (context) g_object_unref(context);
+        if (fontMap) g_object_unref(fontMap);
+    }
+    MeasuringContext(const MeasuringContext&) = delete;
+    MeasuringContext& operator=(const MeasuringContext&) = delete;
+};
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+
+}  // namespace
+
+PangoContext* TextMetrics::context() {
+    thread_local MeasuringContext ctx;
+    return ctx.context;
+}
+
+std::string TextMetrics::familyFor(const Font& font) {
+    if (font.family.empty()) return kSystemFamilies;
+    return font.family + ", " + kSystemFamilies;
+}
+
+void TextMetrics::configurePangoLayout(PangoLayout* layout, const std::string& text, const Font& font, Size box,
+                                       LineBreakMode mode, int numberOfLines, TextAlignment alignment) {
+    if (!layout) return;
+    PangoFontDescription* desc = pango_font_description_new();
+    std::string family = familyFor(font);
+    pango_font_description_set_family(desc, family.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0, font.size) * PANGO_SCALE);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    bool clipOneLine = mode == LineBreakMode::Clip && numberOfLines == 1;
+    if (box.width > 0 && !clipOneLine) pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
+    else pango_layout_set_width(layout, -1);
+    pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+
+    PangoEllipsizeMode ell = PANGO_ELLIPSIZE_NONE;
+    if (mode == LineBreakMode::TruncateHead) ell = PANGO_ELLIPSIZE_START;
+    if (mode == LineBreakMode::TruncateMiddle) ell = PANGO_ELLIPSIZE_MIDDLE;
+    if (mode == LineBreakMode::TruncateTail) ell = PANGO_ELLIPSIZE_END;
+    if (box.width <= 0) ell = PANGO_ELLIPSIZE_NONE;
+    pango_layout_set_ellipsize(layout, ell);
+    if (ell != PANGO_ELLIPSIZE_NONE) {
+        int lines = numberOfLines;
+        if (box.height > 0) {
+            int fit = std::max(1, int(std::floor(box.height / lineHeight(font) + 1e-6)));
+            lines = lines > 0 ? std::min(lines, fit) : fit;
+        }
+        // negative height: at most that many lines, the last one ellipsized
+        pango_layout_set_height(layout, lines > 0 ? -lines : -1);
+    } else {
+        pango_layout_set_height(layout, -1);
+    }
+    pango_layout_set_justify(layout, alignment == TextAlignment::Justified);
+    switch (alignment) {
+    case TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    }
+}
+
+TextLayout TextMetrics::layout(const std::string& text, const Font& font, Size box, LineBreakMode mode,
+                               int numberOfLines, TextAlignment alignment) {
+    TextLayout out;
+    if (text.empty()) return out;
+    std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(context()));
+    configurePangoLayout(pl.get(), text, font, box, mode, numberOfLines, alignment);
+
+    int maxLines = numberOfLines > 0 ? numberOfLines : 0;
+    if (box.height > 0) {
+        int fit = std::max(1, int(std::floor(box.height / lineHeight(font) + 1e-6)));
+        maxLines = maxLines > 0 ? std::min(maxLines, fit) : fit;
+    }
+
+    PangoLayoutIter* it = pango_layout_get_iter(pl.get());
+    double width = 0, height = 0;
+    int total = pango_layout_get_line_count(pl.get());
+    do {
+        if (maxLines > 0 && int(out.lines.size()) >= maxLines) break;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(it, &y0, &y1);
+        TextLine tl;
+        tl.byteStart = size_t(line->start_index);
+        tl.byteLength = size_t(line->length);
+        tl.width = double(logical.width) / PANGO_SCALE;
+        tl.height = double(y1 - y0) / PANGO_SCALE;
+        tl.baseline = double(pango_layout_iter_get_baseline(it) - y0) / PANGO_SCALE;
+        width = std::max(width, tl.width);
+        height += tl.height;
+        out.lines.push_back(tl);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+
+    out.truncated = int(out.lines.size()) < total || pango_layout_is_ellipsized(pl.get());
+    if (mode == LineBreakMode::Clip && box.width > 0 && width > box.width) out.truncated = true;
+    // whole points, as the platform rounds sizes up
+    width = std::ceil(width - 1e-6);
+    height = std::ceil(height - 1e-6);
+    if (box.width > 0) width = std::min(width, box.width);
+    out.size = {width, height};
+    return out;
+}
+
+Size TextMetrics::measure(const std::string& text, const Font& font, Size box, LineBreakMode mode, int numberOfLines) {
+    return layout(text, font, box, mode, numberOfLines, TextAlignment::Left).size;
+}
+
+double TextMetrics::lineHeight(const Font& font) {
+    std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(context()));
+    PangoFontDescription* desc = pango_font_description_new();
+    std::string family = familyFor(font);
+    pango_font_description_set_family(desc, family.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0, font.size) * PANGO_SCALE);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(pl.get(), desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(pl.get(), "Ag", 2);
+    int w = 0, h = 0;
+    pango_layout_get_size(pl.get(), &w, &h);
+    return double(h) / PANGO_SCALE;
+}
+
+size_t TextMetrics::utf16Length(const std::string& text) {
+    return size_t(icu::UnicodeString::fromUTF8(text).length());
+}
+
+std::string TextMetrics::replaceUtf16(const std::string& text, TextRange range, const std::string& replacement) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    int32_t len = u.length();
+    int32_t loc = int32_t(std::min<size_t>(range.location, size_t(len)));
+    int32_t n = int32_t(std::min<size_t>(range.length, size_t(len - loc)));
+    u.replace(loc, n, icu::UnicodeString::fromUTF8(replacement));
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+}  // namespace platform

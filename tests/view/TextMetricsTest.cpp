@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "platform/view/Label.h"
+#include "platform/view/TextMetrics.h"
+
+using namespace platform;
+
+TEST(TextMetrics, LongerTextWrapsToMoreLinesWithinTheWidth) {
+    Font f = Font::system(15);
+    std::string shortText = "Bus 12";
+    std::string longText = "The number 12 bus runs from the railway station to the university every ten minutes";
+    Size s1 = TextMetrics::measure(shortText, f, {200, 0});
+    Size s2 = TextMetrics::measure(longText, f, {200, 0});
+    EXPECT_GT(s1.width, 0);
+    EXPECT_LE(s2.width, 200);
+    EXPECT_GT(s2.height, s1.height * 2);
+    auto lay = TextMetrics::layout(longText, f, {200, 0});
+    EXPECT_GT(lay.lines.size(), 2u);
+    EXPECT_FALSE(lay.truncated);
+    // the lines cover the text in order
+    EXPECT_EQ(lay.lines.front().byteStart, 0u);
+    EXPECT_EQ(lay.lines.back().byteStart + lay.lines.back().byteLength, longText.size());
+
+    // a line limit or a box height keeps only what fits
+    auto two = TextMetrics::layout(longText, f, {200, 0}, LineBreakMode::WordWrap, 2);
+    EXPECT_EQ(two.lines.size(), 2u);
+    EXPECT_TRUE(two.truncated);
+    auto boxed = TextMetrics::layout(longText, f, {200, TextMetrics::lineHeight(f) * 3 + 1});
+    EXPECT_EQ(boxed.lines.size(), 3u);
+
+    // bold is wider than regular; larger is taller
+    EXPECT_GT(TextMetrics::measure(shortText, Font::boldSystem(15), {}).width, s1.width);
+    EXPECT_GT(TextMetrics::measure(shortText, Font::system(30), {}).height, s1.height);
+}
+
+TEST(TextMetrics, ChineseTextHasSizeAndWrapsByCharacter) {
+    Font f = Font::system(14);
+    std::string cjk = "通讯中，请稍候...";
+    Size s = TextMetrics::measure(cjk, f, {});
+    EXPECT_GT(s.width, 14 * 5);
+    EXPECT_GT(s.height, 0);
+    // a name without spaces still breaks inside a narrow box
+    std::string station = "火车站北广场公交枢纽站东侧";
+    auto lay = TextMetrics::layout(station, f, {60, 0}, LineBreakMode::CharWrap);
+    EXPECT_GE(lay.lines.size(), 3u);
+    for (auto& l : lay.lines) EXPECT_LE(l.width, 60.5);
+    EXPECT_EQ(TextMetrics::measure("", f, {100, 0}), (Size{0, 0}));
+}
+
+TEST(TextMetrics, Utf16CountsAndReplacement) {
+    EXPECT_EQ(TextMetrics::utf16Length("abc"), 3u);
+    EXPECT_EQ(TextMetrics::utf16Length("公交"), 2u);
+    EXPECT_EQ(TextMetrics::utf16Length("😀"), 2u);
+    EXPECT_EQ(TextMetrics::replaceUtf16("公交车", {1, 1}, "X"), "公X车");
+    EXPECT_EQ(TextMetrics::replaceUtf16("ab", {5, 3}, "c"), "abc");  // clamped to the end
+    EXPECT_EQ(TextMetrics::replaceUtf16("abc", {1, 99}, ""), "a");
+}
+
+TEST(TextMetrics, LabelsFitTheirTextAndShowTheLinesThatFit) {
+    Font f = Font::boldSystem(15);
+    auto label = make<Label>(Rect(0, 0, 100, TextMetrics::lineHeight(f) * 2.5));
+    label->setText("一二三四五六七八九十一二三四五六七八九十");
+    label->setFont(f);
+    label->setNumberOfLines(2);
+    label->setLineBreakMode(LineBreakMode::WordWrap);
+    auto lines = label->visibleLines();
+    EXPECT_EQ(lines.size(), 2u);
+    label->setNumberOfLines(0);  // as many as the height holds
+    EXPECT_EQ(label->visibleLines().size(), 2u);
+    label->setFrame(Rect(0, 0, 100, TextMetrics::lineHeight(f) * 10));
+    EXPECT_GT(label->visibleLines().size(), 2u);
+    EXPECT_EQ(label->dumpText(), label->text());
+    label->setNumberOfLines(1);
+    label->sizeToFit();
+    EXPECT_GT(label->frame().width(), 100);  // one line as long as the text
+}
