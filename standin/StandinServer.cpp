@@ -1,0 +1,369 @@
+#include "standin/StandinServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <sys/socket.h>
+
+#include "standin/Forms.h"
+
+namespace qy::standin {
+
+namespace {
+
+const std::string kServiceRoot = "/KovaltWebService";
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<std::string> pathWords(const std::string& path) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) out.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return text;
+}
+
+Reply notFoundPage(const std::string& path) {
+    return Reply::html("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>页面不存在</title></head>"
+                       "<body><p>页面不存在：" + htmlEscape(path) + "</p></body></html>",
+                       404);
+}
+
+}  // namespace
+
+StandinServer::StandinServer() : StandinServer(std::string(QY_STANDIN_DATA)) {}
+
+StandinServer::StandinServer(const std::string& dataDir) {
+    if (!dataDir.empty()) m_data.loadDir(dataDir);
+    installModules(*this);
+}
+
+StandinServer::~StandinServer() { stop(); }
+
+bool StandinServer::start(int port) {
+    if (m_running) return true;
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = false;
+    }
+    m_server = std::make_unique<httplib::Server>();
+    // More workers than the library's default: the app's client keeps up to four
+    // connections alive and tests add their own.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m_server->set_keep_alive_timeout(2);
+    m_server->set_read_timeout(5);
+    m_server->set_write_timeout(5);
+    // Address reuse for quick restarts, but not port sharing: a second stand-in on a taken
+    // port must fail rather than split the connections with the first.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    installRoutes();
+    int bound = -1;
+    if (port == 0) {
+        bound = m_server->bind_to_any_port("127.0.0.1");
+    } else if (m_server->bind_to_port("127.0.0.1", port)) {
+        bound = port;
+    }
+    if (bound <= 0) {
+        m_server.reset();
+        return false;
+    }
+    m_port = bound;
+    m_startedAt = nowSeconds();
+    m_running = true;
+    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    // The library's stop() does nothing until its loop runs, so a quick start and stop
+    // would leave the thread serving; wait for the loop (microseconds as a rule).
+    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void StandinServer::stop() {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopCv.notify_all();
+    if (m_server) m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
+    m_server.reset();
+    m_running = false;
+}
+
+std::string StandinServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port.load()); }
+
+std::string StandinServer::webServiceRoot() const { return baseUrl() + kServiceRoot + "/"; }
+
+bool StandinServer::loadDataDir(const std::string& dir, std::string* error) { return m_data.loadDir(dir, error); }
+
+void StandinServer::setData(const std::string& name, platform::Value value) { m_data.set(name, std::move(value)); }
+
+platform::Value StandinServer::data(const std::string& name) const { return m_data.get(name); }
+
+void StandinServer::updateData(const std::string& name, const std::function<void(platform::Value&)>& change) {
+    m_data.update(name, change);
+}
+
+std::string StandinServer::expand(const std::string& text) const {
+    if (text.find("${") == std::string::npos) return text;
+    return replaceAll(replaceAll(text, "${webServiceRoot}", webServiceRoot()), "${baseUrl}", baseUrl());
+}
+
+platform::Value StandinServer::expand(const platform::Value& value) const {
+    if (value.isText()) return platform::Value(expand(value.text()));
+    if (value.isArray()) {
+        auto out = platform::Value::array();
+        for (const auto& item : value.items()) out.append(expand(item));
+        return out;
+    }
+    if (value.isDict()) {
+        auto out = platform::Value::dictionary();
+        for (const auto& [k, v] : value.entries()) out.set(k, expand(v));
+        return out;
+    }
+    return value;
+}
+
+void StandinServer::addAction(const std::string& module, const std::string& action, ResultHandler handler) {
+    addReplyAction(module, action, [handler = std::move(handler)](const Request& r) {
+        return Reply::envelope(handler(r));
+    });
+}
+
+void StandinServer::addReplyAction(const std::string& module, const std::string& action, ReplyHandler handler) {
+    std::lock_guard lock(m_routesMutex);
+    m_actions[module + "/" + action] = std::move(handler);
+}
+
+void StandinServer::addPage(const std::string& path, const std::string& html) {
+    addPageHandler(path, [html](const Request&) { return Reply::html(html); });
+}
+
+void StandinServer::addPageHandler(const std::string& path, ReplyHandler handler) {
+    std::lock_guard lock(m_routesMutex);
+    m_pages[path] = std::move(handler);
+}
+
+void StandinServer::addPagePrefix(const std::string& prefix, ReplyHandler handler) {
+    std::lock_guard lock(m_routesMutex);
+    m_prefixes[prefix] = std::move(handler);
+}
+
+std::vector<Request> StandinServer::requests() const {
+    std::lock_guard lock(m_recordMutex);
+    return m_requests;
+}
+
+std::vector<Request> StandinServer::requestsFor(const std::string& action) const {
+    bool qualified = action.find('/') != std::string::npos;
+    std::lock_guard lock(m_recordMutex);
+    std::vector<Request> out;
+    for (const auto& r : m_requests)
+        if (qualified ? r.module + "/" + r.action == action : r.action == action) out.push_back(r);
+    return out;
+}
+
+size_t StandinServer::requestCount() const {
+    std::lock_guard lock(m_recordMutex);
+    return m_requests.size();
+}
+
+void StandinServer::clearRequests() {
+    std::lock_guard lock(m_recordMutex);
+    m_requests.clear();
+}
+
+bool StandinServer::waitForRequests(size_t n, double seconds) const {
+    std::unique_lock lock(m_recordMutex);
+    return m_recorded.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_requests.size() >= n; });
+}
+
+void StandinServer::setRequestObserver(std::function<void(const Request&)> observer) {
+    std::lock_guard lock(m_recordMutex);
+    m_observer = std::move(observer);
+}
+
+void StandinServer::setLog(std::function<void(const std::string&)> log) {
+    std::lock_guard lock(m_recordMutex);
+    m_log = std::move(log);
+}
+
+void StandinServer::log(const std::string& line) const {
+    std::function<void(const std::string&)> out;
+    {
+        std::lock_guard lock(m_recordMutex);
+        out = m_log;
+    }
+    if (out) out(line);
+}
+
+void StandinServer::setFault(const std::string& action, Fault fault) {
+    std::lock_guard lock(m_faultMutex);
+    m_faults[action] = fault;
+}
+
+void StandinServer::clearFaults() {
+    std::lock_guard lock(m_faultMutex);
+    m_faults.clear();
+}
+
+bool StandinServer::faultFor(const Request& request, Fault& fault) const {
+    std::lock_guard lock(m_faultMutex);
+    for (const std::string& key : {request.module + "/" + request.action, request.action, request.path}) {
+        auto it = m_faults.find(key);
+        if (it != m_faults.end()) {
+            fault = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StandinServer::sleepUnlessStopped(double seconds) {
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopCv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_stopping; });
+}
+
+void StandinServer::installRoutes() {
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+}
+
+Request StandinServer::record(const httplib::Request& req) {
+    Request r;
+    r.method = req.method;
+    r.target = req.target;
+    size_t q = req.target.find('?');
+    r.path = req.target.substr(0, q);
+    if (q != std::string::npos) {
+        r.query = req.target.substr(q + 1);
+        r.queryFields = parseUrlEncoded(r.query);
+    }
+    for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+    r.cookies = parseCookieHeader(req.get_header_value("Cookie"));
+    r.body = req.body;
+    std::string contentType = req.get_header_value("Content-Type");
+    if (contentType.find("application/x-www-form-urlencoded") != std::string::npos) r.form = parseUrlEncoded(req.body);
+    r.receivedAt = nowSeconds() - m_startedAt;
+
+    // Routing names come from the decoded path with runs of slashes taken as one.
+    const std::string& path = req.path;
+    if (path.compare(0, kServiceRoot.size(), kServiceRoot) == 0 &&
+        (path.size() == kServiceRoot.size() || path[kServiceRoot.size()] == '/')) {
+        r.webService = true;
+        auto words = pathWords(path.substr(kServiceRoot.size()));
+        if (words.size() == 1) {
+            r.action = words[0];
+        } else if (words.size() >= 2) {
+            // Deeper paths keep every inner word in the module, so they match no action.
+            for (size_t i = 0; i + 1 < words.size(); ++i) r.module += (i ? "/" : "") + words[i];
+            r.action = words.back();
+        }
+    } else {
+        auto words = pathWords(path);
+        if (!words.empty()) r.action = words.back();
+    }
+
+    std::function<void(const Request&)> observer;
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_requests.push_back(r);
+        observer = m_observer;
+    }
+    m_recorded.notify_all();
+    if (observer) observer(r);
+    return r;
+}
+
+Reply StandinServer::dispatch(const Request& request) {
+    ReplyHandler handler;
+    {
+        std::lock_guard lock(m_routesMutex);
+        if (request.webService) {
+            auto it = m_actions.find(request.module + "/" + request.action);
+            if (it != m_actions.end()) handler = it->second;
+        } else {
+            std::string path = percentDecode(request.path);
+            auto it = m_pages.find(path);
+            if (it != m_pages.end()) {
+                handler = it->second;
+            } else {
+                size_t best = 0;
+                for (const auto& [prefix, h] : m_prefixes) {
+                    if (path.compare(0, prefix.size(), prefix) == 0 && prefix.size() > best) {
+                        best = prefix.size();
+                        handler = h;
+                    }
+                }
+            }
+        }
+    }
+    if (!handler) {
+        if (request.webService) {
+            std::string name = request.module.empty() ? request.action : request.module + "/" + request.action;
+            return Reply::failure("unknown action: " + name, "404", 404);
+        }
+        return notFoundPage(request.path);
+    }
+    try {
+        return handler(request);
+    } catch (const std::exception& e) {
+        return Reply::failure(std::string("internal error: ") + e.what(), "500", 500);
+    }
+}
+
+void StandinServer::handle(const httplib::Request& req, httplib::Response& res) {
+    Request request = record(req);
+    Fault fault;
+    bool faulty = faultFor(request, fault);
+    auto drop = [&res] {
+        // Promise a body and send none: the connection closes mid-reply, which a client
+        // reports as a transport failure at once.
+        res.status = 200;
+        res.set_content_provider(
+            1024, "application/json; charset=utf-8", [](size_t, size_t, httplib::DataSink&) { return false; });
+    };
+    if (faulty && fault.delaySeconds > 0 && !sleepUnlessStopped(fault.delaySeconds)) {
+        drop();
+        return;
+    }
+    if (faulty && fault.dropConnection) {
+        drop();
+        return;
+    }
+    if (faulty && fault.notJson) {
+        res.status = 200;
+        res.set_content("<html><head><title>Error</title></head><body>Service temporarily unavailable</body></html>",
+                        "text/html; charset=utf-8");
+        return;
+    }
+    Reply reply = dispatch(request);
+    if (faulty && fault.http500WithJsonBody) reply.httpStatus = 500;
+    res.status = reply.httpStatus;
+    for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
+    res.set_content(reply.body, reply.contentType.c_str());
+}
+
+}  // namespace qy::standin

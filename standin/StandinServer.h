@@ -1,0 +1,133 @@
+#pragma once
+// The stand-in for every outside party, on one loopback HTTP server: the operator's web
+// services under "/KovaltWebService/", the operator's site pages at the root, and small
+// placeholders for the ticket site, the ticket search page and the taxi web app.
+//
+// Runs on its own threads; every public method may be called from any thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "standin/Request.h"
+#include "standin/StandinData.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace qy::standin {
+
+class StandinServer {
+public:
+    // Handlers run on a server thread. A result handler's value becomes the "result" of
+    // the envelope; a reply handler answers the whole reply.
+    using ResultHandler = std::function<platform::Value(const Request&)>;
+    using ReplyHandler = std::function<Reply(const Request&)>;
+
+    // Loads the sample data of the source tree and installs every module.
+    StandinServer();
+    explicit StandinServer(const std::string& dataDir);
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    // Binds 127.0.0.1 on the given port (0: a free one) and serves on a thread of its own.
+    bool start(int port = 0);
+    void stop();
+    bool running() const { return m_running; }
+    int port() const { return m_port; }
+    std::string baseUrl() const;         // "http://127.0.0.1:PORT"
+    std::string webServiceRoot() const;  // baseUrl + "/KovaltWebService/"
+
+    // Sample data.
+    bool loadDataDir(const std::string& dir, std::string* error = nullptr);
+    void setData(const std::string& name, platform::Value value);
+    platform::Value data(const std::string& name) const;
+    void updateData(const std::string& name, const std::function<void(platform::Value&)>& change);
+    // Replaces "${baseUrl}" and "${webServiceRoot}" in sample texts with this server's addresses.
+    std::string expand(const std::string& text) const;
+    platform::Value expand(const platform::Value& value) const;
+
+    // Web-service actions; module "" for the actions right under the root. A later
+    // registration of the same name replaces the earlier one.
+    void addAction(const std::string& module, const std::string& action, ResultHandler handler);
+    void addReplyAction(const std::string& module, const std::string& action, ReplyHandler handler);
+    // Site pages, by exact path (no query).
+    void addPage(const std::string& path, const std::string& html);
+    void addPageHandler(const std::string& path, ReplyHandler handler);
+    // Pages under a path prefix (e.g. one page per notice id); the longest prefix wins.
+    void addPagePrefix(const std::string& prefix, ReplyHandler handler);
+
+    // Recording.
+    std::vector<Request> requests() const;
+    // Requests whose action is the given name, or "module/action" when the name holds a "/".
+    std::vector<Request> requestsFor(const std::string& action) const;
+    size_t requestCount() const;
+    void clearRequests();
+    // Waits until at least n requests have been recorded in all; false after the time-out.
+    bool waitForRequests(size_t n, double seconds) const;
+    // Called for each request as it is recorded (the program prints a line).
+    void setRequestObserver(std::function<void(const Request&)> observer);
+
+    // Lines meant for the person running the stand-in (a verification code "sent" to a
+    // phone); dropped unless a log is set.
+    void setLog(std::function<void(const std::string&)> log);
+    void log(const std::string& line) const;
+
+    // Faults, by action name or "module/action"; a page's name is its last path word.
+    void setFault(const std::string& action, Fault fault);
+    void clearFaults();
+
+private:
+    struct Route {
+        ReplyHandler handler;
+    };
+    void installRoutes();
+    void handle(const httplib::Request& req, httplib::Response& res);
+    Request record(const httplib::Request& req);
+    Reply dispatch(const Request& request);
+    bool faultFor(const Request& request, Fault& fault) const;
+    bool sleepUnlessStopped(double seconds);
+
+    StandinData m_data;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_port{0};
+    double m_startedAt = 0;
+
+    mutable std::mutex m_routesMutex;
+    std::map<std::string, ReplyHandler> m_actions;  // "module/action"
+    std::map<std::string, ReplyHandler> m_pages;
+    std::map<std::string, ReplyHandler> m_prefixes;
+
+    mutable std::mutex m_recordMutex;
+    mutable std::condition_variable m_recorded;
+    std::vector<Request> m_requests;
+    std::function<void(const Request&)> m_observer;
+    std::function<void(const std::string&)> m_log;
+
+    mutable std::mutex m_faultMutex;
+    std::map<std::string, Fault> m_faults;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCv;
+    bool m_stopping = false;
+};
+
+// Installs every module's actions and pages; each module lives in a file of its own.
+void installModules(StandinServer& server);
+void installCommon(StandinServer& server);
+void installSitePages(StandinServer& server);
+
+}  // namespace qy::standin
