@@ -11,6 +11,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Value.h"
+#include "platform/view/Application.h"
 
 namespace platform {
 
@@ -278,7 +279,10 @@ void PaymentClient::answer(size_t index, ResultCallback callback) {
     if (index >= m_records.size()) return;
     Record record = m_records[index];
     if (!record.openedURL.empty()) {
-        if (m_openURL) m_openURL(record.openedURL);
+        if (m_openURL)
+            m_openURL(record.openedURL);
+        else
+            Application::shared().deliverOpenURL(record.openedURL, "payment-client");
         return;
     }
     if (callback) callback(record.resultString);

@@ -43,7 +43,7 @@ public:
     void setResultForm(ResultForm form) { m_form = form; }
     // Seconds between the hand-over and the answer (the user paying in the client).
     void setDelay(double seconds) { m_delay = seconds; }
-    // Where a reopening address goes; by default Application::deliverOpenURL.
+    // Where a reopening address goes; without a hook, Application::deliverOpenURL.
     void setOpenURLHook(std::function<void(const std::string& url)> hook) { m_openURL = std::move(hook); }
 
     // What the client saw and answered, in order (tests and the debug log).

@@ -11,6 +11,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
+#include "platform/view/Application.h"
 
 namespace qy {
 
@@ -69,7 +70,10 @@ void reportUnsignedOrder() {
 
 void AlixPayUtil::setResultTarget(std::weak_ptr<AlipayResultTarget> target) { targetSlot() = std::move(target); }
 
-std::shared_ptr<AlipayResultTarget> AlixPayUtil::resultTarget() { return targetSlot().lock(); }
+std::shared_ptr<AlipayResultTarget> AlixPayUtil::resultTarget() {
+    if (auto target = targetSlot().lock()) return target;
+    return std::dynamic_pointer_cast<AlipayResultTarget>(platform::Application::shared().delegate());
+}
 
 std::shared_ptr<AlixPayOrder> AlixPayUtil::pasre(const std::string& tradeNO, const std::string& productName,
                                                  const std::string& productDescription, const std::string& amount,
@@ -103,7 +107,7 @@ std::shared_ptr<AlixPayOrder> AlixPayUtil::pasre(const std::string& partner, con
     std::string signedText = signedOrderText(orderInfo, *signature);
     payLog("order: " + signedText);
 
-    std::weak_ptr<AlipayResultTarget> target = targetSlot();
+    std::weak_ptr<AlipayResultTarget> target = resultTarget();
     platform::PaymentClient::shared().pay(signedText, kAppScheme, [target](const std::string& resultString) {
         if (auto t = target.lock()) t->paymentResult(resultString);
     });

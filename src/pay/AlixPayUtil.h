@@ -39,7 +39,8 @@ public:
     // An order from a dictionary of "AlixPay..." keys; none for none.
     static std::shared_ptr<AlixPayOrder> parse(const platform::Value& info);
 
-    // The receiver named to the payment client; the application delegate registers itself.
+    // The receiver named to the payment client: the one set here, else the application's
+    // delegate when it is an AlipayResultTarget.
     static void setResultTarget(std::weak_ptr<AlipayResultTarget> target);
     static std::shared_ptr<AlipayResultTarget> resultTarget();
 

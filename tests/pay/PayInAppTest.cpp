@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "pay/AlipayDelegate.h"
+#include "pay/AlixPayResult.h"
+#include "pay/AlixPayUtil.h"
+#include "platform/core/Settings.h"
+#include "platform/kits/PaymentClient.h"
+#include "platform/view/AlertView.h"
+#include "platform/view/Application.h"
+#include "tests/harness/AppTest.h"
+#include "tests/pay/PayTestKeys.h"
+
+using platform::PaymentClient;
+
+namespace {
+
+// A waiting page that notes, at each callback, which alert is on screen.
+class WatchingPage : public qy::AlipayDelegate, public qy::AlipayPaySuccess, public qy::AlipayPayError {
+public:
+    void paySuccess(const std::shared_ptr<qy::AlixPayResult>& r) override { note("paySuccess", r); }
+    void payError(const std::shared_ptr<qy::AlixPayResult>& r) override { note("payError", r); }
+    std::vector<std::string> heard;
+
+private:
+    void note(const std::string& name, const std::shared_ptr<qy::AlixPayResult>& r) {
+        std::string line = name + " " + (r ? std::to_string(r->statusCode()) : std::string("none"));
+        auto alerts = platform::AlertView::visibleAlerts();
+        if (!alerts.empty()) line += " over alert " + alerts.back()->title() + ":" + alerts.back()->message();
+        heard.push_back(line);
+    }
+};
+
+class PayInApp : public qy::testing::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        platform::Settings::shared().set("paymentPrivateKey", paytest::merchantKeys().privatePem);
+        client.reset();
+        client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
+        client.setDelay(1.0);
+        launch();
+        qy::sharedAppDelegate()->setAlipayDelegate(page);
+    }
+    void TearDown() override {
+        client.reset();
+        AppTest::TearDown();
+    }
+    void payTicket() { qy::AlixPayUtil::pasre("T88", "厦门-福州", "08:30 班次", "52.00", "http://n/"); }
+
+    PaymentClient& client = PaymentClient::shared();
+    std::shared_ptr<WatchingPage> page = std::make_shared<WatchingPage>();
+};
+
+}  // namespace
+
+TEST_F(PayInApp, BothRoadsReachTheWaitingPageThroughTheApplicationDelegate) {
+    const auto otherMerchant = paytest::makeRsaKeyPair(1024);
+    struct Case {
+        const char* name;
+        PaymentClient::Road road;
+        int status;
+        bool signedRight;
+        std::string heard;
+    };
+    using R = PaymentClient::Road;
+    const Case cases[] = {
+        {"in-app, paid: the alert comes first", R::Callback, 9000, true, "paySuccess 9000 over alert 晴屿畅途:9000"},
+        {"in-app, cancelled", R::Callback, 6001, true, "payError 6001 over alert 晴屿畅途:6001"},
+        {"in-app, refused signature", R::Callback, 9000, false, "payError 4000 over alert 晴屿畅途:4000"},
+        {"address, paid: no alert", R::OpenURL, 9000, true, "paySuccess 9000"},
+        {"address, refused signature", R::OpenURL, 9000, false, "payError 4000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->heard.clear();
+        client.setRoad(c.road);
+        client.setStatus(c.status);
+        platform::Settings::shared().set("paymentPrivateKey", c.signedRight ? paytest::merchantKeys().privatePem
+                                                                           : otherMerchant.privatePem);
+        payTicket();
+        platform::RunLoop::main().advance(1.0);
+        ASSERT_EQ(page->heard.size(), 1u);
+        EXPECT_EQ(page->heard[0], c.heard);
+        if (c.road == R::Callback) {
+            EXPECT_EQ(driver().alertTitle(), "晴屿畅途");
+            EXPECT_TRUE(driver().tapAlertButton("取消"));
+            platform::RunLoop::main().runUntilIdle();
+        }
+        EXPECT_FALSE(driver().hasAlert());
+    }
+}
+
+TEST_F(PayInApp, OpenedAddressesThatAreNotPaymentReturnsAreFailedPayments) {
+    auto& app = platform::Application::shared();
+    EXPECT_TRUE(app.deliverOpenURL("TarnKovaltSchemes://SafePay/?resultStatus%3D%7B9000%7D"));
+    EXPECT_TRUE(app.deliverOpenURL("TarnKovaltSchemes://home"));
+    EXPECT_TRUE(app.deliverOpenURL("TarnKovaltSchemes://safepay/"));
+    EXPECT_EQ(page->heard, (std::vector<std::string>{"payError none", "payError none", "payError 0"}));
+    EXPECT_FALSE(driver().hasAlert());
+}
+
+TEST_F(PayInApp, AnUnsignableOrderNeverReachesTheClientAndThePageHearsPayError) {
+    platform::Settings::shared().set("paymentPrivateKey", paytest::ecPrivateOneLine());
+    payTicket();
+    platform::RunLoop::main().advance(2.0);
+    EXPECT_TRUE(client.records().empty());
+    EXPECT_EQ(page->heard, (std::vector<std::string>{"payError 4000"}));
+}
+
+TEST_F(PayInApp, APageThatWentAwayHearsNothingAndTheAppCarriesOn) {
+    client.setRoad(PaymentClient::Road::Callback);
+    payTicket();
+    page.reset();  // the payment page closed while the client was open
+    platform::RunLoop::main().advance(1.0);
+    EXPECT_EQ(driver().alertMessage(), "9000");
+    EXPECT_TRUE(driver().tapAlertButton("取消"));
+}
