@@ -38,7 +38,10 @@ public:
     const std::string& url() const { return m_url; }
     // "POST" (the default, form data) or "GET".
     std::string method = "POST";
+    // Whole transfer, connection included.
     double timeoutSeconds = 10.0;
+    // Credentials given in an URL (user:password@host) are kept in memory for the process
+    // and sent with later requests to the same scheme, host and port.
     bool persistAuthentication = true;
     std::vector<std::pair<std::string, std::string>> headers;
     // Form fields in the order they were first added; adding a field again replaces its value.
@@ -79,6 +82,7 @@ private:
 
 // Percent-encoding for form values and query strings (RFC 3986 unreserved kept).
 std::string urlEncode(const std::string& s);
-std::string urlDecode(const std::string& s);
+// Undoes %XX escapes; a malformed escape stays as it is. "+" means a space only in form data.
+std::string urlDecode(const std::string& s, bool plusIsSpace = false);
 
 }  // namespace platform

@@ -1,0 +1,493 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/RunLoop.h"
+#include "platform/net/Charset.h"
+
+namespace platform {
+
+namespace {
+
+// A reply larger than this is refused rather than allowed to exhaust memory.
+constexpr size_t kMaxReplyBytes = size_t(64) << 20;
+constexpr long kMaxRedirects = 16;
+
+std::string trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+long timeoutMillis(double seconds) {
+    if (!(seconds > 0)) seconds = 10.0;  // zero, negative or NaN: the default
+    double ms = std::ceil(seconds * 1000.0);
+    return ms > 2.0e9 ? long(2000000000) : std::max(1L, long(ms));
+}
+
+// One request in flight: owns everything libcurl reads from or writes into while it runs.
+struct Transfer {
+    HttpRequest request{""};
+    HttpClient::Completion completion;
+    std::string body;
+    curl_slist* headerList = nullptr;
+    HttpReply reply;
+    bool tooLarge = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() { curl_slist_free_all(headerList); }
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->reply.bytes.size() + n > kMaxReplyBytes) {
+        t->tooLarge = true;
+        return 0;  // makes libcurl stop with a write error
+    }
+    t->reply.bytes.insert(t->reply.bytes.end(), reinterpret_cast<uint8_t*>(data),
+                          reinterpret_cast<uint8_t*>(data) + n);
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response (after a redirect or a 100 Continue): only the last one's headers count.
+        t->reply.headers.clear();
+        return n;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    if (t->reply.headers.size() < 1000)
+        t->reply.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    return n;
+}
+
+struct Credentials {
+    std::string user;
+    std::string password;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Form request
+
+void HttpRequest::setPostValue(const std::string& name, const std::string& value) {
+    for (auto& field : m_form) {
+        if (field.first == name) {
+            field.second = value;
+            return;
+        }
+    }
+    m_form.emplace_back(name, value);
+}
+
+std::string HttpRequest::encodedForm() const {
+    std::string out;
+    for (const auto& [name, value] : m_form) {
+        if (!out.empty()) out += '&';
+        out += urlEncode(name);
+        out += '=';
+        out += urlEncode(value);
+    }
+    return out;
+}
+
+std::string urlEncode(const std::string& s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size() * 3);
+    for (unsigned char c : s) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string urlDecode(const std::string& s, bool plusIsSpace) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+            out += char(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client
+
+struct HttpClient::Impl {
+    // Shared between the worker's transfers and perform()'s blocking ones, which run on other
+    // threads, so libcurl asks us to lock each kind of shared data.
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks;
+
+    CURLM* multi = nullptr;
+    std::thread worker;
+
+    mutable std::mutex mutex;  // guards the fields below
+    std::deque<std::unique_ptr<Transfer>> queue;
+    size_t active = 0;
+    bool stopping = false;
+
+    std::mutex credentialsMutex;
+    std::map<std::string, Credentials> credentials;  // by scheme://host:port; memory only
+
+    // Worker-only state.
+    std::vector<CURL*> idleHandles;
+    std::map<CURL*, std::unique_ptr<Transfer>> running;
+
+    Impl();
+    ~Impl();
+    void run();
+    bool configure(CURL* easy, Transfer& t);
+    void applyCredentials(CURL* easy, const HttpRequest& request);
+    void finish(CURL* easy, CURLcode result, Transfer& t);
+    static void deliver(std::unique_ptr<Transfer> t, CURLcode result, const char* extra);
+
+    static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<Impl*>(user)->shareLocks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
+    }
+    static void unlockShare(CURL*, curl_lock_data data, void* user) {
+        static_cast<Impl*>(user)->shareLocks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
+    }
+};
+
+HttpClient::Impl::Impl() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lockShare);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlockShare);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+
+    multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
+    // Keep connections open between replies so the next request skips the handshake.
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 16L);
+    worker = std::thread([this] { run(); });
+}
+
+HttpClient::Impl::~Impl() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    curl_multi_wakeup(multi);
+    if (worker.joinable()) worker.join();
+    // Whatever is still queued or running at exit gets no outcome: nobody is left to hear it.
+    queue.clear();
+    for (CURL* e : idleHandles) curl_easy_cleanup(e);
+    curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
+}
+
+void HttpClient::Impl::applyCredentials(CURL* easy, const HttpRequest& request) {
+    if (!request.persistAuthentication) return;
+    CURLU* u = curl_url();
+    if (!u) return;
+    if (curl_url_set(u, CURLUPART_URL, request.url().c_str(), 0) != CURLUE_OK) {
+        curl_url_cleanup(u);
+        return;
+    }
+    auto part = [&](CURLUPart which, unsigned flags) {
+        char* p = nullptr;
+        std::string out;
+        if (curl_url_get(u, which, &p, flags) == CURLUE_OK && p) out = p;
+        curl_free(p);
+        return out;
+    };
+    std::string origin = part(CURLUPART_SCHEME, 0) + "://" + part(CURLUPART_HOST, 0) + ":" +
+                         part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    std::string user = part(CURLUPART_USER, CURLU_URLDECODE);
+    std::string password = part(CURLUPART_PASSWORD, CURLU_URLDECODE);
+    curl_url_cleanup(u);
+
+    std::lock_guard lock(credentialsMutex);
+    if (!user.empty()) {
+        credentials[origin] = Credentials{user, password};
+        return;
+    }
+    auto it = credentials.find(origin);
+    if (it == credentials.end()) return;
+    curl_easy_setopt(easy, CURLOPT_USERNAME, it->second.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, it->second.password.c_str());
+}
+
+bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
+    const HttpRequest& r = t.request;
+    bool post = r.method == "POST";
+    if (!post && r.method != "GET") return false;
+
+    curl_easy_setopt(easy, CURLOPT_URL, r.url().c_str());
+    // Only web addresses: an URL from a reply must not reach files or other protocols.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    long ms = timeoutMillis(r.timeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+
+    // Expect: 100-continue would cost a round trip on larger forms.
+    t.headerList = curl_slist_append(t.headerList, "Expect:");
+    if (post) {
+        t.body = r.encodedForm();
+        t.headerList = curl_slist_append(
+            t.headerList, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.c_str());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    for (const auto& [name, value] : r.headers) {
+        // A line break would smuggle another header in.
+        if (name.empty() || name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
+            continue;
+        t.headerList = curl_slist_append(t.headerList, (name + ": " + value).c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+    applyCredentials(easy, r);
+    return true;
+}
+
+void HttpClient::Impl::finish(CURL* easy, CURLcode result, Transfer& t) {
+    if (result != CURLE_OK) return;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    t.reply.status = status;
+    char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    t.reply.contentType = contentType ? contentType : "";
+    char* url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+    t.reply.effectiveUrl = url ? url : t.request.url();
+    // Decoded here, off the main loop.
+    t.reply.text = decodeText(t.reply.bytes, charsetFromContentType(t.reply.contentType));
+}
+
+void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, CURLcode result, const char* extra) {
+    if (!t->completion) return;
+    if (result == CURLE_OK && !extra) {
+        auto completion = std::move(t->completion);
+        auto reply = std::make_shared<HttpReply>(std::move(t->reply));
+        RunLoop::main().post([completion = std::move(completion), reply] { completion(reply.get(), nullptr); });
+        return;
+    }
+    auto error = std::make_shared<HttpError>();
+    if (extra) {
+        error->code = -1;
+        error->message = extra;
+    } else {
+        error->code = int(result);
+        error->message = t->tooLarge ? "reply too large"
+                         : t->errorBuffer[0] ? std::string(t->errorBuffer)
+                                             : std::string(curl_easy_strerror(result));
+    }
+    auto completion = std::move(t->completion);
+    RunLoop::main().post([completion = std::move(completion), error] { completion(nullptr, error.get()); });
+}
+
+void HttpClient::Impl::run() {
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> admitted;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            while (active < 4 && !queue.empty()) {
+                admitted.push_back(std::move(queue.front()));
+                queue.pop_front();
+                ++active;
+            }
+        }
+        for (auto& t : admitted) {
+            CURL* easy = nullptr;
+            if (!idleHandles.empty()) {
+                easy = idleHandles.back();
+                idleHandles.pop_back();
+            } else {
+                easy = curl_easy_init();
+            }
+            const char* refused = !easy ? "out of memory" : nullptr;
+            if (easy && !configure(easy, *t)) refused = "unsupported method";
+            if (!refused && curl_multi_add_handle(multi, easy) != CURLM_OK) refused = "could not start";
+            if (refused) {
+                if (easy) {
+                    curl_easy_reset(easy);
+                    idleHandles.push_back(easy);
+                }
+                {
+                    std::lock_guard lock(mutex);
+                    --active;
+                }
+                deliver(std::move(t), CURLE_OK, refused);
+                continue;
+            }
+            running.emplace(easy, std::move(t));
+        }
+
+        int stillRunning = 0;
+        curl_multi_perform(multi, &stillRunning);
+
+        bool finishedAny = false;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            CURLcode result = msg->data.result;
+            auto it = running.find(easy);
+            if (it == running.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            running.erase(it);
+            finish(easy, result, *t);
+            curl_multi_remove_handle(multi, easy);
+            // The multi handle keeps the connection; the easy handle is reused for the next one.
+            curl_easy_reset(easy);
+            idleHandles.push_back(easy);
+            {
+                std::lock_guard lock(mutex);
+                --active;
+            }
+            deliver(std::move(t), result, nullptr);
+            finishedAny = true;
+        }
+        // A finished transfer frees a slot: admit the next one before waiting.
+        if (finishedAny) continue;
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+
+    // Stopping: drop transfers still running (their completions are never called).
+    for (auto& [easy, t] : running) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+    }
+    running.clear();
+}
+
+HttpClient::HttpClient() {
+    // The main loop must outlive this client: statics are destroyed in reverse order of
+    // construction, and the worker posts to the loop until it is joined.
+    (void)RunLoop::main();
+    m_impl = std::make_unique<Impl>();
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpClient& HttpClient::shared() {
+    static HttpClient client;
+    return client;
+}
+
+void HttpClient::start(HttpRequest request, Completion completion) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->completion = std::move(completion);
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (m_impl->stopping) return;
+        m_impl->queue.push_back(std::move(t));
+    }
+    curl_multi_wakeup(m_impl->multi);
+}
+
+bool HttpClient::perform(const HttpRequest& request, HttpReply& reply, HttpError& error) {
+    Transfer t;
+    t.request = request;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        error = HttpError{-1, "out of memory"};
+        return false;
+    }
+    if (!m_impl->configure(easy, t)) {
+        curl_easy_cleanup(easy);
+        error = HttpError{-1, "unsupported method"};
+        return false;
+    }
+    CURLcode result = curl_easy_perform(easy);
+    if (result == CURLE_OK) m_impl->finish(easy, result, t);
+    curl_easy_cleanup(easy);
+    if (result != CURLE_OK) {
+        error.code = int(result);
+        error.message = t.tooLarge ? "reply too large"
+                        : t.errorBuffer[0] ? std::string(t.errorBuffer)
+                                           : std::string(curl_easy_strerror(result));
+        return false;
+    }
+    reply = std::move(t.reply);
+    return true;
+}
+
+size_t HttpClient::activeTransfers() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->active;
+}
+
+size_t HttpClient::queuedTransfers() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->queue.size();
+}
+
+void HttpClient::clearCookies() {
+    CURL* easy = curl_easy_init();
+    if (!easy) return;
+    curl_easy_setopt(easy, CURLOPT_SHARE, m_impl->share);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_cleanup(easy);
+}
+
+}  // namespace platform

@@ -1,0 +1,491 @@
+// The HTTP client against a real server on loopback.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "LoopbackServer.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
+
+using namespace platform;
+using nettest::LoopbackServer;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    int calls = 0;
+    std::optional<HttpReply> reply;
+    std::optional<HttpError> error;
+    std::thread::id thread;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main().reset();
+        HttpClient::shared().clearCookies();
+    }
+    void TearDown() override {
+        // Nothing of this test may still be in flight when the next one starts.
+        EXPECT_TRUE(RunLoop::main().runUntil(
+            [] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; },
+            15));
+        RunLoop::main().runUntilIdle();
+    }
+
+    std::shared_ptr<Outcome> startRequest(HttpRequest r) {
+        auto o = std::make_shared<Outcome>();
+        HttpClient::shared().start(std::move(r), [o](const HttpReply* reply, const HttpError* error) {
+            ++o->calls;
+            o->done = true;
+            o->thread = std::this_thread::get_id();
+            if (reply) o->reply = *reply;
+            if (error) o->error = *error;
+        });
+        return o;
+    }
+    std::shared_ptr<Outcome> fetch(HttpRequest r) {
+        auto o = startRequest(std::move(r));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return o->done; }, 15));
+        return o;
+    }
+    static HttpRequest get(const std::string& url) {
+        HttpRequest r(url);
+        r.method = "GET";
+        return r;
+    }
+
+    LoopbackServer m_server;
+};
+
+std::string header(const HttpReply& reply, const std::string& name) {
+    for (const auto& [k, v] : reply.headers)
+        if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
+    return {};
+}
+
+std::string gzip(const std::string& plain) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, plain.size()) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = uInt(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+TEST_F(HttpClientTest, FormPostSendsUrlEncodedUtf8InOrder) {
+    struct Seen {
+        std::string method, contentType, body;
+        std::vector<std::pair<std::string, std::string>> params;
+    };
+    std::mutex mu;
+    Seen seen;
+    m_server.http().Post("/form", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        seen = Seen{req.method, req.get_header_value("Content-Type"), req.body, {}};
+        for (const auto& [k, v] : req.params) seen.params.emplace_back(k, v);
+        res.set_content("{\"status\":\"1\"}", "application/json; charset=utf-8");
+    });
+    m_server.start();
+
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string body;
+    };
+    const Case cases[] = {
+        {{{"userName", "张三"}, {"q", "a&b=c d"}, {"empty", ""}},
+         "userName=%E5%BC%A0%E4%B8%89&q=a%26b%3Dc%20d&empty="},
+        {{{"z", "1"}, {"a", "+%/"}}, "z=1&a=%2B%25%2F"},
+        // no fields: still a POST, with an empty body
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        HttpRequest r(m_server.url("/form"));
+        for (const auto& [k, v] : c.fields) r.setPostValue(k, v);
+        auto o = fetch(r);
+        ASSERT_TRUE(o->reply) << (o->error ? o->error->description() : "no outcome");
+        EXPECT_EQ(o->reply->status, 200);
+        EXPECT_EQ(o->reply->text, "{\"status\":\"1\"}");
+        std::lock_guard lock(mu);
+        EXPECT_EQ(seen.method, "POST");
+        EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded; charset=utf-8");
+        EXPECT_EQ(seen.body, c.body);
+        // and the server reads back exactly the fields that were set
+        auto expected = c.fields;
+        std::sort(expected.begin(), expected.end());
+        std::sort(seen.params.begin(), seen.params.end());
+        EXPECT_EQ(seen.params, expected);
+    }
+}
+
+TEST_F(HttpClientTest, GetReturnsBytesStatusAndHeaders) {
+    std::atomic<bool> sawBody{false};
+    m_server.http().Get("/page", [&](const httplib::Request& req, httplib::Response& res) {
+        sawBody = !req.body.empty();
+        res.set_header("X-Line", "K1");
+        res.set_content(std::string("bin\0ary", 7), "application/octet-stream");
+    });
+    m_server.start();
+
+    auto o = fetch(get(m_server.url("/page?x=1")));
+    ASSERT_TRUE(o->reply);
+    EXPECT_FALSE(o->error);
+    EXPECT_EQ(o->reply->status, 200);
+    EXPECT_EQ(o->reply->bytes, Bytes({'b', 'i', 'n', 0, 'a', 'r', 'y'}));
+    EXPECT_EQ(o->reply->contentType, "application/octet-stream");
+    EXPECT_EQ(header(*o->reply, "X-Line"), "K1");
+    EXPECT_EQ(o->reply->effectiveUrl, m_server.url("/page?x=1"));
+    EXPECT_FALSE(sawBody);
+}
+
+TEST_F(HttpClientTest, ServerErrorStatusIsAReplyNotAFailure) {
+    m_server.http().Post("/broken", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content("{\"status\":\"0\",\"error\":\"boom\"}", "application/json");
+    });
+    m_server.start();
+
+    auto o = fetch(HttpRequest(m_server.url("/broken")));
+    ASSERT_TRUE(o->reply);
+    EXPECT_FALSE(o->error);
+    EXPECT_EQ(o->reply->status, 500);
+    EXPECT_EQ(o->reply->text, "{\"status\":\"0\",\"error\":\"boom\"}");
+}
+
+TEST_F(HttpClientTest, RunsAtMostFourAtOnceAndStartsTheRestInOrder) {
+    std::mutex mu;
+    std::condition_variable cv;
+    int current = 0, peak = 0;
+    bool released = false;
+    std::vector<int> arrivals;
+    // Declared after the state its handlers use, so it stops (and joins them) first.
+    LoopbackServer server;
+    server.http().Post("/block", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(mu);
+        arrivals.push_back(std::stoi(req.get_param_value("n")));
+        peak = std::max(peak, ++current);
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        --current;
+        res.set_content(req.get_param_value("n"), "text/plain");
+    });
+    server.start();
+    auto release = [&] {
+        std::lock_guard lock(mu);
+        released = true;
+        cv.notify_all();
+    };
+
+    const int total = 7;
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < total; ++i) {
+        HttpRequest r(server.url("/block"));
+        r.setPostValue("n", std::to_string(i));
+        outcomes.push_back(startRequest(r));
+    }
+    {
+        std::unique_lock lock(mu);
+        bool four = cv.wait_for(lock, std::chrono::seconds(5), [&] { return current == 4; });
+        EXPECT_TRUE(four);
+    }
+    // Give a fifth transfer every chance to slip through.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard lock(mu);
+        EXPECT_EQ(current, 4);
+        EXPECT_EQ(std::set<int>(arrivals.begin(), arrivals.end()), std::set<int>({0, 1, 2, 3}));
+    }
+    EXPECT_EQ(HttpClient::shared().activeTransfers(), 4u);
+    EXPECT_EQ(HttpClient::shared().queuedTransfers(), size_t(total - 4));
+    release();
+
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o->done; }); }, 15));
+    std::lock_guard lock(mu);
+    EXPECT_EQ(peak, 4);
+    EXPECT_EQ(arrivals.size(), size_t(total));
+    for (int i = 0; i < total; ++i) {
+        ASSERT_TRUE(outcomes[i]->reply) << i;
+        EXPECT_EQ(outcomes[i]->reply->text, std::to_string(i));
+        EXPECT_EQ(outcomes[i]->calls, 1);
+    }
+}
+
+TEST_F(HttpClientTest, TimesOutWithAnError) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool released = false;
+    LoopbackServer server;  // after the handler's state: stops first
+    server.http().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mu);
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+
+    HttpRequest r(server.url("/slow"));
+    EXPECT_DOUBLE_EQ(r.timeoutSeconds, 10.0);
+    r.timeoutSeconds = 1.0;
+    auto started = std::chrono::steady_clock::now();
+    auto o = fetch(r);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    {
+        std::lock_guard lock(mu);
+        released = true;
+        cv.notify_all();
+    }
+    EXPECT_FALSE(o->reply);
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->code, 28);  // libcurl's time-out
+    EXPECT_FALSE(o->error->message.empty());
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 3.0);
+}
+
+TEST_F(HttpClientTest, KeepsCookiesForLaterRequestsIncludingBlockingOnes) {
+    m_server.http().Post("/login", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "JSESSIONID=abc123; Path=/");
+        res.set_content("{}", "application/json");
+    });
+    m_server.http().Post("/whoami", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Cookie"), "text/plain");
+    });
+    m_server.start();
+
+    EXPECT_EQ(fetch(HttpRequest(m_server.url("/whoami")))->reply->text, "");
+    ASSERT_TRUE(fetch(HttpRequest(m_server.url("/login")))->reply);
+    EXPECT_EQ(fetch(HttpRequest(m_server.url("/whoami")))->reply->text, "JSESSIONID=abc123");
+
+    HttpReply reply;
+    HttpError error;
+    ASSERT_TRUE(HttpClient::shared().perform(HttpRequest(m_server.url("/whoami")), reply, error));
+    EXPECT_EQ(reply.text, "JSESSIONID=abc123");
+
+    HttpClient::shared().clearCookies();
+    EXPECT_EQ(fetch(HttpRequest(m_server.url("/whoami")))->reply->text, "");
+}
+
+TEST_F(HttpClientTest, FollowsRedirects) {
+    m_server.http().Post("/old", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/moved", 302);
+    });
+    m_server.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/final", 301);
+    });
+    m_server.http().Get("/final", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("arrived", "text/plain");
+    });
+    m_server.start();
+
+    auto o = fetch(HttpRequest(m_server.url("/old")));
+    ASSERT_TRUE(o->reply);
+    EXPECT_EQ(o->reply->status, 200);
+    EXPECT_EQ(o->reply->text, "arrived");
+    EXPECT_EQ(o->reply->effectiveUrl, m_server.url("/final"));
+    // headers are those of the last reply only
+    EXPECT_EQ(header(*o->reply, "Location"), "");
+}
+
+TEST_F(HttpClientTest, AcceptsAndDecodesGzip) {
+    const std::string json = "{\"status\":\"1\",\"result\":\"" + std::string(2000, 'x') + "\"}";
+    std::string acceptEncoding;
+    m_server.http().Post("/zipped", [&](const httplib::Request& req, httplib::Response& res) {
+        acceptEncoding = req.get_header_value("Accept-Encoding");
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzip(json), "application/json; charset=utf-8");
+    });
+    m_server.start();
+
+    auto o = fetch(HttpRequest(m_server.url("/zipped")));
+    ASSERT_TRUE(o->reply);
+    EXPECT_NE(acceptEncoding.find("gzip"), std::string::npos) << acceptEncoding;
+    EXPECT_EQ(o->reply->text, json);
+    EXPECT_EQ(o->reply->bytes.size(), json.size());
+}
+
+TEST_F(HttpClientTest, DecodesTextByTheCharsetTheReplyNames) {
+    struct Case {
+        std::string path, contentType, body, text;
+    };
+    const Case cases[] = {
+        {"/gbk", "text/plain; charset=GBK", "\xd6\xd0\xce\xc4", "中文"},
+        {"/gb2312", "application/json;charset=gb2312", "[\"\xb9\xab\xbd\xbb\"]", "[\"公交\"]"},
+        {"/utf8", "application/json; charset=UTF-8", "中文", "中文"},
+        {"/none", "text/plain", "caf\xe9", "café"},
+        {"/untyped", "", "\xd6\xd0", "\xc3\x96\xc3\x90"},  // ISO-8859-1: Ö Ð
+    };
+    for (const auto& c : cases) {
+        m_server.http().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
+            if (c.contentType.empty())
+                res.body = c.body;
+            else
+                res.set_content(c.body, c.contentType.c_str());
+        });
+    }
+    m_server.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto o = fetch(get(m_server.url(c.path)));
+        ASSERT_TRUE(o->reply);
+        EXPECT_EQ(o->reply->bytes, Bytes(c.body.begin(), c.body.end()));
+        EXPECT_EQ(o->reply->text, c.text);
+    }
+}
+
+TEST_F(HttpClientTest, FailuresArriveOnTheMainLoopAsErrors) {
+    // A port that was just free: nothing listens there.
+    int deadPort = 0;
+    {
+        LoopbackServer gone;
+        gone.start();
+        deadPort = gone.port();
+    }
+    struct Case {
+        std::string url;
+        std::string method;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(deadPort) + "/KovaltWebService/bus/getStations", "POST"},
+        {"", "POST"},
+        {"not an url", "GET"},
+        {"file:///etc/hostname", "GET"},
+        {"ftp://127.0.0.1:" + std::to_string(deadPort) + "/", "GET"},
+        {"http://127.0.0.1:" + std::to_string(deadPort) + "/", "DELETE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " " + c.method);
+        HttpRequest r(c.url);
+        r.method = c.method;
+        auto o = startRequest(r);
+        EXPECT_FALSE(o->done) << "the outcome must not arrive inside start()";
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return o->done; }, 15));
+        EXPECT_EQ(o->thread, std::this_thread::get_id());
+        EXPECT_EQ(o->calls, 1);
+        EXPECT_FALSE(o->reply);
+        ASSERT_TRUE(o->error);
+        EXPECT_NE(o->error->code, 0);
+        EXPECT_FALSE(o->error->message.empty());
+    }
+}
+
+TEST_F(HttpClientTest, RepliesArriveOnTheMainLoopOnlyWhenItRuns) {
+    m_server.http().Post("/ok", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    m_server.start();
+
+    auto o = startRequest(HttpRequest(m_server.url("/ok")));
+    // The transfer finishes on the worker (waited for without running the main loop), but
+    // the completion waits for the main loop.
+    auto& client = HttpClient::shared();
+    for (int i = 0; i < 1000 && client.activeTransfers() + client.queuedTransfers() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(client.activeTransfers() + client.queuedTransfers(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(o->done);
+    RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(o->done);
+    EXPECT_EQ(o->thread, std::this_thread::get_id());
+    EXPECT_EQ(o->reply->text, "ok");
+}
+
+TEST_F(HttpClientTest, StartIsSafeFromManyThreads) {
+    std::atomic<int> served{0};
+    m_server.http().Post("/n", [&](const httplib::Request& req, httplib::Response& res) {
+        ++served;
+        res.set_content(req.get_param_value("n"), "text/plain");
+    });
+    m_server.start();
+
+    const int threads = 4, each = 15;
+    std::mutex mu;
+    std::vector<std::shared_ptr<Outcome>> outcomes(threads * each);
+    std::vector<std::thread> starters;
+    for (int t = 0; t < threads; ++t) {
+        starters.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i) {
+                int n = t * each + i;
+                HttpRequest r(m_server.url("/n"));
+                r.setPostValue("n", std::to_string(n));
+                auto o = startRequest(r);
+                std::lock_guard lock(mu);
+                outcomes[n] = o;
+            }
+        });
+    }
+    for (auto& s : starters) s.join();
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o->done; }); }, 20));
+    for (size_t n = 0; n < outcomes.size(); ++n) {
+        ASSERT_TRUE(outcomes[n]->reply) << n;
+        EXPECT_EQ(outcomes[n]->reply->text, std::to_string(n));
+        EXPECT_EQ(outcomes[n]->calls, 1);
+    }
+    EXPECT_EQ(served.load(), threads * each);
+}
+
+TEST_F(HttpClientTest, BlockingPerformGivesReplyOrError) {
+    m_server.http().Get("/sync", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("\xd6\xd0", "text/plain; charset=GBK");
+    });
+    m_server.start();
+
+    HttpReply reply;
+    HttpError error;
+    ASSERT_TRUE(HttpClient::shared().perform(get(m_server.url("/sync")), reply, error));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.text, "中");
+
+    m_server.stop();
+    HttpReply none;
+    EXPECT_FALSE(HttpClient::shared().perform(get(m_server.url("/sync")), none, error));
+    EXPECT_NE(error.code, 0);
+    EXPECT_TRUE(none.text.empty());
+}
+
+TEST_F(HttpClientTest, RemembersUrlCredentialsForTheSameServer) {
+    // "user:s3cret" in base 64
+    const std::string expected = "Basic dXNlcjpzM2NyZXQ=";
+    m_server.http().Get("/private", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("Authorization") != expected) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"t\"");
+            return;
+        }
+        res.set_content("in", "text/plain");
+    });
+    m_server.start();
+    std::string withCredentials = "http://user:s3cret@127.0.0.1:" + std::to_string(m_server.port()) + "/private";
+
+    HttpRequest once = get(m_server.url("/private"));
+    once.persistAuthentication = false;
+    EXPECT_EQ(fetch(once)->reply->status, 401);
+    EXPECT_EQ(fetch(get(withCredentials))->reply->status, 200);
+    auto later = fetch(get(m_server.url("/private")));
+    EXPECT_EQ(later->reply->status, 200);
+    EXPECT_EQ(later->reply->text, "in");
+    // not reused by a request that does not ask for it
+    EXPECT_EQ(fetch(once)->reply->status, 401);
+}
+
+}  // namespace
