@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppDelegate.h"
+#include "app/QyLang.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Application.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/Window.h"
+#include "tests/harness/AppTest.h"
+
+using namespace platform;
+
+namespace {
+
+class StartupTest : public qy::testing::AppTest {};
+
+TEST_F(StartupTest, SplashFirstThenTheNavigationStackThreeSecondsLater) {
+    launch(false);
+    auto app = qy::sharedAppDelegate();
+    ASSERT_TRUE(app);
+    auto window = Window::keyWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->rootViewController()->className(), "ViewController");
+    EXPECT_TRUE(app->isTimer());  // the immediate call only arms the swap
+    EXPECT_TRUE(driver().findText("晴屿畅途")) << screen();
+
+    RunLoop::main().advance(2.9);
+    EXPECT_EQ(window->rootViewController()->className(), "ViewController");
+    RunLoop::main().advance(0.2);
+    auto nav = std::dynamic_pointer_cast<NavigationController>(window->rootViewController());
+    ASSERT_TRUE(nav) << screen();
+    EXPECT_EQ(nav, app->navigationController());
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->viewControllers()[0]->className(), "MainViewController");
+    EXPECT_FALSE(app->timer());
+
+    // nothing replaces the root again, and background and foreground change nothing
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    RunLoop::main().advance(10);
+    EXPECT_EQ(window->rootViewController(), nav);
+}
+
+TEST_F(StartupTest, RetinaInterfaceFileOnlyOnTallScale2Screens) {
+    namespace fs = std::filesystem;
+    fs::path bundle = fs::path(home()) / "bundle";
+    fs::create_directories(bundle / "ui");
+    fs::copy(Bundle::main().rootPath() + "/Info.plist", bundle / "Info.plist");
+    std::ofstream(bundle / "ui" / "PageA.json") << R"({"objects":[{"class":"UIView"}]})";
+    std::ofstream(bundle / "ui" / "PageARetina.json") << R"({"objects":[{"class":"UIView"}]})";
+    std::ofstream(bundle / "ui" / "PageB.json") << R"({"objects":[{"class":"UIView"}]})";
+    Bundle::setMainRoot(bundle.string());
+
+    struct Case { double height, scale; std::string nib, chosen; };
+    const Case cases[] = {
+        {568, 2, "PageA", "PageARetina"},
+        {480, 2, "PageA", "PageA"},
+        {568, 3, "PageA", "PageA"},
+        {736, 2.5, "PageA", "PageARetina"},  // cut to 2
+        {568, 2, "PageB", "PageB"},
+    };
+    for (const auto& c : cases) {
+        auto d = DeviceProfile::current();
+        d.screenHeight = c.height;
+        d.scale = c.scale;
+        DeviceProfile::setCurrent(d);
+        EXPECT_EQ(qy::QyLang::chooseNib(c.nib), c.chosen) << c.height << "@" << c.scale;
+    }
+    Bundle::setMainRoot("");
+    EXPECT_FALSE(qy::QyLang::loadNib("PageA", "NoSuchPage"));
+}
+
+}  // namespace
