@@ -66,7 +66,7 @@ bool StandinServer::start(int port) {
     }
     m_server = std::make_unique<httplib::Server>();
     // More workers than the library's default: the app's client keeps up to four
-    // connections alive and tests add their own.
+    // connections alive and tests add their own. The server owns and deletes the pool.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);

@@ -89,9 +89,6 @@ public:
     void clearFaults();
 
 private:
-    struct Route {
-        ReplyHandler handler;
-    };
     void installRoutes();
     void handle(const httplib::Request& req, httplib::Response& res);
     Request record(const httplib::Request& req);

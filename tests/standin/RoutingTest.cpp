@@ -133,12 +133,13 @@ TEST_F(StandinTest, WaitForRequestsWakesOnArrivalAndTimesOut) {
 }
 
 // What a libcurl transfer like the app's reports: the curl code and the HTTP status.
-std::pair<CURLcode, long> curlPost(const std::string& url, long timeoutMs = 5000) {
+std::pair<CURLcode, long> curlPost(const std::string& url, long timeoutMs = 5000, std::string* body = nullptr) {
     CURL* curl = curl_easy_init();
     std::string sink;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "a=1");
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // compressed replies, as the app's client
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* out) {
         static_cast<std::string*>(out)->append(p, s * n);
         return s * n;
@@ -148,6 +149,7 @@ std::pair<CURLcode, long> curlPost(const std::string& url, long timeoutMs = 5000
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    if (body) *body = sink;
     return {code, status};
 }
 
@@ -162,7 +164,11 @@ TEST_F(StandinTest, DroppedConnectionIsATransportErrorAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
     // The request was still recorded, and other actions are unaffected.
     EXPECT_EQ(server.requestsFor("getNoticeNum").size(), 2u);
-    EXPECT_TRUE(json(post(root() + "/common/statistic")).has("status"));
+    std::string body;
+    auto [okCode, okStatus] = curlPost(server.webServiceRoot() + "/common/statistic", 5000, &body);
+    EXPECT_EQ(okCode, CURLE_OK);
+    EXPECT_EQ(okStatus, 200);
+    EXPECT_TRUE(Value::fromJson(body).has("status")) << body;
 }
 
 TEST_F(StandinTest, NotJsonAndHttp500FaultsShapeTheReply) {
