@@ -467,8 +467,15 @@ void GraphicsContext::popMaskGroups(size_t downTo) {
         cairo_set_source(m_cr, content.get());
         cairo_save(m_cr);
         cairo_set_matrix(m_cr, &g.matrix);
+        // Nothing outside the mask's rectangle; inside, the mask is stretched without its
+        // edges fading (a one-pixel-wide mask covers the whole width).
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, 0, 0, cairo_image_surface_get_width(g.mask.get()),
+                        cairo_image_surface_get_height(g.mask.get()));
+        cairo_clip(m_cr);
         PatternPtr mp(cairo_pattern_create_for_surface(g.mask.get()));
         cairo_pattern_set_filter(mp.get(), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(mp.get(), CAIRO_EXTEND_PAD);
         cairo_mask(m_cr, mp.get());
         cairo_restore(m_cr);
         cairo_set_source_rgb(m_cr, 0, 0, 0);
@@ -648,13 +655,31 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& r, const Fon
         if (alignment == TextAlignment::Center) dx = (r.width() - drawn.width) / 2;
         if (alignment == TextAlignment::Right) dx = r.width() - drawn.width;
     }
+    // Lines past the box or the line count are not drawn (pango lays out every line of a
+    // wrapped text; TextMetrics counts only those that fit).
+    int maxLines = numberOfLines > 0 ? numberOfLines : 0;
+    if (r.height() > 0) {
+        int fit = std::max(1, int(std::floor(r.height() / TextMetrics::lineHeight(font) + 1e-6)));
+        maxLines = maxLines > 0 ? std::min(maxLines, fit) : fit;
+    }
+    double visibleHeight = -1;
+    if (maxLines > 0 && pango_layout_get_line_count(layout) > maxLines) {
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        for (int i = 1; i < maxLines; ++i) pango_layout_iter_next_line(it);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(it, &y0, &y1);
+        pango_layout_iter_free(it);
+        visibleHeight = double(y1) / PANGO_SCALE;
+        drawn.height = visibleHeight;
+    }
     if (!color.isClear()) {
         withShadow([&] {
             cairo_save(m_cr);
-            if (r.size.width > 0 && r.size.height > 0) {
-                // Text never spills out of its box (the last line may be cut, as the platform does).
+            if (visibleHeight >= 0 || (r.width() > 0 && r.height() > 0)) {
+                double cw = r.width() > 0 ? r.width() + 4 : 1e6;
+                double ch = visibleHeight >= 0 ? visibleHeight : r.height() + 1;
                 cairo_new_path(m_cr);
-                cairo_rectangle(m_cr, r.x() - 2, r.y(), r.width() + 4, r.height() + 1);
+                cairo_rectangle(m_cr, r.x() - 2, r.y(), cw, ch);
                 cairo_clip(m_cr);
             }
             applyColorSource(color);

@@ -147,6 +147,13 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     return img;
 }
 
+std::shared_ptr<Image> Image::missingNamed(const std::string& name) {
+    auto img = std::make_shared<Image>(0, 0, 1.0);
+    img->name = name;
+    img->missing = true;
+    return img;
+}
+
 void Image::clearNamedCache() {
     std::lock_guard<std::mutex> lock(namedMutex());
     namedCache().clear();

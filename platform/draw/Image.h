@@ -28,6 +28,10 @@ public:
     // that masks read by luminance.
     bool opaque = false;
     bool grayscale = false;
+    // A stand-in for a bundle image that is not there: no pixels, only the name, so the
+    // screen shows a labelled placeholder where the picture should be.
+    bool missing = false;
+    static std::shared_ptr<Image> missingNamed(const std::string& name);
     int pixelWidth() const { return m_width; }
     int pixelHeight() const { return m_height; }
     double scale() const { return m_scale; }

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/draw/Image.h"
+#include "tests/draw/PixelHelpers.h"
+
+using namespace platform;
+using drawtest::near;
+using drawtest::rgbaAt;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        m_path = fs::temp_directory_path() / ("qy-draw-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
+        fs::create_directories(m_path);
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    static inline int s_counter = 0;
+    fs::path m_path;
+};
+
+std::shared_ptr<Image> sample() {
+    auto ctx = GraphicsContext::createBitmap({3, 2}, false, 1);
+    ctx->setFillColor(Color::rgba(1, 0, 0));
+    ctx->fillRect(Rect(0, 0, 1, 1));
+    ctx->setFillColor(Color::rgba(0, 0, 1, 0.5));
+    ctx->fillRect(Rect(2, 1, 1, 1));
+    return ctx->makeImage();
+}
+
+}  // namespace
+
+TEST(ImageTest, PngRoundTripKeepsPixelsAndScale) {
+    auto img = sample();
+    auto bytes = img->toPng();
+    ASSERT_FALSE(bytes.empty());
+    auto back = Image::fromPng(bytes, 2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 3);
+    EXPECT_EQ(back->pixelHeight(), 2);
+    EXPECT_EQ(back->size(), (Size{1.5, 1}));
+    EXPECT_TRUE(near(rgbaAt(*back, 0, 0), 255, 0, 0, 255));
+    EXPECT_EQ(rgbaAt(*back, 1, 0).a, 0);
+    EXPECT_TRUE(near(rgbaAt(*back, 2, 1), 0, 0, 255, 128, 3));
+
+    TempDir dir;
+    ASSERT_TRUE(img->writePng(dir.file("a.png")));
+    auto fromFile = Image::fromFile(dir.file("a.png"));
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->pixels(), back->pixels());
+    EXPECT_FALSE(img->writePng(dir.file("no/such/dir/a.png")));
+    EXPECT_FALSE(Image(0, 0, 1).writePng(dir.file("empty.png"))) << "an empty image has no PNG";
+}
+
+TEST(ImageTest, BadBytesGiveNoImage) {
+    auto good = sample()->toPng();
+    std::vector<std::vector<uint8_t>> bad = {
+        {},
+        {'n', 'o', 't', ' ', 'p', 'n', 'g'},
+        std::vector<uint8_t>(good.begin(), good.begin() + 8),                    // signature only
+        std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),  // truncated
+    };
+    // A header claiming an enormous image is refused before anything is allocated.
+    auto huge = good;
+    huge[16] = 0x7f;
+    huge[20] = 0x7f;
+    bad.push_back(huge);
+    for (size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(Image::fromPng(bad[i])) << "case " << i;
+    EXPECT_FALSE(Image::fromFile("/nonexistent/x.png"));
+    EXPECT_EQ(sample()->pixel(-1, 0), 0u);
+    EXPECT_EQ(sample()->pixel(3, 0), 0u);
+}
+
+TEST(ImageTest, NamedImagesComeFromTheBundleAtTheScreenScale) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "images");
+    auto one = Image::create(4, 4, 1), two = Image::create(8, 8, 1);
+    ASSERT_TRUE(one->writePng(dir.file("images/icon.png")));
+    ASSERT_TRUE(two->writePng(dir.file("images/icon@2x.png")));
+    ASSERT_TRUE(one->writePng(dir.file("images/photo.png")));
+    Bundle::setMainRoot(dir.path().string());
+    Image::clearNamedCache();
+
+    struct Case {
+        const char* name;
+        double deviceScale;
+        bool found;
+        double scale;
+    } cases[] = {
+        {"icon", 2, true, 2}, {"icon.png", 2, true, 2}, {"icon@2x.png", 2, true, 2},
+        {"icon.png", 1, true, 0},  // either file will do on a 1x screen: the points are the same
+        {"photo.jpg", 2, true, 1},  // photo-like names are kept as PNG
+        {"missing.png", 2, false, 0}, {"../images/icon.png", 2, false, 0}, {"", 2, false, 0},
+    };
+    for (const auto& c : cases) {
+        DeviceProfile d;
+        d.scale = c.deviceScale;
+        DeviceProfile::setCurrent(d);
+        Image::clearNamedCache();
+        auto img = Image::named(c.name);
+        EXPECT_EQ(bool(img), c.found) << c.name << "@" << c.deviceScale;
+        if (img && c.found) {
+            if (c.scale > 0) {
+                EXPECT_EQ(img->scale(), c.scale) << c.name;
+            }
+            EXPECT_EQ(img->size(), (Size{4, 4})) << c.name << ": the same size in points";
+            EXPECT_EQ(img->name, c.name);
+        }
+    }
+    DeviceProfile::reset();
+    // Cached: the same object until the cache is cleared.
+    EXPECT_EQ(Image::named("icon"), Image::named("icon"));
+    Bundle::setMainRoot({});
+    Image::clearNamedCache();
+}
+
+TEST(ImageTest, TheAppsImagesAreInTheBundle) {
+    Bundle::setMainRoot({});
+    Image::clearNamedCache();
+    // A few the pages name, each drawn at 1x and 2x.
+    for (const char* name : {"back.png", "kel_bus.png", "search_act.png", "main_bg.jpg", "dot.png", "in_st.jpg"}) {
+        auto img = Image::named(name);
+        ASSERT_TRUE(img) << name;
+        EXPECT_EQ(img->scale(), 2) << name;
+        DeviceProfile d;
+        d.scale = 1;
+        DeviceProfile::setCurrent(d);
+        Image::clearNamedCache();
+        auto low = Image::named(name);
+        ASSERT_TRUE(low) << name;
+        EXPECT_EQ(low->size(), img->size()) << name;
+        DeviceProfile::reset();
+        Image::clearNamedCache();
+    }
+    EXPECT_EQ(Image::named("back.png")->size(), (Size{33, 33}));
+}

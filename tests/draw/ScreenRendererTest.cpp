@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/DeviceProfile.h"
+#include "platform/draw/ScreenRenderer.h"
+#include "platform/view/Application.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Label.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/TextField.h"
+#include "platform/view/TextMetrics.h"
+#include "platform/view/Window.h"
+#include "tests/draw/PixelHelpers.h"
+
+using namespace platform;
+using drawtest::near;
+using drawtest::Rgba;
+using drawtest::rgbaAt;
+
+namespace {
+
+class ScreenRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeviceProfile::reset();
+        Window::resetKeyWindow();
+        Application::shared().setStatusBarHidden(true);
+        window = std::make_shared<Window>(Rect(0, 0, 320, 568));
+        window->setBackgroundColor(Color::white());
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        Window::resetKeyWindow();
+        Application::shared().setStatusBarHidden(false);
+        DeviceProfile::reset();
+    }
+
+    std::shared_ptr<Image> shot() {
+        auto img = ScreenRenderer::renderKeyWindow();
+        EXPECT_TRUE(img);
+        return img;
+    }
+    // The colour at a point of the screen (in points) of a scale-2 shot.
+    static Rgba at(const Image& img, double x, double y) {
+        return rgbaAt(img, int(x * img.scale()), int(y * img.scale()));
+    }
+    // Bounding box of pixels that differ from white, in points, inside r.
+    static Rect inkBox(const Image& img, Rect r) {
+        double s = img.scale();
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+        for (int y = int(r.minY() * s); y < int(r.maxY() * s); ++y)
+            for (int x = int(r.minX() * s); x < int(r.maxX() * s); ++x) {
+                Rgba c = rgbaAt(img, x, y);
+                if (c.r > 245 && c.g > 245 && c.b > 245) continue;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        if (x1 < 0) return Rect();
+        return Rect(x0 / s, y0 / s, (x1 - x0 + 1) / s, (y1 - y0 + 1) / s);
+    }
+
+    std::shared_ptr<Window> window;
+};
+
+}  // namespace
+
+TEST_F(ScreenRendererTest, OutputHasTheScreensPixelSize) {
+    struct Case {
+        const char* device;
+        int w, h;
+    } cases[] = {{"320x568@2,8.4", 640, 1136}, {"320x480@2,7.1", 640, 960}, {"320x480@1,6.1", 320, 480}};
+    for (const auto& c : cases) {
+        auto d = DeviceProfile::parse(c.device);
+        ASSERT_TRUE(d) << c.device;
+        DeviceProfile::setCurrent(*d);
+        auto img = shot();
+        ASSERT_TRUE(img) << c.device;
+        EXPECT_EQ(img->pixelWidth(), c.w) << c.device;
+        EXPECT_EQ(img->pixelHeight(), c.h) << c.device;
+    }
+    Window::resetKeyWindow();
+    EXPECT_FALSE(ScreenRenderer::renderKeyWindow()) << "no key window, no screen";
+}
+
+TEST_F(ScreenRendererTest, BordersCornersClippingAndHiddenViews) {
+    // A rounded, clipping card with a red border; a blue child runs over its corner.
+    auto card = make<View>(Rect(20, 40, 100, 100));
+    card->setBackgroundColor(Color::rgba(0, 1, 0));
+    card->layer().borderWidth = 3;
+    card->layer().borderColor = Color::rgba(1, 0, 0);
+    card->layer().cornerRadius = 20;
+    card->setClipsToBounds(true);
+    auto child = make<View>(Rect(50, 50, 80, 80));
+    child->setBackgroundColor(Color::rgba(0, 0, 1));
+    card->addSubview(child);
+    window->addSubview(card);
+    // A hidden view and a fully transparent one, both black, over the white window.
+    auto hidden = make<View>(Rect(150, 40, 50, 50));
+    hidden->setBackgroundColor(Color::black());
+    hidden->setHidden(true);
+    window->addSubview(hidden);
+    auto clearView = make<View>(Rect(210, 40, 50, 50));
+    clearView->setBackgroundColor(Color::black());
+    clearView->setAlpha(0);
+    window->addSubview(clearView);
+    // A hidden parent hides its children too.
+    auto parent = make<View>(Rect(150, 100, 50, 50));
+    parent->setHidden(true);
+    auto inner = make<View>(Rect(0, 0, 50, 50));
+    inner->setBackgroundColor(Color::black());
+    parent->addSubview(inner);
+    window->addSubview(parent);
+
+    auto img = shot();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(near(at(*img, 70, 41), 255, 0, 0, 255)) << "top border " << at(*img, 70, 41);
+    EXPECT_TRUE(near(at(*img, 70, 60), 0, 255, 0, 255)) << "card inside the border";
+    EXPECT_TRUE(near(at(*img, 21, 41), 255, 255, 255, 255)) << "outside the rounded corner: window shows";
+    EXPECT_TRUE(near(at(*img, 100, 100), 0, 0, 255, 255)) << "child inside the card";
+    EXPECT_TRUE(near(at(*img, 117, 137), 255, 255, 255, 255)) << "child cut at the card's rounded corner";
+    EXPECT_TRUE(near(at(*img, 125, 125), 255, 255, 255, 255)) << "child cut at the card's edge";
+    EXPECT_TRUE(near(at(*img, 119, 100), 255, 0, 0, 255)) << "border lies over the child";
+    for (Point p : {Point{175, 65}, Point{235, 65}, Point{175, 125}})
+        EXPECT_TRUE(near(at(*img, p.x, p.y), 255, 255, 255, 255)) << "not drawn at " << p.x << "," << p.y;
+
+    // Without clipping the child spills over the card.
+    card->setClipsToBounds(false);
+    img = shot();
+    EXPECT_TRUE(near(at(*img, 125, 125), 0, 0, 255, 255));
+}
+
+TEST_F(ScreenRendererTest, AlphaTransformsAndScrollOffsets) {
+    auto half = make<View>(Rect(0, 40, 100, 40));
+    half->setBackgroundColor(Color::black());
+    half->setAlpha(0.5);
+    window->addSubview(half);
+    // Moved by its transform: drawn 100 points right of its frame's origin.
+    auto moved = make<View>(Rect(0, 100, 40, 40));
+    moved->setBackgroundColor(Color::rgba(1, 0, 0));
+    moved->setTransform(Transform::translation(100, 0));
+    window->addSubview(moved);
+    // A scroll view scrolled by 50: its content at y 60 shows at y 10 of the scroll view.
+    auto scroll = make<ScrollView>(Rect(0, 200, 320, 100));
+    scroll->setContentSize({320, 400});
+    scroll->setClipsToBounds(true);
+    auto content = make<View>(Rect(0, 60, 320, 20));
+    content->setBackgroundColor(Color::rgba(0, 0, 1));
+    scroll->addSubview(content);
+    scroll->setContentOffset({0, 50});
+    window->addSubview(scroll);
+
+    auto img = shot();
+    ASSERT_TRUE(img);
+    Rgba grey = at(*img, 50, 60);
+    EXPECT_NEAR(grey.r, 128, 3) << grey;
+    EXPECT_TRUE(near(at(*img, 120, 120), 255, 0, 0, 255));
+    EXPECT_TRUE(near(at(*img, 20, 120), 255, 255, 255, 255));
+    EXPECT_TRUE(near(at(*img, 100, 215), 0, 0, 255, 255));
+    EXPECT_TRUE(near(at(*img, 100, 265), 255, 255, 255, 255));
+}
+
+TEST_F(ScreenRendererTest, LabelsSitWhereTheyAreMeasured) {
+    struct Case {
+        TextAlignment align;
+        double expectedMidX;  // of the ink, in the label's 300-point width at x 10
+    } cases[] = {{TextAlignment::Left, -1}, {TextAlignment::Center, 160}, {TextAlignment::Right, -1}};
+    for (const auto& c : cases) {
+        Window::resetKeyWindow();
+        SetUp();
+        auto label = make<Label>(Rect(10, 100, 300, 40));
+        label->setText("晴屿畅途");
+        label->setFont(Font::system(17));
+        label->setTextAlignment(c.align);
+        window->addSubview(label);
+        auto img = shot();
+        Rect ink = inkBox(*img, Rect(0, 60, 320, 120));
+        ASSERT_FALSE(ink.isEmpty());
+        Size measured = TextMetrics::measure("晴屿畅途", Font::system(17), {300, 40});
+        EXPECT_LE(ink.width(), measured.width + 1);
+        EXPECT_GE(ink.minY(), 100) << "inside the label";
+        EXPECT_LE(ink.maxY(), 140);
+        EXPECT_NEAR(ink.midY(), 120, 4) << "centred vertically";
+        if (c.align == TextAlignment::Left) {
+            EXPECT_NEAR(ink.minX(), 10, 3);
+        } else if (c.align == TextAlignment::Right) {
+            EXPECT_NEAR(ink.maxX(), 310, 3);
+        } else {
+            EXPECT_NEAR(ink.midX(), c.expectedMidX, 3);
+        }
+    }
+
+    // One line of a long text stays on one line (later lines are not drawn).
+    auto label = make<Label>(Rect(10, 200, 100, 60));
+    label->setText("第一行文字很长很长很长很长很长很长很长");
+    label->setNumberOfLines(1);
+    window->addSubview(label);
+    auto img = shot();
+    Rect ink = inkBox(*img, Rect(0, 195, 320, 70));
+    double oneLine = TextMetrics::lineHeight(label->font());
+    EXPECT_LE(ink.height(), oneLine + 1);
+    EXPECT_LE(ink.maxX(), 111);
+}
+
+TEST_F(ScreenRendererTest, FieldsImagesAndMissingImages) {
+    // A secure field never shows its text; what it shows has the length of the text in dots.
+    auto secure = make<TextField>(Rect(10, 40, 300, 30));
+    secure->setSecureTextEntry(true);
+    secure->setText("abc");
+    window->addSubview(secure);
+    auto plain = make<TextField>(Rect(10, 80, 300, 30));
+    plain->setText("abc");
+    window->addSubview(plain);
+    auto dotted = make<TextField>(Rect(10, 160, 300, 30));
+    dotted->setText("\u2022\u2022\u2022");
+    window->addSubview(dotted);
+    auto empty = make<TextField>(Rect(10, 120, 300, 30));
+    empty->setPlaceholder("用户名");
+    window->addSubview(empty);
+
+    // An image view with an image, and one whose image is missing from the bundle.
+    auto red = GraphicsContext::createBitmap({10, 10}, false, 2);
+    red->setFillColor(Color::rgba(1, 0, 0));
+    red->fillRect(Rect(0, 0, 10, 10));
+    auto iv = make<ImageView>(Rect(10, 200, 60, 30));
+    iv->setImage(red->makeImage());
+    iv->setContentMode(ContentMode::ScaleAspectFit);  // a 30x30 square in the middle
+    window->addSubview(iv);
+    auto missing = make<ImageView>(Rect(100, 200, 80, 60));
+    missing->setImage(Image::missingNamed("kel_nothing.png"));
+    window->addSubview(missing);
+
+    auto img = shot();
+    Rect sInk = inkBox(*img, Rect(10, 40, 300, 30));
+    Rect pInk = inkBox(*img, Rect(10, 80, 300, 30));
+    ASSERT_FALSE(sInk.isEmpty());
+    ASSERT_FALSE(pInk.isEmpty());
+    Rect dInk = inkBox(*img, Rect(10, 160, 300, 30));
+    EXPECT_NEAR(sInk.width(), dInk.width(), 0.6) << "three dots, as a field showing three dots";
+    EXPECT_GT(std::abs(sInk.width() - pInk.width()) + std::abs(sInk.height() - pInk.height()), 1) << "not the text";
+    EXPECT_FALSE(inkBox(*img, Rect(10, 120, 300, 30)).isEmpty()) << "placeholder shown";
+
+    EXPECT_TRUE(near(at(*img, 40, 215), 255, 0, 0, 255)) << "aspect-fit image in the middle";
+    EXPECT_TRUE(near(at(*img, 15, 215), 255, 255, 255, 255)) << "left of the fitted image";
+    Rect mInk = inkBox(*img, Rect(95, 195, 90, 70));
+    EXPECT_NEAR(mInk.minX(), 100, 1) << "the placeholder fills the view";
+    EXPECT_NEAR(mInk.maxX(), 180, 1);
+}
+
+TEST_F(ScreenRendererTest, WritesAPng) {
+    auto v = make<View>(Rect(0, 0, 320, 568));
+    v->setBackgroundColor(Color::rgba(0, 0.5, 1));
+    window->addSubview(v);
+    auto path = (std::filesystem::temp_directory_path() / ("qy-shot-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(ScreenRenderer::writeKeyWindowPng(path));
+    auto back = Image::fromFile(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 640);
+    EXPECT_EQ(back->pixelHeight(), 1136);
+    EXPECT_TRUE(near(rgbaAt(*back, 320, 600), 0, 128, 255, 255));
+}
