@@ -1,0 +1,222 @@
+// The reply cache over real HTTP: coalescing, order of delivery, answers from memory inside
+// the asking call, failures, and asks made from inside a callback.
+
+#include <gtest/gtest.h>
+
+#include <unicode/unistr.h>
+
+#include "ServiceTestSupport.h"
+#include "net/DataAskKey.h"
+#include "net/JxWebServiceAsk.h"
+
+namespace servicetest {
+namespace {
+
+using qy::DataAskKey;
+using qy::DataCacheManager;
+using qy::standin::Fault;
+
+class DataCacheTest : public ServiceLayerTest {
+protected:
+    std::shared_ptr<DataAskKey> key(const std::string& action, std::vector<std::pair<std::string, Value>> params) {
+        auto k = DataAskKey::initWithAction(action, root() + "/jx");
+        for (auto& [n, v] : params) k->setParam(n, v);
+        return k;
+    }
+    static DataCacheManager& cache() { return DataCacheManager::getInstance(); }
+    void slow(const std::string& action) { server().setFault("jx/" + action, Fault{0.3, false, false, false}); }
+};
+
+TEST_F(DataCacheTest, EqualAsksInFlightShareOneTransferAndAreAnsweredInAskingOrder) {
+    slow("getDate");
+    auto a = std::make_shared<JsonPage>("a", log);
+    auto b = std::make_shared<JsonPage>("b", log);
+    cache().askParamCache(key("getDate", {{"strStuId", "7"}, {"day", "1"}}), true, a);
+    cache().askParamCache(key("getDate", {{"day", "1"}, {"strStuId", "7"}}), true, b);
+    cache().askParamCache(key("getDate", {{"strStuId", "7"}, {"day", "1"}}), true, a);
+    EXPECT_TRUE(log->empty());
+    ASSERT_TRUE(waitForEvents(3));
+    settle();
+
+    EXPECT_EQ(server().requests().size(), 1u);
+    ASSERT_EQ(log->size(), 3u);
+    const char* order[] = {"a", "b", "a"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(log->at(i).page, order[i]);
+        EXPECT_EQ(log->at(i).address, root() + "/jx/getDate");
+        EXPECT_TRUE(log->at(i).json.sameObject(log->at(0).json));
+    }
+
+    // Stored: the next ask is answered before the call returns, and nothing is sent.
+    auto c = std::make_shared<JsonPage>("c", log);
+    cache().askParamCache(key("getDate", {{"day", "1"}, {"strStuId", "7"}}), true, c);
+    ASSERT_EQ(log->size(), 4u);
+    EXPECT_EQ(log->at(3).page, "c");
+    EXPECT_TRUE(log->at(3).json.sameObject(log->at(0).json));
+    settle(0.1);
+    EXPECT_EQ(server().requests().size(), 1u);
+}
+
+TEST_F(DataCacheTest, DifferentParametersAreDifferentTransfersAndEntries) {
+    auto page = std::make_shared<JsonPage>("p", log);
+    cache().askParamCache(key("getDate", {{"day", "1"}}), true, page);
+    cache().askParamCache(key("getDate", {{"day", "2"}}), true, page);
+    cache().askParamCache(key("getDate", {{"day", "1"}, {"extra", "x"}}), true, page);
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_EQ(server().requests().size(), 3u);
+    EXPECT_EQ(cache().memCoreCache().size(), 3u);
+    EXPECT_EQ(cache().readFromMemCache(key("getDate", {{"day", "2"}}))["result"]["day"].text(), "2");
+}
+
+TEST_F(DataCacheTest, AFailedTransferTellsEveryWaiterAndStoresNothing) {
+    server().setFault("jx/getDate", Fault{0.2, true, false, false});
+    auto withError = std::make_shared<JsonErrorPage>("e", log);
+    auto jsonOnly = std::make_shared<JsonPage>("j", log);
+    cache().askParamCache(key("getDate", {}), true, withError);
+    cache().askParamCache(key("getDate", {}), true, jsonOnly);
+    cache().askParamCache(key("getDate", {}), true, withError);
+    ASSERT_TRUE(waitUntil([] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
+    settle(0.1);
+    ASSERT_EQ(log->size(), 2u);
+    for (const auto& e : *log) {
+        EXPECT_EQ(e.page, "e");
+        EXPECT_EQ(e.kind, "error");
+        EXPECT_EQ(e.text, "transport");
+        EXPECT_EQ(e.address, root() + "/jx/getDate");
+    }
+    EXPECT_TRUE(cache().readFromMemCache(key("getDate", {})).isNull());
+
+    // The next ask sends again.
+    server().clearFaults();
+    log->clear();
+    cache().askParamCache(key("getDate", {}), true, jsonOnly);
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_EQ(server().requests().size(), 2u);
+    EXPECT_EQ(log->at(0).kind, "json");
+}
+
+TEST_F(DataCacheTest, NotJsonIsAFailureForTheCache) {
+    server().setFault("jx/getDate", Fault{0, false, true, false});
+    auto page = std::make_shared<JsonErrorPage>("e", log);
+    cache().askParamCache(key("getDate", {}), true, page);
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_EQ(log->at(0).kind, "error");
+    EXPECT_EQ(log->at(0).text, "notjson");
+    EXPECT_TRUE(cache().memCoreCache().empty());
+}
+
+TEST_F(DataCacheTest, IdleAllDuringATransferStillDeliversAndStores) {
+    slow("getDate");
+    auto page = std::make_shared<JsonPage>("p", log);
+    cache().askParamCache(key("getDate", {}), true, page);
+    cache().idleAll();
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_FALSE(cache().readFromMemCache(key("getDate", {})).isNull());
+
+    // idleParam drops that key alone; the next ask sends again.
+    cache().askParamCache(key("getBusList", {}), true, page);
+    ASSERT_TRUE(waitForEvents(2));
+    cache().idleParam(key("getDate", {}));
+    EXPECT_TRUE(cache().readFromMemCache(key("getDate", {})).isNull());
+    EXPECT_FALSE(cache().readFromMemCache(key("getBusList", {})).isNull());
+    cache().askParamCache(key("getDate", {}), true, page);
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_EQ(server().requestsFor("jx/getDate").size(), 2u);
+}
+
+TEST_F(DataCacheTest, AnAskFromInsideACallbackIsAnsweredInItsTurn) {
+    // After a reply: answered from memory at once, inside the callback.
+    auto inner = std::make_shared<JsonPage>("inner", log);
+    auto outer = std::make_shared<JsonPage>("outer", log);
+    outer->onJson = [&, inner](const Value&) { cache().askParamCache(key("getDate", {}), true, inner); };
+    cache().askParamCache(key("getDate", {}), true, outer);
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(log->at(0).page, "outer");
+    EXPECT_EQ(log->at(1).page, "inner");
+    EXPECT_EQ(server().requests().size(), 1u);
+
+    // After a failure: the re-ask starts a transfer of its own and is answered later.
+    log->clear();
+    server().setFault("jx/getBusList", Fault{0, true, false, false});
+    auto retrying = std::make_shared<JsonErrorPage>("retry", log);
+    int attempts = 0;
+    retrying->onError = [&, retrying] {
+        if (++attempts == 1) {
+            server().clearFaults();
+            cache().askParamCache(key("getBusList", {}), true, retrying);
+        }
+    };
+    cache().askParamCache(key("getBusList", {}), true, retrying);
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(log->at(0).kind, "error");
+    EXPECT_EQ(log->at(1).kind, "json");
+    EXPECT_EQ(server().requestsFor("jx/getBusList").size(), 2u);
+}
+
+TEST_F(DataCacheTest, AnAskWithoutDelegateStillSendsAndStores) {
+    cache().askParamCache(key("getDate", {}), true, nullptr);
+    cache().askParamCache(nullptr, true, std::make_shared<JsonPage>("p", log));
+    ASSERT_TRUE(waitUntil([&] { return !cache().readFromMemCache(key("getDate", {})).isNull(); }));
+    EXPECT_EQ(server().requests().size(), 1u);
+    EXPECT_TRUE(log->empty());
+}
+
+TEST_F(DataCacheTest, AllCacheIsThreeTimesTheUtf16LengthOfTheStoredText) {
+    EXPECT_EQ(cache().allCache(), 0);
+    auto page = std::make_shared<JsonPage>("p", log);
+    cache().askParamCache(key("getDate", {{"name", "站点𝄞"}}), true, page);
+    cache().askParamCache(key("getBusList", {}), true, page);
+    ASSERT_TRUE(waitForEvents(2));
+    int32_t expected = 0;
+    for (const auto& e : *log) expected += 3 * icu::UnicodeString::fromUTF8(e.json.toJson()).length();
+    EXPECT_EQ(cache().allCache(), expected);
+    cache().idleAll();
+    EXPECT_EQ(cache().allCache(), 0);
+}
+
+TEST_F(DataCacheTest, RequestObjectAsksThroughTheCache) {
+    auto page = std::make_shared<JsonPage>("p", log);
+    auto ask = std::make_shared<qy::JxWebServiceAsk>();
+    ask->setAction("getDate");
+    ask->setDelegate(page);
+    ask->asynAskFromCached(Value::dictionary({{"strStuId", "7"}}));
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_EQ(log->at(0).address, root() + "/jx/getDate");
+
+    // A second cached ask re-aims the key and keeps the first ask's parameters when given none.
+    ask->setAction("getBusList");
+    ask->asynAskFromCached(Value());
+    ASSERT_TRUE(waitForEvents(2));
+    auto sent = server().requestsFor("jx/getBusList");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].form, (qy::standin::Fields{{"strStuId", "7"}}));
+    EXPECT_EQ(log->at(1).address, root() + "/jx/getBusList");
+    // The first key, kept by the cache, was not changed by the re-aim.
+    EXPECT_FALSE(cache().readFromMemCache(key("getDate", {{"strStuId", "7"}})).isNull());
+
+    // Stored: answered inside the call; a delegate without the JSON callback hears nothing.
+    ask->setAction("getDate");
+    ask->asynAskFromCached(Value::dictionary({{"strStuId", "7"}}));
+    ASSERT_EQ(log->size(), 3u);
+    auto silent = std::make_shared<SilentPage>("s", log);
+    ask->setDelegate(silent);
+    ask->asynAskFromCached(Value::dictionary({{"strStuId", "7"}}));
+    settle(0.1);
+    EXPECT_EQ(log->size(), 3u);
+    EXPECT_EQ(server().requests().size(), 2u);
+}
+
+TEST_F(DataCacheTest, WaitingListsKeepClosedPagesAliveUntilAnswered) {
+    slow("getDate");
+    auto page = std::make_shared<JsonPage>("closed", log);
+    std::weak_ptr<JsonPage> weak = page;
+    cache().askParamCache(key("getDate", {}), true, page);
+    cache().askParamCache(key("getDate", {}), true, page);
+    page.reset();
+    ASSERT_FALSE(weak.expired());
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
+}  // namespace servicetest

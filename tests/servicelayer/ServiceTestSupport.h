@@ -1,0 +1,150 @@
+#pragma once
+// Pages that record what the service layer tells them, and a fixture with the stand-in on a
+// free loopback port and the web-service root aimed at it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/DataCacheManager.h"
+#include "net/HttpServiceDelegate.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Value.h"
+#include "standin/StandinServer.h"
+
+namespace servicetest {
+
+using platform::Value;
+
+struct Event {
+    std::string page;
+    std::string kind;  // "json", "error", "text", "data"
+    std::string address;
+    Value json;        // json: the reply (none for a reply that is not JSON)
+    std::string text;  // text: the reply; error: the kind of error
+    size_t size = 0;   // data: byte count
+};
+
+using EventLog = std::shared_ptr<std::vector<Event>>;
+inline EventLog newLog() { return std::make_shared<std::vector<Event>>(); }
+
+// A page with some of the four callbacks; the log outlives it.
+class RecordingPage : public virtual qy::HttpServiceDelegate {
+public:
+    RecordingPage(std::string name, EventLog log) : m_name(std::move(name)), m_log(std::move(log)) {}
+    void record(Event e) {
+        e.page = m_name;
+        m_log->push_back(std::move(e));
+    }
+    std::string m_name;
+    EventLog m_log;
+};
+
+class JsonPage : public RecordingPage, public qy::HttpServiceJsonDelegate {
+public:
+    using RecordingPage::RecordingPage;
+    void requestJsonFinished(const Value& json, const std::string& address) override {
+        record({"", "json", address, json, "", 0});
+        if (onJson) onJson(json);
+    }
+    std::function<void(const Value&)> onJson;
+};
+
+class JsonErrorPage : public JsonPage, public qy::HttpServiceErrorDelegate {
+public:
+    using JsonPage::JsonPage;
+    void requestError(const qy::ServiceError& error, const std::string& address) override {
+        record({"", "error", address, {}, error.kind == qy::ServiceError::Kind::NotJson ? "notjson" : "transport", 0});
+        if (onError) onError();
+    }
+    std::function<void()> onError;
+};
+
+class DataJsonPage : public JsonPage, public qy::HttpServiceDataDelegate {
+public:
+    using JsonPage::JsonPage;
+    void requestDataFinished(const platform::Bytes& data, const std::string& address) override {
+        record({"", "data", address, {}, std::string(data.begin(), data.end()), data.size()});
+    }
+};
+
+class TextAllPage : public JsonErrorPage, public qy::HttpServiceTextDelegate, public qy::HttpServiceDataDelegate {
+public:
+    using JsonErrorPage::JsonErrorPage;
+    void requestTextFinished(const std::string& text, const std::string& address) override {
+        record({"", "text", address, {}, text, 0});
+    }
+    void requestDataFinished(const platform::Bytes& data, const std::string& address) override {
+        record({"", "data", address, {}, {}, data.size()});
+    }
+};
+
+class SilentPage : public RecordingPage {
+public:
+    using RecordingPage::RecordingPage;
+};
+
+// The stand-in for the whole program; requests, faults and the reply cache are cleared
+// before each test, and a test ends only when no cached transfer is left in flight.
+class ServiceLayerTest : public ::testing::Test {
+protected:
+    static qy::standin::StandinServer& server() {
+        static qy::standin::StandinServer s;
+        return s;
+    }
+
+    static void SetUpTestSuite() {
+        auto& s = server();
+        if (s.running()) return;
+        ASSERT_TRUE(s.start(0));
+        // An echo of the form with a count of transfers, so a test sees which transfer answered.
+        for (const char* module : {"bus", "jx", "wszf", "zcsys", "common"}) {
+            for (const char* action : {"echo", "getDate", "searchSSR", "getBusList", "leftTic", "getDestNames",
+                                       "getZCSort", "pingJ", "getOrderList"}) {
+                s.addAction(module, action, [](const qy::standin::Request& r) {
+                    static std::atomic<int> transfers{0};
+                    Value result = Value::dictionary();
+                    for (const auto& [k, v] : r.form) result.set(k, v);
+                    result.set("transfer", ++transfers);
+                    return result;
+                });
+            }
+        }
+    }
+
+    void SetUp() override {
+        platform::Settings::shared().pointAtServiceRoot(server().baseUrl());
+        server().clearFaults();
+        server().clearRequests();
+        qy::DataCacheManager::getInstance().idleAll();
+        log = newLog();
+    }
+
+    void TearDown() override {
+        waitUntil([] { return qy::DataCacheManager::getInstance().inFlightCount() == 0; });
+        server().clearFaults();
+    }
+
+    static bool waitUntil(const std::function<bool()>& pred, double seconds = 10) {
+        return platform::RunLoop::main().runUntil(pred, seconds);
+    }
+    bool waitForEvents(size_t n) {
+        return waitUntil([&] { return log->size() >= n; });
+    }
+    // Runs the loop a little longer, for checking that nothing more arrives.
+    static void settle(double seconds = 0.3) {
+        platform::RunLoop::main().runUntil([] { return false; }, seconds);
+    }
+
+    static std::string root() { return platform::Settings::shared().webServiceBaseUrl(); }
+    static std::string rootPath() { return "/KovaltWebService/"; }
+
+    EventLog log;
+};
+
+}  // namespace servicetest
