@@ -136,7 +136,8 @@ bool AlertController::tapActionAtIndex(int index) {
     auto shown = actions();
     if (index < 0 || index >= int(shown.size())) return false;
     auto action = shown[size_t(index)];
-    if (!action->isEnabled()) return false;
+    // a tap reaches only an alert on screen, and an action that is enabled
+    if (!action->isEnabled() || !presentingViewController()) return false;
     auto keep = shared_from_this();
     // the alert goes away first, then the handler runs (it may present another alert)
     dismissViewController(true);

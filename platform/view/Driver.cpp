@@ -8,6 +8,7 @@
 #include "platform/view/AlertController.h"
 #include "platform/view/AlertView.h"
 #include "platform/view/Button.h"
+#include "platform/view/Control.h"
 #include "platform/view/GestureRecognizer.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
@@ -33,10 +34,28 @@ void collect(const std::shared_ptr<View>& v, Rect clip, std::vector<std::shared_
     if (!shows(*v)) return;
     Rect r = v->convertRectToView(v->bounds(), nullptr);
     if (r.intersects(clip)) out.push_back(v);
+    // a button's label or a field's inner views are parts of it, not things to find
+    if (dynamic_cast<const Control*>(v.get()) && !v->dumpsSubviews()) return;
     Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
     if (inner.isEmpty()) return;
     auto subs = v->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, inner, out);
+}
+
+// What the run loop's display pass does before a person looks: pending layout.
+void layoutPass(const std::shared_ptr<Window>& win) {
+    if (win) win->layoutIfNeeded();
+}
+
+// Whether a touch that hit `hit` reached `target`: on it or inside it, or it passed through
+// a target that takes no touches to what holds it, with nothing in between refusing.
+bool reaches(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& target) {
+    if (!hit || !target) return false;
+    if (hit == target || hit->isDescendantOf(target.get())) return true;
+    if (!target->isDescendantOf(hit.get())) return false;
+    for (auto v = target->superview(); v && v != hit; v = v->superview())
+        if (!v->isUserInteractionEnabled()) return false;
+    return true;
 }
 
 // Overlays: an alert, a sheet's dimmer, an alert controller's view.
@@ -146,6 +165,7 @@ std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
     std::vector<std::shared_ptr<View>> out;
     auto win = window();
     if (!win || !shows(*win)) return out;
+    layoutPass(win);
     Rect clip = win->bounds();
     auto subs = win->subviews();
     // overlays first (front-most first), then the rest front to back
@@ -200,16 +220,18 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     // the middle of the part of the view inside the window
     Rect onScreen = r.intersection(win->bounds());
     Point p{onScreen.midX(), onScreen.midY()};
-    auto hit = win->hitTest(p);
-    if (!hit) return false;
-    // the finger lands on the view, on something inside it, or passes through it (a view that
-    // takes no touches) to what holds it; anything else covers it
-    if (hit != view && !hit->isDescendantOf(view.get()) && !view->isDescendantOf(hit.get())) return false;
+    if (!reaches(win->hitTest(p), view)) return false;
     GestureRecognizer::deliverTap(win, p);
     return true;
 }
 
-bool Driver::tap(const std::string& text) { return tap(findText(text)); }
+bool Driver::tap(const std::string& text) {
+    // a person told to tap a word taps the button that says it before a label that does
+    auto all = findAllText(text);
+    for (auto& v : all)
+        if (std::dynamic_pointer_cast<Control>(v)) return tap(v);
+    return all.empty() ? false : tap(all.front());
+}
 
 bool Driver::tapTag(int tag) { return tap(findTag(tag)); }
 
@@ -351,8 +373,7 @@ bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps
     Rect r = view->convertRectToView(view->bounds(), nullptr).intersection(win->bounds());
     Point from{r.midX(), r.midY()};
     Point to{from.x + translation.x, from.y + translation.y};
-    auto hit = win->hitTest(from);
-    if (!hit || (hit != view && !hit->isDescendantOf(view.get()) && !view->isDescendantOf(hit.get()))) return false;
+    if (!reaches(win->hitTest(from), view)) return false;
     GestureRecognizer::deliverPan(win, from, to, steps);
     return true;
 }
@@ -406,6 +427,7 @@ bool Driver::waitFor(const std::function<bool()>& pred, double realSeconds) {
 std::string Driver::screenText() const {
     auto win = window();
     if (!win) return "(no window)\n";
+    layoutPass(win);
     Rect clip = win->bounds();
     std::vector<Entry> base;
     std::vector<std::vector<Entry>> blocks;

@@ -164,6 +164,21 @@ std::string attribute(const std::string& tag, const std::string& name) {
     return {};
 }
 
+std::string dropComments(const std::string& html) {
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        size_t open = html.find("<!--", pos);
+        if (open == std::string::npos) break;
+        out += html.substr(pos, open - pos);
+        size_t end = html.find("-->", open + 4);
+        if (end == std::string::npos) return out;
+        pos = end + 3;
+    }
+    out += html.substr(pos);
+    return out;
+}
+
 std::string schemeOf(const std::string& url) {
     auto colon = url.find(':');
     if (colon == std::string::npos || colon == 0) return {};
@@ -334,16 +349,11 @@ std::string WebView::extractTitle(const std::string& html) {
 }
 
 std::string WebView::extractText(const std::string& html) {
-    std::string s = html;
+    std::string s = dropComments(html);
     for (const char* tag : {"head", "script", "style", "noscript", "template"}) s = dropBlocks(s, tag);
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        if (s.compare(i, 4, "<!--") == 0) {
-            size_t end = s.find("-->", i + 4);
-            i = end == std::string::npos ? s.size() : end + 3;
-            continue;
-        }
         if (s[i] == '<') {
             size_t end = s.find('>', i);
             if (end == std::string::npos) break;
@@ -361,13 +371,16 @@ std::string WebView::extractText(const std::string& html) {
             i = end + 1;
             continue;
         }
-        out += s[i++];
+        // line breaks in the source are plain white space; only block tags break lines
+        char c = s[i++];
+        out += (c == '\n' || c == '\r') ? ' ' : c;
     }
     return tidy(decodeEntities(out));
 }
 
-std::vector<WebLink> WebView::extractLinks(const std::string& html, const std::string& baseUrl) {
+std::vector<WebLink> WebView::extractLinks(const std::string& page, const std::string& baseUrl) {
     std::vector<WebLink> links;
+    std::string html = dropComments(page);
     std::string lo = lower(html);
     size_t pos = 0;
     while ((pos = lo.find("<a", pos)) != std::string::npos) {

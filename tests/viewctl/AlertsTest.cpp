@@ -1,0 +1,187 @@
+// Alerts, action sheets and alert controllers: indices, delegate order, what shows.
+
+#include <gmock/gmock.h>
+
+#include "platform/view/ActionSheet.h"
+#include "platform/view/AlertController.h"
+#include "platform/view/AlertView.h"
+#include "platform/view/Button.h"
+#include "platform/view/PickerView.h"
+#include "platform/view/TextField.h"
+#include "tests/viewctl/ViewCtlFixture.h"
+
+using namespace platform;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+class AlertRecorder : public AlertViewClickedButton, public AlertViewDidDismiss, public AlertViewWillPresent {
+public:
+    std::vector<std::string> calls;
+    void alertViewClickedButtonAtIndex(AlertView&, int index) override { calls.push_back("clicked:" + std::to_string(index)); }
+    void alertViewDidDismissWithButtonIndex(AlertView&, int index) override { calls.push_back("dismissed:" + std::to_string(index)); }
+    void willPresentAlertView(AlertView&) override { calls.push_back("willPresent"); }
+};
+
+class AlertsTest : public viewctl::ViewCtlTest {
+protected:
+    void SetUp() override {
+        ViewCtlTest::SetUp();
+        window->setRootViewController(std::make_shared<ViewController>());
+    }
+};
+
+TEST_F(AlertsTest, ButtonIndicesStartWithTheCancelButton) {
+    struct Case {
+        std::string cancel;
+        std::vector<std::string> others;
+        std::string tap;
+        int index;
+    };
+    const Case cases[] = {
+        {"取消", {"去更新"}, "去更新", 1},
+        {"取消", {"去更新"}, "取消", 0},
+        {"", {"A", "B"}, "B", 1},
+        {"确定", {}, "确定", 0},
+        {"取消", {"一", "二", "三"}, "三", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tap);
+        auto rec = std::make_shared<AlertRecorder>();
+        auto alert = std::make_shared<AlertView>("发现新版本", "1.2", rec, c.cancel, c.others);
+        EXPECT_EQ(alert->cancelButtonIndex(), c.cancel.empty() ? -1 : 0);
+        alert->show();
+        ASSERT_TRUE(driver.hasAlert());
+        EXPECT_EQ(driver.alertTitle(), "发现新版本");
+        ASSERT_TRUE(driver.tapAlertButton(c.tap));
+        std::string i = std::to_string(c.index);
+        EXPECT_THAT(rec->calls, ElementsAre("willPresent", "clicked:" + i, "dismissed:" + i));
+        EXPECT_FALSE(driver.hasAlert());
+        EXPECT_FALSE(alert->isVisible());
+    }
+}
+
+TEST_F(AlertsTest, AnAlertIsAboveEverythingAndTakesTheTouches) {
+    int taps = 0;
+    auto page = window->rootViewController();
+    auto button = std::make_shared<Button>(Rect(10, 100, 100, 40));
+    button->setTitle("下一步");
+    button->addTarget(nullptr, [&](const std::shared_ptr<Control>&) { ++taps; }, TouchUpInside);
+    page->view()->addSubview(button);
+
+    // an alert without a delegate (the page keeps no reference) still shows and goes away
+    std::make_shared<AlertView>("提示", "请输入手机号", std::weak_ptr<AlertViewDelegate>{}, "确定")->show();
+    std::string screen = driver.screenText();
+    EXPECT_THAT(screen, HasSubstr("--- alert ---\n  提示\n  请输入手机号\n  [确定]\n"));
+    EXPECT_FALSE(driver.tap(button)) << "the alert covers the page";
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(driver.tapAlertButton("取消")) << "no such button";
+
+    ASSERT_TRUE(driver.tapAlertButton("确定"));
+    EXPECT_TRUE(driver.tap(button));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(AlertsTest, DismissingFromCodeTellsOnlyDidDismiss) {
+    auto rec = std::make_shared<AlertRecorder>();
+    auto alert = std::make_shared<AlertView>("t", "m", rec, "取消", std::vector<std::string>{"好"});
+    alert->show();
+    alert->dismissWithClickedButtonIndex(1, true);
+    alert->dismissWithClickedButtonIndex(0, true);  // gone already: nothing
+    alert->tapButton(0);
+    EXPECT_THAT(rec->calls, ElementsAre("willPresent", "dismissed:1"));
+}
+
+TEST_F(AlertsTest, LoginStyleAlertHasTwoFieldsTheDriverTypesInto) {
+    auto alert = std::make_shared<AlertView>("登录", "", std::weak_ptr<AlertViewDelegate>{}, "取消",
+                                             std::vector<std::string>{"登录"});
+    alert->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
+    alert->show();
+    ASSERT_TRUE(alert->textFieldAtIndex(1));
+    EXPECT_EQ(alert->textFieldAtIndex(2), nullptr);
+    ASSERT_TRUE(driver.typeText(alert->textFieldAtIndex(1), "secret"));
+    EXPECT_EQ(alert->textFieldAtIndex(1)->text(), "secret");
+    EXPECT_THAT(driver.screenText(), HasSubstr("{●●●●●●}")) << "a secure field shows dots";
+    EXPECT_THAT(driver.screenText(), Not(HasSubstr("secret")));
+}
+
+class SheetRecorder : public ActionSheetClickedButton, public ActionSheetDidDismiss {
+public:
+    std::vector<std::string> calls;
+    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { calls.push_back("clicked:" + std::to_string(i)); }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet&, int i) override { calls.push_back("dismissed:" + std::to_string(i)); }
+};
+
+TEST_F(AlertsTest, ActionSheetIndicesPutDestructiveFirstAndCancelLast) {
+    auto rec = std::make_shared<SheetRecorder>();
+    auto sheet = std::make_shared<ActionSheet>("分享", rec, "取消", "删除", std::vector<std::string>{"微信", "短信"});
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "短信");
+    sheet->showInView(window->rootViewController()->view());
+    EXPECT_THAT(driver.screenText(), HasSubstr("--- sheet ---\n  分享\n  [删除]\n  [微信]\n  [短信]\n  [取消]\n"));
+    ASSERT_TRUE(driver.tapAlertButton("短信"));
+    EXPECT_THAT(rec->calls, ElementsAre("clicked:2", "dismissed:2"));
+    EXPECT_FALSE(driver.hasAlert());
+}
+
+TEST_F(AlertsTest, ASheetHoldsThePagesOwnSubviews) {
+    // as a picker sheet: no buttons, a picker and a done control of the page's own
+    auto sheet = std::make_shared<ActionSheet>();
+    auto done = std::make_shared<Button>(Rect(260, 7, 50, 30));
+    done->setTitle("完成");
+    int doneTaps = 0;
+    done->addTarget(nullptr, [&](const std::shared_ptr<Control>&) {
+        ++doneTaps;
+        sheet->dismissWithClickedButtonIndex(0, true);
+    }, TouchUpInside);
+    auto picker = std::make_shared<PickerView>(Rect(0, 40, 320, 216));
+    sheet->addSubview(done);
+    sheet->addSubview(picker);
+    sheet->showInView(window->rootViewController()->view());
+    ASSERT_TRUE(driver.hasAlert());
+    ASSERT_TRUE(driver.tap("完成"));
+    EXPECT_EQ(doneTaps, 1);
+    EXPECT_FALSE(driver.hasAlert());
+}
+
+TEST_F(AlertsTest, AlertControllerDismissesBeforeTheHandlerRuns) {
+    auto page = window->rootViewController();
+    std::vector<std::string> calls;
+    auto ac = AlertController::make("请选择", "", AlertControllerStyle::ActionSheet);
+    ac->addAction(AlertAction::make("取消", AlertActionStyle::Cancel, [&](AlertAction&) {
+        calls.push_back(std::string("cancel shown=") + (page->presentedViewController() ? "yes" : "no"));
+    }));
+    for (std::string row : {"一号线", "二号线"}) {
+        ac->addAction(AlertAction::make(row, AlertActionStyle::Default, [&calls, row](AlertAction&) { calls.push_back(row); }));
+    }
+    // in action-sheet style the cancel action comes last whatever the order of adding
+    ASSERT_EQ(ac->actions().size(), 3u);
+    EXPECT_EQ(ac->actions().back()->title(), "取消");
+
+    page->presentViewController(ac, true);
+    EXPECT_EQ(page->presentedViewController(), ac);
+    EXPECT_TRUE(page->isVisible()) << "an alert does not cover its presenter";
+    EXPECT_THAT(driver.screenText(), HasSubstr("--- sheet ---\n  请选择\n  [一号线]\n  [二号线]\n  [取消]\n"));
+
+    ASSERT_TRUE(driver.tapAlertButton("取消"));
+    EXPECT_THAT(calls, ElementsAre("cancel shown=no"));
+    EXPECT_FALSE(driver.hasAlert());
+    ac->dismissViewController(true);  // dismissing again is harmless
+    EXPECT_FALSE(ac->tapAction("二号线")) << "... and so is a late tap: it is no longer presented";
+
+    // a handler may present the next alert at once
+    auto first = AlertController::make("一", "", AlertControllerStyle::Alert);
+    first->addAction(AlertAction::make("下一个", AlertActionStyle::Default, [&](AlertAction&) {
+        auto second = AlertController::make("二", "", AlertControllerStyle::Alert);
+        second->addAction(AlertAction::make("好", AlertActionStyle::Default));
+        page->presentViewController(second, true);
+    }));
+    page->presentViewController(first, true);
+    ASSERT_TRUE(driver.tapAlertButton("下一个"));
+    EXPECT_EQ(driver.alertTitle(), "二");
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The web view against a real local server: loads, links, delegate answers, failures.
+
+#include <gmock/gmock.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/net/HttpClient.h"
+#include "platform/view/WebView.h"
+#include "tests/viewctl/ViewCtlFixture.h"
+
+using namespace platform;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class PageServer {
+public:
+    PageServer() {
+        // the client keeps connections open; a short keep-alive lets the server stop quickly
+        m_server.set_keep_alive_timeout(1);
+        m_server.Get("/notices", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"(<html><head><title> 公告 &amp; 通知 </title><script>var x = "<b>hidden</b>";</script>
+                <style>p { color: red }</style></head>
+                <body><h1>通知列表</h1><p>第一条&nbsp;通知 &#x4E00;</p>
+                <a href="/Mobile/NoticeContent/tabid/125/ID/42">公交改线</a> <!-- <a href="/gone">x</a> -->
+                <a href='../up?x=1'>上一级</a></body></html>)",
+                            "text/html; charset=utf-8");
+        });
+        m_server.Get(R"(/Mobile/NoticeContent/.*)", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<title>公交改线</title><p>内容</p>", "text/html; charset=utf-8");
+        });
+        m_server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("<title>Not Found</title>", "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // a stop before the server runs would be lost and the join would wait for ever
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PageServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// Records every callback; refuses addresses holding `refuse`.
+class WebRecorder : public WebViewShouldStartLoad, public WebViewDidStartLoad, public WebViewDidFinishLoad, public WebViewDidFailLoad {
+public:
+    std::vector<std::string> calls;
+    std::string refuse;
+    int finished = 0, failed = 0;
+    bool webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) override {
+        const char* names[] = {"link", "form", "backForward", "reload", "resubmit", "other"};
+        size_t path = url.find('/', 8);
+        calls.push_back(std::string("should:") + names[int(type)] + ":" + (path == std::string::npos ? url : url.substr(path)));
+        return refuse.empty() || url.find(refuse) == std::string::npos;
+    }
+    void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView& w) override {
+        ++finished;
+        calls.push_back("finish:" + w.pageTitle());
+    }
+    void webViewDidFailLoadWithError(WebView&, const HttpError&) override {
+        ++failed;
+        calls.push_back("fail");
+    }
+};
+
+class WebViewTest : public viewctl::ViewCtlTest {
+protected:
+    void SetUp() override {
+        ViewCtlTest::SetUp();
+        auto page = std::make_shared<ViewController>();
+        window->setRootViewController(page);
+        web = std::make_shared<WebView>(Rect(0, 64, 320, 504));
+        page->view()->addSubview(web);
+        web->setDelegate(rec);
+    }
+    bool waitFinished(int n) { return driver.waitFor([&] { return rec->finished + rec->failed >= n; }); }
+    PageServer server;
+    std::shared_ptr<WebView> web;
+    std::shared_ptr<WebRecorder> rec = std::make_shared<WebRecorder>();
+};
+
+TEST_F(WebViewTest, LoadsAPageAndKeepsWhatAPersonWouldSee) {
+    web->loadRequest(server.url("/notices"));
+    EXPECT_TRUE(web->isLoading());
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_THAT(rec->calls, ElementsAre("should:other:/notices", "start", "finish:公告 & 通知"));
+    EXPECT_EQ(web->URL(), server.url("/notices"));
+    EXPECT_EQ(web->pageText(), "通知列表\n第一条 通知 一\n公交改线 上一级") << "no script, style or comment text";
+    ASSERT_EQ(web->links().size(), 2u);
+    EXPECT_EQ(web->links()[0].url, server.url("/Mobile/NoticeContent/tabid/125/ID/42"));
+    EXPECT_EQ(web->links()[1].url, server.url("/up?x=1"));
+    EXPECT_THAT(driver.screenText(), HasSubstr("web: " + server.url("/notices") + " \"公告 & 通知\""));
+
+    // the user taps a link: should-start says it was a link, then it loads
+    ASSERT_TRUE(driver.followLink("/Mobile/NoticeContent/tabid/125/ID/42"));
+    ASSERT_TRUE(waitFinished(2));
+    EXPECT_EQ(rec->calls[3], "should:link:/Mobile/NoticeContent/tabid/125/ID/42");
+    EXPECT_EQ(web->pageTitle(), "公交改线");
+    EXPECT_TRUE(web->canGoBack());
+
+    web->goBack();
+    ASSERT_TRUE(waitFinished(3));
+    EXPECT_EQ(rec->calls[6], "should:backForward:/notices");
+    EXPECT_EQ(web->pageTitle(), "公告 & 通知");
+}
+
+TEST_F(WebViewTest, ARefusedAddressLoadsNothing) {
+    rec->refuse = "_get_gps_data";
+    web->loadRequest(server.url("/notices"));
+    ASSERT_TRUE(waitFinished(1));
+    rec->calls.clear();
+    ASSERT_TRUE(driver.followLink("http://127.0.0.1:1/bridge?_get_gps_data"));
+    driver.runUntilIdle();
+    EXPECT_THAT(rec->calls, ElementsAre("should:link:/bridge?_get_gps_data"));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->URL(), server.url("/notices"));
+}
+
+TEST_F(WebViewTest, ADeadHostOrAnOddSchemeFailsAndReloadTriesTheSameAddressAgain) {
+    // a port nobody listens on: take a free one and let it go without listening
+    int deadPort = 0;
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+        deadPort = ntohs(addr.sin_port);
+        ::close(fd);
+    }
+    std::string dead = "http://127.0.0.1:" + std::to_string(deadPort) + "/page";
+    web->loadRequest(dead);
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_THAT(rec->calls, ElementsAre("should:other:/page", "start", "fail"));
+
+    web->reload();
+    ASSERT_TRUE(waitFinished(2));
+    EXPECT_EQ(rec->calls[3], "should:reload:/page");
+    EXPECT_EQ(rec->failed, 2);
+
+    web->loadRequest("weixin://dl/chat");
+    ASSERT_TRUE(waitFinished(3));
+    EXPECT_EQ(rec->failed, 3);
+
+    // an error page is still a page
+    web->loadRequest(server.url("/missing"));
+    ASSERT_TRUE(waitFinished(4));
+    EXPECT_EQ(rec->finished, 1);
+    EXPECT_EQ(web->lastStatus(), 404);
+}
+
+TEST_F(WebViewTest, ALoadReplacedBeforeItsPageArrivesIsDroppedQuietly) {
+    web->loadRequest(server.url("/missing"));
+    web->loadRequest(server.url("/notices"));
+    ASSERT_TRUE(waitFinished(1));
+    driver.waitFor([] { return HttpClient::shared().activeTransfers() == 0; }, 2);
+    driver.runUntilIdle();
+    EXPECT_EQ(rec->finished, 1);
+    EXPECT_EQ(rec->failed, 0);
+    EXPECT_EQ(web->pageTitle(), "公告 & 通知");
+}
+
+TEST_F(WebViewTest, ScriptsAreRecordedAndAnsweredByTheHook) {
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "");
+    web->setScriptHandler([](WebView& w, const std::string& script) {
+        return script == "document.title" ? w.pageTitle() + "!" : std::string();
+    });
+    web->loadHTMLString("<title>本地</title>");
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "本地!");
+    EXPECT_THAT(web->evaluatedScripts(), ElementsAre("document.title", "document.title"));
+}
+
+TEST(WebViewTextTest, AddressesResolveAgainstThePage) {
+    struct Case {
+        const char* base;
+        const char* ref;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"http://h:8/a/b/c.aspx?q=1", "d.aspx", "http://h:8/a/b/d.aspx"},
+        {"http://h:8/a/b/c.aspx", "../x", "http://h:8/a/x"},
+        {"http://h:8/a/b/c.aspx", "/root?y=2", "http://h:8/root?y=2"},
+        {"http://h:8/a/b/c.aspx?q=1", "?q=2", "http://h:8/a/b/c.aspx?q=2"},
+        {"http://h:8/a", "#top", "http://h:8/a#top"},
+        {"https://h/a", "//cdn/x.js", "https://cdn/x.js"},
+        {"http://h", "x", "http://h/x"},
+        {"http://h/a/", "tel:0532", "tel:0532"},
+        {"http://h/a/../../../", "../../b", "http://h/b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebView::resolveUrl(c.base, c.ref), c.want) << c.base << " + " << c.ref;
+}
+
+TEST(WebViewTextTest, OddPagesGiveTextWithoutCrashing) {
+    for (const char* html : {"", "<", "<title>", "<a href=", "&#xFFFFFFFF; &#; &bogus; & <script>never closed",
+                             "<title>a</title", "<a href=\"x\">y", "<!-- open comment"}) {
+        SCOPED_TRACE(html);
+        WebView::extractTitle(html);
+        WebView::extractText(html);
+        WebView::extractLinks(html, "http://h/");
+    }
+    EXPECT_EQ(WebView::extractText("a<br>b<span>c</span>"), "a\nb c");
+    EXPECT_EQ(WebView::extractTitle("<TITLE>Upper</TITLE>"), "Upper");
+}
+
+}  // namespace
