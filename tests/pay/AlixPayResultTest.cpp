@@ -104,10 +104,10 @@ TEST(AlixPayResult, DescriptionListsStatusMessageAndSignFields) {
               "statusCode=0\nstatusMessage=未知错误。\nsignType=(null)\nsignString=(null)\n");
 }
 
-// Result strings come from outside: pieces of both forms shuffled together must parse to
+// Result strings come from outside: fragments of both forms shuffled together must parse to
 // some result without reading out of bounds (run under the sanitizers).
-TEST(AlixPayResult, ShuffledPiecesOfResultStringsNeverBreakTheParser) {
-    const char* pieces[] = {"resultStatus=", "memo=", "result=", "{", "}", ";", "=", "\"", "&sign_type=\"",
+TEST(AlixPayResult, ShuffledFragmentsOfResultStringsNeverBreakTheParser) {
+    const char* fragments[] = {"resultStatus=", "memo=", "result=", "{", "}", ";", "=", "\"", "&sign_type=\"",
                             "&sign=\"", "sign=\"", "SIGN=\"", "RSA", "9000", "{\"memo\":", "\"ResultStatus\":",
                             "}}", "%", "晴", "\xff"};
     uint32_t seed = 12345;
@@ -115,7 +115,7 @@ TEST(AlixPayResult, ShuffledPiecesOfResultStringsNeverBreakTheParser) {
     for (int round = 0; round < 3000; ++round) {
         std::string s;
         int n = int(next() % 12);
-        for (int i = 0; i < n; ++i) s += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
+        for (int i = 0; i < n; ++i) s += fragments[next() % (sizeof(fragments) / sizeof(fragments[0]))];
         auto r = AlixPayResult::initWithString(s);
         ASSERT_TRUE(r) << s;
         EXPECT_FALSE(r->description().empty());
