@@ -174,3 +174,9 @@ std::string TextMetrics::replaceUtf16(const std::string& text, TextRange range, 
 }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration for the life of the process; the leak checker would
+// report it at exit from every program that measures text. Weak, so a program may give its own.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

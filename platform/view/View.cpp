@@ -147,7 +147,7 @@ void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view
 void View::insertSubview(std::shared_ptr<View> view, size_t index) {
     if (!view || view.get() == this || isDescendantOf(view.get())) return;  // no cycles
     auto keepSelf = weak_from_this();
-    bool hadWindow = view->window() != nullptr;
+    auto oldWindow = view->window();
     view->willMoveToSuperview(this);
     if (auto old = view->superview()) {
         auto& s = old->m_subviews;
@@ -157,8 +157,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index) {
     m_subviews.insert(m_subviews.begin() + long(index), view);
     view->m_superview = keepSelf;
     view->didMoveToSuperview();
-    bool hasWindow = view->window() != nullptr;
-    if (hadWindow != hasWindow || hasWindow) view->notifyMovedToWindow();
+    if (view->window() != oldWindow) view->notifyMovedToWindow();
     setNeedsLayout();
 }
 
