@@ -7,6 +7,12 @@ namespace qy {
 void registerAllPages() {
     QY_LINK_CLASS(ViewController);
     QY_LINK_CLASS(MainViewController);
+    QY_LINK_CLASS(newSumbitViewController);
+    QY_LINK_CLASS(newLoginViewController);
+    QY_LINK_CLASS(forgetPasswordViewController);
+    QY_LINK_CLASS(WebController);
+    QY_LINK_CLASS(WebHttpViewController);
+    QY_LINK_CLASS(WebViewController);
 }
 
 }  // namespace qy

@@ -1,0 +1,59 @@
+#include "account/RememberedLogin.h"
+
+#include "platform/core/CredentialStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+
+namespace qy {
+
+using platform::CredentialStore;
+using platform::UserDefaults;
+using platform::Value;
+
+bool RememberedLogin::isRemembered() { return UserDefaults::standard().boolForKey(kRememberKey); }
+
+std::string RememberedLogin::userName() { return UserDefaults::standard().stringForKey(kNameKey).value_or(""); }
+
+void RememberedLogin::moveLegacyPassword() {
+    auto& defaults = UserDefaults::standard();
+    const Value old = defaults.objectForKey(kLegacyPasswordKey);
+    if (old.isNull()) return;
+    if (old.isText() || old.isNumber()) {
+        // Removed only once the store holds it: a failed store write keeps the password where
+        // it was, to be moved by a later read, rather than losing it.
+        if (!CredentialStore::write(kStoreService, kStoreAccount, old.stringValue())) {
+            platform::Log::debug("account", "the remembered password could not be moved to the credential store");
+            return;
+        }
+    }
+    // Anything else under the key is no password: nothing to keep, nothing to leave in clear.
+    defaults.removeObject(kLegacyPasswordKey);
+}
+
+std::string RememberedLogin::password() {
+    moveLegacyPassword();
+    return CredentialStore::read(kStoreService, kStoreAccount).value_or("");
+}
+
+void RememberedLogin::remember(const std::string& userName, const std::string& password) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setString(kNameKey, userName);
+    if (CredentialStore::write(kStoreService, kStoreAccount, password)) {
+        // An older clear-text copy would otherwise be moved over the new password on the next read.
+        defaults.removeObject(kLegacyPasswordKey);
+    } else {
+        platform::Log::debug("account", "the password could not be remembered");
+    }
+    defaults.setBool(kRememberKey, true);
+}
+
+void RememberedLogin::forget() {
+    auto& defaults = UserDefaults::standard();
+    defaults.setString(kNameKey, "");
+    CredentialStore::remove(kStoreService, kStoreAccount);
+    // An old clear-text copy must not survive a forget either.
+    defaults.removeObject(kLegacyPasswordKey);
+    defaults.setBool(kRememberKey, false);
+}
+
+}  // namespace qy

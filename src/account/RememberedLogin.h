@@ -1,0 +1,35 @@
+#pragma once
+// The common login remembered between runs: the flag "yes" and the user name "name" in the
+// user defaults, the password in the secure credential store. An earlier version kept the
+// password in the user defaults under "password"; whichever reader comes first moves it into
+// the store, and the old value goes only once the store has taken it.
+
+#include <string>
+
+namespace qy {
+
+class RememberedLogin {
+public:
+    static constexpr const char* kRememberKey = "yes";
+    static constexpr const char* kNameKey = "name";
+    // Where an earlier version left the password in clear.
+    static constexpr const char* kLegacyPasswordKey = "password";
+    // The credential store entry of the common account.
+    static constexpr const char* kStoreService = "qingyu.common-account";
+    static constexpr const char* kStoreAccount = "remembered-password";
+
+    static bool isRemembered();
+    static std::string userName();
+    // The one read of the remembered password for every reader (empty when none); moves a
+    // password left in the user defaults first.
+    static std::string password();
+
+    // After a successful login: remember both (on) or forget both (off).
+    static void remember(const std::string& userName, const std::string& password);
+    static void forget();
+
+private:
+    static void moveLegacyPassword();
+};
+
+}  // namespace qy

@@ -1,0 +1,90 @@
+#include "account/forgetPasswordViewController.h"
+
+#include "account/AccountPages.h"
+#include "net/LoadingHttpService.h"
+#include "net/WebServiceAsk.h"
+#include "platform/core/Log.h"
+#include "platform/view/ClassRegistry.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+void forgetPasswordViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    auto self = std::dynamic_pointer_cast<forgetPasswordViewController>(shared_from_this());
+    for (const auto& field : {m_phoneNumber, m_user})
+        if (field) field->setDelegate(std::weak_ptr<TextFieldDelegate>(self));
+    setTitle("找回密码");
+}
+
+void forgetPasswordViewController::animateTextField(const std::shared_ptr<TextField>&, bool up) {
+    account::slideView(view(), 20, up);
+}
+
+void forgetPasswordViewController::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field) {
+    animateTextField(field, true);
+}
+
+void forgetPasswordViewController::textFieldDidEndEditing(const std::shared_ptr<TextField>& field) {
+    animateTextField(field, false);
+}
+
+bool forgetPasswordViewController::textFieldShouldReturn(const std::shared_ptr<TextField>& field) {
+    field->resignFirstResponder();
+    return true;
+}
+
+void forgetPasswordViewController::queDingMiMa(const std::shared_ptr<View>&) {
+    const std::string phone = m_phoneNumber ? m_phoneNumber->text() : std::string();
+    const std::string name = m_user ? m_user->text() : std::string();
+    if (phone.empty()) {
+        ToastView::me()->show("请输入手机号", 3.0);
+        return;
+    }
+    if (name.empty()) {
+        ToastView::me()->show("请输入用户名", 3.0);
+        return;
+    }
+    if (!service()) setService(std::make_shared<LoadingHttpService>());
+    view()->endEditing(true);
+    auto form = Value::dictionary();
+    form.set("telNo", phone);
+    form.set("userName", name);
+    // The root ends with "/": this action follows it directly.
+    service()->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "common/getPassword", form,
+                                std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+}
+
+void forgetPasswordViewController::requestJsonFinished(const Value& json, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    const std::string message = account::textOf(json["result"]["message"]);
+    if (!message.empty()) ToastView::me()->show(message, 3.0);
+}
+
+void forgetPasswordViewController::requestError(const ServiceError& error, const std::string&) {
+    Log::debug("account", "password recovery failed: " + error.description());
+    LoadingView::hideWithAnimated(true);
+}
+
+bool forgetPasswordViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
+    if (outlet == "phoneNumber") { m_phoneNumber = std::dynamic_pointer_cast<TextField>(view); return true; }
+    if (outlet == "user") { m_user = std::dynamic_pointer_cast<TextField>(view); return true; }
+    return BaseViewController::bindOutlet(outlet, view);
+}
+
+InterfaceAction forgetPasswordViewController::actionForSelector(const std::string& selector) {
+    if (selector == "queDingMiMa:") {
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        return [weak](const std::shared_ptr<View>& sender) {
+            if (auto self = std::dynamic_pointer_cast<forgetPasswordViewController>(weak.lock())) self->queDingMiMa(sender);
+        };
+    }
+    return BaseViewController::actionForSelector(selector);
+}
+
+QY_REGISTER_VIEW_CONTROLLER(forgetPasswordViewController)
+
+}  // namespace qy

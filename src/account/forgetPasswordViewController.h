@@ -1,0 +1,47 @@
+#pragma once
+// Password recovery: the phone number and the user name go to the operator, which sends a
+// new password by text message; the page shows the operator's answer and stays.
+
+#include <memory>
+#include <string>
+
+#include "platform/view/TextField.h"
+#include "ui/BaseViewController.h"
+
+namespace qy {
+
+class forgetPasswordViewController : public BaseViewController,
+                                     public HttpServiceJsonDelegate,
+                                     public HttpServiceErrorDelegate,
+                                     public platform::TextFieldDidBeginEditing,
+                                     public platform::TextFieldDidEndEditing,
+                                     public platform::TextFieldShouldReturn {
+public:
+    forgetPasswordViewController() : BaseViewController("forgetPasswordViewController") {}
+    std::string className() const override { return "forgetPasswordViewController"; }
+
+    void viewDidLoad() override;
+
+    void queDingMiMa(const std::shared_ptr<platform::View>& sender);
+    // Moves the whole page 20 points up or down while a field edits.
+    void animateTextField(const std::shared_ptr<platform::TextField>& field, bool up);
+
+    void textFieldDidBeginEditing(const std::shared_ptr<platform::TextField>& field) override;
+    void textFieldDidEndEditing(const std::shared_ptr<platform::TextField>& field) override;
+    bool textFieldShouldReturn(const std::shared_ptr<platform::TextField>& field) override;
+
+    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    void requestError(const ServiceError& error, const std::string& address) override;
+
+    std::shared_ptr<platform::TextField> phoneNumber() const { return m_phoneNumber; }
+    std::shared_ptr<platform::TextField> user() const { return m_user; }
+
+    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
+    platform::InterfaceAction actionForSelector(const std::string& selector) override;
+
+private:
+    std::shared_ptr<platform::TextField> m_phoneNumber;
+    std::shared_ptr<platform::TextField> m_user;
+};
+
+}  // namespace qy

@@ -1,0 +1,135 @@
+#include "account/newLoginViewController.h"
+
+#include "account/AccountPages.h"
+#include "net/NewLoginServiceAsk.h"
+#include "platform/core/Log.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/Screen.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+void newLoginViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    const Rect frame(0, 0, 320, Screen::main().bounds().height());
+    if (m_scroll) m_scroll->setFrame(frame);
+    if (m_theView) {
+        m_theView->setFrame(frame);
+        if (m_scroll) {
+            // 100 points of room below the form, so its lower fields can scroll above the keyboard.
+            m_scroll->setContentSize(Size(320, m_theView->frame().height() + 100));
+            m_scroll->addSubview(m_theView);
+        }
+    }
+    auto self = std::dynamic_pointer_cast<newLoginViewController>(shared_from_this());
+    for (const auto& field : {m_name, m_displayName, m_phoneNumber, m_Ma, m_password, m_passwordAgain})
+        if (field) field->setDelegate(std::weak_ptr<TextFieldDelegate>(self));
+    setTitle("注册");
+}
+
+bool newLoginViewController::textFieldShouldReturn(const std::shared_ptr<TextField>& field) {
+    field->resignFirstResponder();
+    const std::shared_ptr<TextField> chain[] = {m_name, m_displayName, m_phoneNumber, m_Ma, m_password, m_passwordAgain};
+    if (field == m_passwordAgain) {
+        const std::string first = m_password ? m_password->text() : std::string();
+        if (first != field->text()) {
+            ToastView::me()->show("密码不匹配", 2.0);
+            field->becomeFirstResponder();
+        }
+        return true;
+    }
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        if (chain[i] && chain[i] == field) {
+            if (chain[i + 1]) chain[i + 1]->becomeFirstResponder();
+            break;
+        }
+    }
+    return true;
+}
+
+void newLoginViewController::post(const std::string& action, const Value& form) {
+    auto ask = std::make_shared<NewLoginServiceAsk>();
+    ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    ask->setAction(action);
+    ask->asynAsk(form);
+}
+
+void newLoginViewController::yanZhengMa(const std::shared_ptr<View>&) {
+    auto form = Value::dictionary();
+    form.set("telNo", m_phoneNumber ? m_phoneNumber->text() : std::string());
+    post("getValidateCode", form);
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+}
+
+void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
+    auto text = [](const std::shared_ptr<TextField>& f) { return f ? f->text() : std::string(); };
+    auto form = Value::dictionary();
+    form.set("userName", text(m_name));
+    form.set("password", text(m_password));
+    form.set("phoneNo", text(m_phoneNumber));
+    form.set("validateCode", text(m_Ma));
+    post("register", form);
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+}
+
+void newLoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    LoadingView::hideWithAnimated(true);
+    if (address.find("getValidateCode") != std::string::npos) {
+        ToastView::me()->show("请注意查收验证码", 2.0);
+        return;
+    }
+    const Value r = json["result"];
+    if (r["success"].description() == "0") {
+        std::string message = account::textOf(r["message"]);
+        ToastView::me()->show(message.empty() ? "请求失败！" : message, 2.0);
+        return;
+    }
+    ToastView::me()->show("注册成功", 2.0);
+    back();
+}
+
+void newLoginViewController::requestError(const ServiceError& error, const std::string&) {
+    Log::debug("account", "registration failed: " + error.description());
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show("请求失败！", 3.0);
+}
+
+bool newLoginViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
+    struct Field { const char* name; std::shared_ptr<TextField> newLoginViewController::*member; };
+    static const Field fields[] = {
+        {"name", &newLoginViewController::m_name},
+        {"password", &newLoginViewController::m_password},
+        {"passwordAgain", &newLoginViewController::m_passwordAgain},
+        {"phoneNumber", &newLoginViewController::m_phoneNumber},
+        {"Ma", &newLoginViewController::m_Ma},
+        {"displayName", &newLoginViewController::m_displayName},
+    };
+    for (const auto& f : fields) {
+        if (outlet == f.name) {
+            this->*f.member = std::dynamic_pointer_cast<TextField>(view);
+            return true;
+        }
+    }
+    if (outlet == "scroll") { m_scroll = std::dynamic_pointer_cast<ScrollView>(view); return true; }
+    if (outlet == "theView") { m_theView = view; return true; }
+    return BaseViewController::bindOutlet(outlet, view);
+}
+
+InterfaceAction newLoginViewController::actionForSelector(const std::string& selector) {
+    using Method = void (newLoginViewController::*)(const std::shared_ptr<View>&);
+    Method method = selector == "yanZhengMa:" ? &newLoginViewController::yanZhengMa
+                    : selector == "sumbit:"   ? &newLoginViewController::sumbit
+                                              : nullptr;
+    if (!method) return BaseViewController::actionForSelector(selector);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    return [weak, method](const std::shared_ptr<View>& sender) {
+        if (auto self = std::dynamic_pointer_cast<newLoginViewController>(weak.lock())) ((*self).*method)(sender);
+    };
+}
+
+QY_REGISTER_VIEW_CONTROLLER(newLoginViewController)
+
+}  // namespace qy

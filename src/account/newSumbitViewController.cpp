@@ -1,0 +1,185 @@
+#include "account/newSumbitViewController.h"
+
+#include "account/AccountPages.h"
+#include "account/LoginState.h"
+#include "account/RememberedLogin.h"
+#include "account/forgetPasswordViewController.h"
+#include "account/newLoginViewController.h"
+#include "net/NewLoginServiceAsk.h"
+#include "net/TongjiAsk.h"
+#include "platform/core/Log.h"
+#include "platform/view/BarButtonItem.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/NavigationItem.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<ImageView> fieldIcon(const std::string& name) {
+    auto icon = std::make_shared<ImageView>(Image::named(name));
+    if (icon->frame().width() <= 0) icon->setFrame(Rect(0, 0, 30, 30));
+    return icon;
+}
+
+}  // namespace
+
+void newSumbitViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    m_choose = false;
+    if (m_rember) m_rember->setOn(false);
+
+    auto self = std::dynamic_pointer_cast<newSumbitViewController>(shared_from_this());
+    for (const auto& field : {m_name, m_password}) {
+        if (!field) continue;
+        field->setDelegate(std::weak_ptr<TextFieldDelegate>(self));
+        field->setLeftViewMode(TextFieldViewMode::Always);
+    }
+    if (m_name) m_name->setLeftView(fieldIcon("theName.png"));
+    if (m_password) {
+        m_password->setLeftView(fieldIcon("thePassword.png"));
+        m_password->setSecureTextEntry(true);
+    }
+
+    setTitle("登录");
+    if (m_rember) {
+        std::weak_ptr<newSumbitViewController> weak = self;
+        m_rember->addTarget(self, [weak](const std::shared_ptr<Control>& sender) {
+            if (auto page = weak.lock()) page->jizhumima(sender);
+        }, ValueChanged, "jizhumima:");
+    }
+
+    if (RememberedLogin::isRemembered()) {
+        if (m_name) m_name->setText(RememberedLogin::userName());
+        const std::string remembered = RememberedLogin::password();
+        if (m_password) m_password->setText(remembered);
+        if (m_rember) m_rember->setOn(true);
+        m_choose = true;
+    }
+}
+
+void newSumbitViewController::jizhumima(const std::shared_ptr<View>& sender) {
+    auto sw = std::dynamic_pointer_cast<Switch>(sender);
+    if (!sw) sw = m_rember;
+    if (sw) m_choose = sw->isOn();
+}
+
+void newSumbitViewController::animateTextField(const std::shared_ptr<TextField>&, bool up) {
+    account::slideView(view(), 80, up);
+}
+
+void newSumbitViewController::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field) {
+    animateTextField(field, true);
+}
+
+void newSumbitViewController::textFieldDidEndEditing(const std::shared_ptr<TextField>& field) {
+    animateTextField(field, false);
+}
+
+bool newSumbitViewController::textFieldShouldReturn(const std::shared_ptr<TextField>& field) {
+    field->resignFirstResponder();
+    if (field == m_name && m_password) m_password->becomeFirstResponder();
+    return true;
+}
+
+void newSumbitViewController::pushPage(std::shared_ptr<BaseViewController> page) {
+    navigationItem()->setBackBarButtonItem(std::make_shared<BarButtonItem>(Image::named("back.png"), BarButtonItemStyle::Bordered));
+    if (auto nav = navigationController()) nav->pushViewController(std::move(page), true);
+}
+
+void newSumbitViewController::forget(const std::shared_ptr<View>&) {
+    pushPage(std::make_shared<forgetPasswordViewController>());
+}
+
+void newSumbitViewController::resgit(const std::shared_ptr<View>&) {
+    pushPage(std::make_shared<newLoginViewController>());
+}
+
+void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
+    const std::string user = m_name ? m_name->text() : std::string();
+    const std::string pass = m_password ? m_password->text() : std::string();
+    if (user.empty()) {
+        ToastView::me()->show("请输入用户名", 2.0);
+        return;
+    }
+    if (pass.empty()) {
+        ToastView::me()->show("请输入密码", 2.0);
+        return;
+    }
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    auto ask = std::make_shared<NewLoginServiceAsk>();
+    ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    ask->setAction("login");
+    auto form = Value::dictionary();
+    form.set("userName", user);
+    form.set("password", pass);
+    ask->asynAsk(form);
+}
+
+void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    const Value r = json["result"];
+    const bool success = r["success"] == Value("1");
+    const std::string message = account::textOf(r["message"]);
+    // A refusal without a message of its own still tells the user it failed.
+    if (!message.empty())
+        ToastView::me()->show(message, 3.0);
+    else if (!success)
+        ToastView::me()->show("请求失败！", 3.0);
+    if (!success) return;
+
+    const std::string user = m_name ? m_name->text() : std::string();
+    const std::string pass = m_password ? m_password->text() : std::string();
+    std::make_shared<TongjiAsk>()->myAsk("用户登录", user);
+
+    applyCommonLogin(r);
+    ToastView::me()->show("登陆成功", 2.0);
+
+    if (m_choose)
+        RememberedLogin::remember(user, pass);
+    else
+        RememberedLogin::forget();
+
+    back();
+}
+
+void newSumbitViewController::requestError(const ServiceError& error, const std::string&) {
+    Log::debug("account", "login failed: " + error.description());
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show("请求失败！", 3.0);
+}
+
+bool newSumbitViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
+    if (outlet == "name") { m_name = std::dynamic_pointer_cast<TextField>(view); return true; }
+    if (outlet == "password") { m_password = std::dynamic_pointer_cast<TextField>(view); return true; }
+    if (outlet == "rember") { m_rember = std::dynamic_pointer_cast<Switch>(view); return true; }
+    return BaseViewController::bindOutlet(outlet, view);
+}
+
+InterfaceAction newSumbitViewController::actionForSelector(const std::string& selector) {
+    using Method = void (newSumbitViewController::*)(const std::shared_ptr<View>&);
+    static const std::pair<const char*, Method> actions[] = {
+        {"dengLu:", &newSumbitViewController::dengLu},
+        {"forget:", &newSumbitViewController::forget},
+        {"resgit:", &newSumbitViewController::resgit},
+        {"jizhumima:", &newSumbitViewController::jizhumima},
+    };
+    for (const auto& [name, method] : actions) {
+        if (selector != name) continue;
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        return [weak, method](const std::shared_ptr<View>& sender) {
+            if (auto self = std::dynamic_pointer_cast<newSumbitViewController>(weak.lock())) ((*self).*method)(sender);
+        };
+    }
+    return BaseViewController::actionForSelector(selector);
+}
+
+QY_REGISTER_VIEW_CONTROLLER(newSumbitViewController)
+
+}  // namespace qy

@@ -1,0 +1,61 @@
+#pragma once
+// The common login page: user name, password and a remember switch. A successful login
+// fills the login state (the ticket and school logins ride along in the reply), remembers or
+// forgets the name and password as the switch says, and closes the page.
+
+#include <memory>
+#include <string>
+
+#include "platform/view/Switch.h"
+#include "platform/view/TextField.h"
+#include "ui/BaseViewController.h"
+
+namespace qy {
+
+class newSumbitViewController : public BaseViewController,
+                                public HttpServiceJsonDelegate,
+                                public HttpServiceErrorDelegate,
+                                public platform::TextFieldDidBeginEditing,
+                                public platform::TextFieldDidEndEditing,
+                                public platform::TextFieldShouldReturn {
+public:
+    newSumbitViewController() : BaseViewController("newSumbitViewController") {}
+    std::string className() const override { return "newSumbitViewController"; }
+
+    void viewDidLoad() override;
+    double viewOffset() override { return 0; }
+
+    // The remember switch changed.
+    void jizhumima(const std::shared_ptr<platform::View>& sender);
+    // Log in / forgot password / register.
+    void dengLu(const std::shared_ptr<platform::View>& sender);
+    void forget(const std::shared_ptr<platform::View>& sender);
+    void resgit(const std::shared_ptr<platform::View>& sender);
+    // Moves the whole page 80 points up or down while a field edits.
+    void animateTextField(const std::shared_ptr<platform::TextField>& field, bool up);
+
+    void textFieldDidBeginEditing(const std::shared_ptr<platform::TextField>& field) override;
+    void textFieldDidEndEditing(const std::shared_ptr<platform::TextField>& field) override;
+    bool textFieldShouldReturn(const std::shared_ptr<platform::TextField>& field) override;
+
+    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    void requestError(const ServiceError& error, const std::string& address) override;
+
+    bool choose() const { return m_choose; }
+    std::shared_ptr<platform::TextField> name() const { return m_name; }
+    std::shared_ptr<platform::TextField> password() const { return m_password; }
+    std::shared_ptr<platform::Switch> rember() const { return m_rember; }
+
+    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
+    platform::InterfaceAction actionForSelector(const std::string& selector) override;
+
+private:
+    void pushPage(std::shared_ptr<BaseViewController> page);
+
+    bool m_choose = false;
+    std::shared_ptr<platform::TextField> m_name;
+    std::shared_ptr<platform::TextField> m_password;
+    std::shared_ptr<platform::Switch> m_rember;
+};
+
+}  // namespace qy
