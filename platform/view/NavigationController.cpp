@@ -18,7 +18,12 @@ NavigationController::NavigationController() = default;
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
     if (root) m_stack.push_back(std::move(root));
-    // adopting needs shared_from_this: done on first use (see adopt calls below)
+}
+
+void NavigationController::adoptPending() {
+    if (m_adopted || weak_from_this().expired()) return;
+    m_adopted = true;
+    for (auto& vc : m_stack) adopt(vc);
 }
 
 void NavigationController::setRootViewController(std::shared_ptr<ViewController> root) {
@@ -77,7 +82,7 @@ void NavigationController::loadView() {
 }
 
 void NavigationController::viewDidLoad() {
-    for (auto& vc : m_stack) adopt(vc);
+    adoptPending();
     syncBar();
     if (auto top = topViewController()) {
         layoutContent(top);
@@ -130,6 +135,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& out
 void NavigationController::pushViewController(std::shared_ptr<ViewController> vc, bool animated) {
     if (!vc || vc.get() == this) return;
     if (std::find(m_stack.begin(), m_stack.end(), vc) != m_stack.end()) return;
+    adoptPending();
     auto old = topViewController();
     m_stack.push_back(vc);
     adopt(vc);
@@ -181,9 +187,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         }
     }
     m_stack = std::move(kept);
-    // from the constructor no shared owner exists yet; viewDidLoad adopts then
-    if (!weak_from_this().expired())
-        for (auto& vc : m_stack) adopt(vc);
+    m_adopted = false;
+    adoptPending();
     syncBar();
     transition(old, topViewController(), animated);
 }

@@ -51,6 +51,9 @@ public:
 
 private:
     void adopt(const std::shared_ptr<ViewController>& vc);
+    // Pages given to the constructor are adopted at the first call that has a shared owner.
+    void adoptPending();
+    bool m_adopted = false;
     // Puts `incoming` on screen in place of `outgoing` with the appearance calls.
     void transition(const std::shared_ptr<ViewController>& outgoing, const std::shared_ptr<ViewController>& incoming, bool animated);
     void syncBar();

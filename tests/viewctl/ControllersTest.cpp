@@ -71,6 +71,11 @@ TEST_F(NavigationTest, PushingBeforeTheStackIsOnScreenOnlyLoadsWhenShown) {
     nav->setRootViewController(a);
     nav->pushViewController(b, false);
     EXPECT_TRUE(log->empty());
+    EXPECT_EQ(a->navigationController(), nav);
+    auto viaConstructor = page("C");
+    auto nav2 = std::make_shared<NavigationController>(viaConstructor);
+    nav2->pushViewController(page("D"), false);
+    EXPECT_EQ(viaConstructor->navigationController(), nav2) << "a root given to the constructor is held as well";
     window->setRootViewController(nav);
     // only the top page comes on screen
     EXPECT_EQ(joined(*log), "B:load B:willAppear B:didAppear");
