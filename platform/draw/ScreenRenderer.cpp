@@ -600,7 +600,7 @@ void drawStatusBar(GraphicsContext& ctx, double width) {
     if (!modern) fill(ctx, Rect(0, 0, width, 20), Color::black());
     Color c = light ? Color::white() : Color::black();
     std::string time = statusBarTime();
-    if (time.empty()) time = CalendarClock::formatLocal(CalendarClock::shared().now(), "HH:mm");
+    if (time.empty()) time = CalendarClock::formatLocal(CalendarClock::shared().now(), "%H:%M");
     ctx.drawText(time, Rect(0, 1, width, 18), Font::boldSystem(12), c, TextAlignment::Center, LineBreakMode::Clip, 1);
     // signal dots on the left, a battery on the right
     ctx.saveState();

@@ -618,6 +618,25 @@ std::vector<ImageSpec> specs() {
                          text(c, "晴屿", s * 0.26, true, kWhite, x + s / 2, y + s * 0.78);
                      });
                  }});
+    v.push_back({"splash_logo", 100, 100, [](cairo_t* cr, double w, double h) {
+                     // the app's mark on the splash page: a sun over the sea in a white disc
+                     color(cr, kWhite);
+                     circle(cr, w / 2, h / 2, w / 2 - 2);
+                     cairo_fill(cr);
+                     color(cr, hex(0xffc83d));
+                     circle(cr, w / 2, h * 0.42, w * 0.2);
+                     cairo_fill(cr);
+                     color(cr, kBlue);
+                     cairo_set_line_width(cr, w * 0.06);
+                     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                     for (int i = 0; i < 2; ++i) {
+                         double y = h * (0.66 + 0.1 * i), x0 = w * 0.22, x1 = w * 0.78, q = (x1 - x0) / 4;
+                         cairo_move_to(cr, x0, y);
+                         cairo_curve_to(cr, x0 + q, y - h * 0.06, x0 + q, y + h * 0.06, x0 + 2 * q, y);
+                         cairo_curve_to(cr, x0 + 3 * q, y - h * 0.06, x0 + 3 * q, y + h * 0.06, x1, y);
+                         cairo_stroke(cr);
+                     }
+                 }});
     v.push_back({"splash", 320, 568, [](cairo_t* cr, double w, double h) {
                      verticalGradient(cr, w, h, hex(0x3a8ae6), kDeepBlue);
                      color(cr, hex(0xffd54f));

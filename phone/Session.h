@@ -1,0 +1,59 @@
+#pragma once
+// One run of the app as a person uses it: the stand-in services (unless others are named),
+// the app's home, the device, the settings aimed at the services, the launched app, and
+// a driver that carries out the person's commands.
+
+#include <memory>
+#include <string>
+
+#include "phone/Options.h"
+#include "platform/view/Driver.h"
+
+namespace qy::standin {
+class StandinServer;
+}
+
+namespace qy::phone {
+
+struct StepResult {
+    bool ok = true;
+    std::string message;      // why a command could not be done, or what it has to say
+    bool showScreen = true;   // whether the screen changed or was asked for
+};
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Sets everything up and launches the app. virtualClock: time moves only when a command
+    // says so (scripts, the tour); otherwise it is the real clock.
+    bool start(const Options& options, bool virtualClock, std::string& error);
+
+    // Carries out one command line.
+    StepResult execute(const std::string& line);
+    bool quitRequested() const { return m_quit; }
+
+    // Lets replies in flight arrive and short animations end.
+    void settle();
+    // Moves time on: the virtual clock by `seconds` (with the network running in real time
+    // meanwhile), or the real loop for that long.
+    void wait(double seconds);
+
+    std::string screen() const;
+    bool writeShot(const std::string& path, std::string& error) const;
+    platform::Driver& driver() { return m_driver; }
+    std::string serviceBase() const { return m_serviceBase; }
+
+private:
+    bool networkIdle() const;
+    std::unique_ptr<standin::StandinServer> m_standin;
+    platform::Driver m_driver;
+    std::string m_serviceBase;
+    bool m_virtual = false;
+    bool m_quit = false;
+};
+
+}  // namespace qy::phone

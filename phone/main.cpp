@@ -1,0 +1,119 @@
+// qingyu: the app as a person uses it here. It starts the app with the stand-in services
+// and shows the screen as text after every step; a script runs the same commands on the
+// virtual clock; --shot writes PNG screenshots of a short tour.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "phone/Options.h"
+#include "phone/Session.h"
+#include "phone/Tour.h"
+#include "platform/core/RunLoop.h"
+
+using namespace qy::phone;
+
+namespace {
+
+void printScreen(const Session& session) {
+    std::cout << "---- screen ----\n" << session.screen();
+    std::string s = session.screen();
+    if (!s.empty() && s.back() != '\n') std::cout << '\n';
+    std::cout << "----------------" << std::endl;
+}
+
+int runScript(Session& session, const std::string& path) {
+    std::vector<std::string> lines;
+    if (path == "-") {
+        for (std::string l; std::getline(std::cin, l);) lines.push_back(l);
+    } else {
+        std::ifstream in(path);
+        if (!in) {
+            std::fprintf(stderr, "qingyu: cannot read %s\n", path.c_str());
+            return 2;
+        }
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        StepResult r = session.execute(lines[i]);
+        if (!r.ok) {
+            std::fprintf(stderr, "qingyu: line %zu: %s: %s\n", i + 1, lines[i].c_str(), r.message.c_str());
+            printScreen(session);
+            return 1;
+        }
+        if (session.quitRequested()) break;
+        if (!r.showScreen && r.message.empty()) continue;  // blank and comment lines
+        std::cout << "> " << lines[i] << "\n";
+        if (!r.message.empty()) std::cout << r.message << "\n";
+        if (r.showScreen) printScreen(session);
+    }
+    return 0;
+}
+
+// Reads commands from the terminal while the run loop keeps turning on the real clock.
+int runInteractive(Session& session) {
+    std::cout << "qingyu: commands: screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | "
+                 "alert BUTTON | back | wait SECONDS | shot FILE.png | quit\n";
+    printScreen(session);
+    std::string pending;
+    auto prompt = [] { std::cout << "qingyu> " << std::flush; };
+    prompt();
+    auto& loop = platform::RunLoop::main();
+    bool eof = false;
+    while (!session.quitRequested() && !eof) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int n = ::poll(&p, 1, 50);
+        if (n > 0 && (p.revents & (POLLIN | POLLHUP))) {
+            char buf[4096];
+            ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (got <= 0) {
+                eof = true;
+            } else {
+                pending.append(buf, size_t(got));
+            }
+        }
+        size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos && !session.quitRequested()) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            StepResult r = session.execute(line);
+            if (!r.ok) std::cout << "qingyu: " << r.message << "\n";
+            else if (!r.message.empty()) std::cout << r.message << "\n";
+            if (r.showScreen) printScreen(session);
+            if (!session.quitRequested()) prompt();
+        }
+        loop.runUntilIdle();
+    }
+    if (eof) std::cout << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = parseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "qingyu: %s\n%s", error.c_str(), usage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::cout << usage();
+        return 0;
+    }
+    Session session;
+    bool scripted = !options->script.empty() || !options->shotDir.empty();
+    if (!session.start(*options, scripted, error)) {
+        std::fprintf(stderr, "qingyu: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options->shotDir.empty()) return runTour(session, options->shotDir);
+    if (!options->script.empty()) return runScript(session, options->script);
+    return runInteractive(session);
+}
