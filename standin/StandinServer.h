@@ -126,5 +126,7 @@ private:
 void installModules(StandinServer& server);
 void installCommon(StandinServer& server);
 void installSitePages(StandinServer& server);
+// Pictures under "/images/" (coach and vehicle photos).
+void installImages(StandinServer& server);
 
 }  // namespace qy::standin

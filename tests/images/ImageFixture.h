@@ -12,10 +12,6 @@
 #include "platform/kits/ImageCache.h"
 #include "standin/StandinServer.h"
 
-namespace qy::standin {
-void installImages(StandinServer& server);
-}
-
 namespace imagetest {
 
 class ImageFixture : public ::testing::Test {
@@ -24,7 +20,6 @@ protected:
         platform::RunLoop::main().reset();
         platform::RunLoop::main().setClock(std::make_shared<platform::MonotonicClock>());
         platform::ImageCache::shared().reset();
-        qy::standin::installImages(server);
         ASSERT_TRUE(server.start(0));
     }
     void TearDown() override {
