@@ -51,8 +51,8 @@ std::string RSADataSigner::formatPrivateKey(std::string_view key) {
         if (!isSpace(c)) clean.push_back(c);
 
     std::string pem = "-----BEGIN " + label + "-----\n";
-    for (size_t i = 0; i < clean.size(); i += 64) {
-        pem.append(clean, i, 64);
+    for (size_t i = 0; i < clean.size(); i += 76) {
+        pem.append(clean, i, 76);
         pem.push_back('\n');
     }
     pem += "-----END " + label + "-----\n";

@@ -24,7 +24,7 @@ public:
     std::string algorithmName() const override { return "RSA"; }
     std::optional<std::string> signString(const std::string& text) const override;
 
-    // The key in PEM form: marker lines around the Base64 body, wrapped at 64 columns.
+    // The key in PEM form: marker lines around the Base64 body, wrapped at 76 columns.
     // A text that already carries PEM marker lines keeps its label.
     static std::string formatPrivateKey(std::string_view key);
     // Letters and digits stay; every other byte becomes "%" and two upper-case hex digits.
