@@ -14,24 +14,26 @@ bool RememberedLogin::isRemembered() { return UserDefaults::standard().boolForKe
 
 std::string RememberedLogin::userName() { return UserDefaults::standard().stringForKey(kNameKey).value_or(""); }
 
-void RememberedLogin::moveLegacyPassword() {
+std::optional<std::string> RememberedLogin::moveLegacyPassword() {
     auto& defaults = UserDefaults::standard();
     const Value old = defaults.objectForKey(kLegacyPasswordKey);
-    if (old.isNull()) return;
+    if (old.isNull()) return std::nullopt;
     if (old.isText() || old.isNumber()) {
         // Removed only once the store holds it: a failed store write keeps the password where
         // it was, to be moved by a later read, rather than losing it.
         if (!CredentialStore::write(kStoreService, kStoreAccount, old.stringValue())) {
             platform::Log::debug("account", "the remembered password could not be moved to the credential store");
-            return;
+            return old.stringValue();
         }
     }
     // Anything else under the key is no password: nothing to keep, nothing to leave in clear.
     defaults.removeObject(kLegacyPasswordKey);
+    return std::nullopt;
 }
 
 std::string RememberedLogin::password() {
-    moveLegacyPassword();
+    // Until the move succeeds the old place is the only one that holds the password.
+    if (auto unmoved = moveLegacyPassword()) return *unmoved;
     return CredentialStore::read(kStoreService, kStoreAccount).value_or("");
 }
 

@@ -4,6 +4,7 @@
 // password in the user defaults under "password"; whichever reader comes first moves it into
 // the store, and the old value goes only once the store has taken it.
 
+#include <optional>
 #include <string>
 
 namespace qy {
@@ -29,7 +30,8 @@ public:
     static void forget();
 
 private:
-    static void moveLegacyPassword();
+    // The old password when it could not be moved (it then stays where it was).
+    static std::optional<std::string> moveLegacyPassword();
 };
 
 }  // namespace qy

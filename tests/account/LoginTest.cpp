@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "account/LoginState.h"
+#include "account/RememberedLogin.h"
+#include "account/newSumbitViewController.h"
+#include "platform/core/CredentialStore.h"
+#include "platform/core/FileIO.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/account/AccountFixture.h"
+
+using namespace platform;
+using namespace qy;
+
+namespace {
+
+class LoginTest : public qy::testing::AccountTest {
+protected:
+    std::shared_ptr<newSumbitViewController> openLogin() {
+        return open<newSumbitViewController>("newSumbitViewController");
+    }
+
+    // Types the credentials, sets the switch as asked (tapping it as a person would) and
+    // taps the login button.
+    void logIn(const std::shared_ptr<newSumbitViewController>& page, const std::string& name,
+               const std::string& password, bool remember) {
+        page->name()->setText("");
+        page->password()->setText("");
+        if (!name.empty()) { ASSERT_TRUE(driver().typeText(page->name(), name)); }
+        if (!password.empty()) { ASSERT_TRUE(driver().typeText(page->password(), password)); }
+        page->view()->endEditing(true);
+        driver().advance(0.5);
+        if (page->rember()->isOn() != remember) { ASSERT_TRUE(driver().tap(page->rember())); }
+        EXPECT_EQ(page->choose(), remember);
+        ASSERT_TRUE(driver().tap("立即登录")) << screen();
+    }
+
+    bool waitForLoginReply(size_t sent) {
+        // every reply ends in a toast; the clock stands still meanwhile, so it is still up
+        return waitForRequests("common/login", sent) && waitFor([] { return !toast().empty(); });
+    }
+
+    // Every place a password must never be in clear: the defaults file, the credential files,
+    // the log and the screen dump.
+    void expectNowhereInClear(const std::string& password) {
+        for (const auto& path : {UserDefaults::standard().path(), CredentialStore::storePath(), CredentialStore::keyPath()}) {
+            auto text = FileIO::readText(path);
+            if (text) { EXPECT_EQ(text->find(password), std::string::npos) << path; }
+        }
+        EXPECT_EQ(UserDefaults::standard().dictionaryRepresentation().toJson().find(password), std::string::npos);
+        EXPECT_EQ(screen().find(password), std::string::npos) << screen();
+    }
+};
+
+TEST_F(LoginTest, FirstVisitIsEmptyAndInputIsCheckedBeforeAnythingIsSent) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "登录");
+    EXPECT_EQ(page->name()->text(), "");
+    EXPECT_EQ(page->password()->text(), "");
+    EXPECT_FALSE(page->rember()->isOn());
+    EXPECT_FALSE(page->choose());
+    EXPECT_TRUE(page->password()->isSecureTextEntry());
+
+    struct Case { std::string name, password, shown; };
+    const Case cases[] = {
+        {"", "", "请输入用户名"},
+        {"", "Qy#demo1", "请输入用户名"},
+        {"linxiao", "", "请输入密码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + "/" + c.password);
+        logIn(page, c.name, c.password, false);
+        EXPECT_EQ(toast(), c.shown);
+        driver().advance(1.9);
+        EXPECT_EQ(toast(), c.shown);
+        driver().advance(0.2);
+        EXPECT_EQ(toast(), "");  // gone after 2 seconds
+        EXPECT_FALSE(busyShown());
+    }
+    driver().runUntilIdle();
+    EXPECT_TRUE(standin().requestsFor("common/login").empty());
+    EXPECT_EQ(top(), page);
+}
+
+TEST_F(LoginTest, RefusedOrFailedLoginShowsWhyAndChangesNothing) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    jxServiceUrl() = Value("http://school.example/ws/");
+
+    // wrong password: the server's message; a dead connection or a reply that is not JSON: "请求失败！"
+    struct Case { const char* what; standin::Fault fault; bool faulty; std::string shown; };
+    standin::Fault drop;
+    drop.dropConnection = true;
+    standin::Fault html;
+    html.notJson = true;
+    const Case cases[] = {
+        {"wrong password", {}, false, "用户名或密码错误"},
+        {"dropped", drop, true, "请求失败！"},
+        {"not JSON", html, true, "请求失败！"},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin().clearFaults();
+        if (c.faulty) standin().setFault("common/login", c.fault);
+        logIn(page, "linxiao", "wrong-password", true);
+        EXPECT_TRUE(busyShown());
+        ASSERT_TRUE(waitForLoginReply(++sent));
+        EXPECT_EQ(toast(), c.shown);
+        driver().advance(2.9);
+        EXPECT_EQ(toast(), c.shown);  // 3 seconds
+        EXPECT_FALSE(busyShown());
+        EXPECT_EQ(top(), page);
+        EXPECT_EQ(appLoginFlag(), Value("0"));
+        EXPECT_FALSE(ticketLoginInfo());
+        EXPECT_FALSE(jxLoginInfo());
+        EXPECT_EQ(jxServiceUrl(), Value("http://school.example/ws/"));
+        EXPECT_FALSE(RememberedLogin::isRemembered());
+        settle();
+    }
+    auto form = standin().requestsFor("common/login").front();
+    EXPECT_EQ(form.method, "POST");
+    EXPECT_EQ(form.field("userName"), "linxiao");
+    EXPECT_EQ(form.field("password"), "wrong-password");
+    EXPECT_TRUE(standin().requestsFor("common/statistic").empty() ||
+                standin().requestsFor("common/statistic").back().field("item") != "用户登录");
+}
+
+TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
+    Log::setEnabled(true);
+    Log::startCapture();
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    logIn(page, "linxiao", "Qy#demo1", true);
+    ASSERT_TRUE(waitForLoginReply(1));
+    EXPECT_EQ(toast(), "登陆成功");
+    driver().advance(1.0);
+    EXPECT_NE(top(), page);  // popped
+
+    EXPECT_EQ(appLoginFlag(), Value("1"));
+    EXPECT_TRUE(isAppLoggedIn());
+    EXPECT_EQ(ticketLoginInfo()["success"], Value("1"));
+    EXPECT_EQ(ticketUserId(), Value("T10001"));
+    EXPECT_EQ(jxLoginInfo()["loginSuccess"], Value("Y"));
+    EXPECT_EQ(jxLoginInfo()["stuInfo"]["stuName"], Value("林晓"));
+    EXPECT_EQ(jxServiceUrl(), Value(standin().webServiceRoot()));
+    EXPECT_EQ(jxStudentId(), Value("S2024001"));
+
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& r : standin().requestsFor("common/statistic"))
+            if (r.field("item") == "用户登录") return r.field("itemValue") == "linxiao";
+        return false;
+    }));
+
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("yes"));
+    EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "linxiao");
+    EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount), "Qy#demo1");
+
+    // the next visit shows both and the switch on
+    settle();
+    auto again = openLogin();
+    EXPECT_EQ(again->name()->text(), "linxiao");
+    EXPECT_EQ(again->password()->text(), "Qy#demo1");
+    EXPECT_TRUE(again->rember()->isOn());
+    EXPECT_TRUE(again->choose());
+    expectNowhereInClear("Qy#demo1");
+
+    // switch off at the next successful login: both forgotten
+    logIn(again, "chenmo", "Qy#demo2", false);
+    ASSERT_TRUE(waitForLoginReply(2));
+    driver().advance(1.0);
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("yes"));
+    EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "");
+    EXPECT_EQ(RememberedLogin::password(), "");
+    EXPECT_EQ(ticketUserId(), Value("T10002"));
+    EXPECT_FALSE(jxLoginInfo());
+    EXPECT_FALSE(jxStudentId());
+    EXPECT_EQ(jxServiceUrl(), Value(standin().webServiceRoot()));  // kept
+
+    settle();
+    auto third = openLogin();
+    EXPECT_EQ(third->name()->text(), "");
+    EXPECT_EQ(third->password()->text(), "");
+    EXPECT_FALSE(third->rember()->isOn());
+
+    std::string log = Log::takeCapture();
+    Log::stopCapture();
+    Log::clearEnabled();
+    EXPECT_EQ(log.find("Qy#demo1"), std::string::npos);
+    EXPECT_EQ(log.find("Qy#demo2"), std::string::npos);
+}
+
+TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {
+    // Accounts held in memory by the stand-in, one for each shape of reply.
+    auto user = [](const std::string& name, Value extra) {
+        auto u = Value::dictionary();
+        u.set("userName", name);
+        u.set("password", "pw-" + name);
+        for (const auto& [k, v] : extra.entries()) u.set(k, v);
+        return u;
+    };
+    auto dict = [](Value::Entries e) { return Value::dictionary(std::move(e)); };
+    auto users = Value::array({
+        user("plain", Value::dictionary()),
+        user("ticketNo", dict({{"wszfLogin", dict({{"success", "0"}, {"userId", "T9"}})}})),
+        user("schoolOnly", dict({{"jxLogin", dict({{"loginSuccess", "Y"}, {"jxWsUrl", "http://school.example/ws/"}})}})),
+        user("schoolNo", dict({{"jxLogin", dict({{"loginSuccess", "N"}, {"jxWsUrl", "http://other.example/"}})},
+                               {"userinfo", dict({{"str3", "S9"}})}})),
+    });
+    standin().setData("users", users);
+
+    struct Case { std::string name; bool ticket; bool school; Value studentId; Value serviceUrl; };
+    const Value before("http://before.example/ws/");
+    const Case cases[] = {
+        {"plain", false, false, Value(), before},
+        {"ticketNo", false, false, Value(), before},
+        {"schoolOnly", false, true, Value(), Value("http://school.example/ws/")},
+        {"schoolNo", false, false, Value(), before},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // the state of an earlier login, to see what is cleared and what is kept
+        appLoginFlag() = Value("0");
+        ticketLoginInfo() = dict({{"success", "1"}});
+        ticketUserId() = Value("old");
+        jxLoginInfo() = dict({{"loginSuccess", "Y"}});
+        jxStudentId() = Value("old");
+        jxServiceUrl() = before;
+
+        auto page = openLogin();
+        logIn(page, c.name, "pw-" + c.name, false);
+        ASSERT_TRUE(waitForLoginReply(++sent));
+        EXPECT_EQ(appLoginFlag(), Value("1"));
+        EXPECT_EQ(bool(ticketLoginInfo()), c.ticket);
+        EXPECT_FALSE(ticketUserId());
+        EXPECT_EQ(bool(jxLoginInfo()), c.school);
+        EXPECT_EQ(jxStudentId(), c.studentId);
+        EXPECT_EQ(jxServiceUrl(), c.serviceUrl);
+        settle();
+    }
+
+    // the home screen's logout keeps only the school's address
+    logoutLoginState();
+    EXPECT_EQ(appLoginFlag(), Value("0"));
+    EXPECT_FALSE(isAppLoggedIn());
+    EXPECT_FALSE(jxLoginInfo());
+    EXPECT_EQ(jxServiceUrl(), before);
+}
+
+TEST_F(LoginTest, ReturnMovesToThePasswordAndEditingLiftsThePage) {
+    auto page = openLogin();
+    const double y = page->view()->frame().y();
+    ASSERT_TRUE(driver().typeText(page->name(), "linxiao"));
+    EXPECT_EQ(page->view()->frame().y(), y - 80);
+    ASSERT_TRUE(driver().pressReturn(page->name()));
+    EXPECT_TRUE(page->password()->isFirstResponder());
+    EXPECT_EQ(page->view()->frame().y(), y - 80);  // down and up again
+    ASSERT_TRUE(driver().pressReturn(page->password()));
+    EXPECT_FALSE(page->password()->isFirstResponder());
+    driver().advance(0.5);
+    EXPECT_EQ(page->view()->frame().y(), y);
+}
+
+class PasswordMoveTest : public LoginTest {};
+
+TEST_F(PasswordMoveTest, AnOldPasswordInTheDefaultsMovesToTheStoreOnFirstRead) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setBool("yes", true);
+    defaults.setString("name", "linxiao");
+    defaults.setString("password", "Qy#demo1");
+
+    auto page = openLogin();
+    EXPECT_EQ(page->name()->text(), "linxiao");
+    EXPECT_EQ(page->password()->text(), "Qy#demo1");
+    EXPECT_TRUE(page->rember()->isOn());
+    EXPECT_FALSE(defaults.objectForKey("password"));
+    EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount), "Qy#demo1");
+    expectNowhereInClear("Qy#demo1");
+    // a second read finds it in the store
+    EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+}
+
+TEST_F(PasswordMoveTest, AStoreThatCannotTakeItLeavesTheOldPasswordInPlace) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setBool("yes", true);
+    defaults.setString("password", "Qy#demo1");
+    const std::string store = CredentialStore::storePath();
+    FileIO::setFailureHook([store](FileIO::Step step, const std::string& path) {
+        return step == FileIO::Step::Rename && path == store;
+    });
+    EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+    EXPECT_EQ(defaults.stringForKey("password"), "Qy#demo1");  // not lost
+    FileIO::setFailureHook(nullptr);
+    EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+    EXPECT_FALSE(defaults.objectForKey("password"));
+}
+
+TEST_F(PasswordMoveTest, RememberingANewPasswordRetiresAnOldOneNotYetMoved) {
+    // The page reads the password only when "yes" is set, so the old copy is still there
+    // when a new login is remembered; it must not come back over the new password.
+    UserDefaults::standard().setString("password", "old-secret");
+    auto page = openLogin();
+    EXPECT_EQ(page->password()->text(), "");
+    logIn(page, "linxiao", "Qy#demo1", true);
+    ASSERT_TRUE(waitForLoginReply(1));
+    EXPECT_FALSE(UserDefaults::standard().objectForKey("password"));
+    EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "account/forgetPasswordViewController.h"
+#include "account/newLoginViewController.h"
+#include "account/newSumbitViewController.h"
+#include "net/WebServiceAsk.h"
+#include "platform/view/NavigationItem.h"
+#include "platform/view/Screen.h"
+#include "standin/StandinServer.h"
+#include "tests/account/AccountFixture.h"
+
+using namespace platform;
+using namespace qy;
+
+namespace {
+
+class RegisterTest : public qy::testing::AccountTest {
+protected:
+    // Reached as a person does: the login page, then its register button.
+    std::shared_ptr<newLoginViewController> openRegistration() {
+        login = open<newSumbitViewController>("newSumbitViewController");
+        if (!login || !driver().tap("注册新用户")) return nullptr;
+        driver().advance(1.0);
+        return std::dynamic_pointer_cast<newLoginViewController>(top());
+    }
+
+    void fill(const std::shared_ptr<newLoginViewController>& page, const std::string& name, const std::string& phone,
+              const std::string& code, const std::string& password) {
+        for (auto& [field, text] : {std::pair{page->name(), name}, {page->displayName(), std::string("小晴")},
+                                    {page->phoneNumber(), phone}, {page->Ma(), code}, {page->password(), password},
+                                    {page->passwordAgain(), password}}) {
+            field->setText("");
+            if (!text.empty()) { EXPECT_TRUE(driver().typeText(field, text)) << screen(); }
+        }
+        page->view()->endEditing(true);
+    }
+
+    bool waitForToast() {
+        return waitFor([] { return !toast().empty(); });
+    }
+
+    std::shared_ptr<newSumbitViewController> login;
+};
+
+TEST_F(RegisterTest, CodeThenRegistrationClosesThePageAndTheNewAccountLogsIn) {
+    auto page = openRegistration();
+    ASSERT_TRUE(page) << screen();
+    EXPECT_EQ(page->title(), "注册");
+    EXPECT_EQ(login->navigationItem()->backBarButtonItem()->image()->name, "back.png");
+    // the form sits in a scroll view 100 points taller than the form
+    EXPECT_EQ(page->scroll()->frame(), Rect(0, 0, 320, Screen::main().bounds().height()));
+    EXPECT_EQ(page->theView()->superview(), page->scroll());
+    EXPECT_EQ(page->scroll()->contentSize().height, page->theView()->frame().height() + 100);
+
+    fill(page, "xiaoqing", "13900000099", "", "Qy#new1");
+    ASSERT_TRUE(driver().tap("获取验证码"));
+    EXPECT_TRUE(busyShown());
+    ASSERT_TRUE(waitForToast());
+    EXPECT_EQ(toast(), "请注意查收验证码");
+    const std::string code = standin().data("validateCodes")["13900000099"].stringValue();
+    ASSERT_EQ(code.size(), 6u);
+    EXPECT_EQ(standin().requestsFor("common/getValidateCode").back().field("telNo"), "13900000099");
+    settle();
+
+    fill(page, "xiaoqing", "13900000099", code, "Qy#new1");
+    ASSERT_TRUE(driver().tap("立即注册"));
+    ASSERT_TRUE(waitForToast());
+    EXPECT_EQ(toast(), "注册成功");
+    driver().advance(1.0);
+    EXPECT_EQ(top(), login);
+
+    auto sent = standin().requestsFor("common/register").back();
+    EXPECT_EQ(sent.target, "/KovaltWebService//common/register");
+    EXPECT_EQ(sent.field("userName"), "xiaoqing");
+    EXPECT_EQ(sent.field("password"), "Qy#new1");
+    EXPECT_EQ(sent.field("phoneNo"), "13900000099");
+    EXPECT_EQ(sent.field("validateCode"), code);
+    EXPECT_FALSE(sent.has("displayName"));
+    for (const auto& [name, value] : sent.form) EXPECT_NE(value, "小晴") << name;
+
+    // the new account logs in
+    settle();
+    login->name()->setText("xiaoqing");
+    login->password()->setText("Qy#new1");
+    ASSERT_TRUE(driver().tap("立即登录"));
+    ASSERT_TRUE(waitForToast());
+    EXPECT_EQ(toast(), "登陆成功");
+    EXPECT_EQ(appLoginFlag(), Value("1"));
+}
+
+TEST_F(RegisterTest, RefusalShowsTheServersMessageAndFailureSaysSo) {
+    auto page = openRegistration();
+    ASSERT_TRUE(page);
+    struct Case { const char* what; std::string name, code; bool drop; std::string shown, shownAfter2s; bool stays; };
+    const Case cases[] = {
+        {"taken name", "linxiao", "", false, "验证码错误", "", true},
+        {"no connection", "someone", "123456", true, "请求失败！", "请求失败！", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin().clearFaults();
+        if (c.drop) {
+            standin::Fault f;
+            f.dropConnection = true;
+            standin().setFault("common/register", f);
+        }
+        fill(page, c.name, "13900000098", c.code, "pw");
+        ASSERT_TRUE(driver().tap("立即注册"));
+        ASSERT_TRUE(waitForToast());
+        EXPECT_EQ(toast(), c.shown);
+        driver().advance(2.05);
+        EXPECT_EQ(toast(), c.shownAfter2s);  // 2 seconds for the server's word, 3 for a failure
+        EXPECT_EQ(top(), page);
+        EXPECT_FALSE(busyShown());
+        settle();
+    }
+}
+
+TEST_F(RegisterTest, AReplyWithoutSuccessCountsAsRegistered) {
+    // Answers with a bare result for this test only; the common module comes back after it.
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    standin().addAction("common", "register", [](const qy::standin::Request&) {
+        return Value::dictionary({{"message", "ok"}});
+    });
+    auto page = openRegistration();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(driver().tap("立即注册"));  // no input checks: an empty form goes out
+    ASSERT_TRUE(waitForToast());
+    EXPECT_EQ(toast(), "注册成功");
+    driver().advance(1.0);
+    EXPECT_EQ(top(), login);
+    EXPECT_EQ(standin().requestsFor("common/register").back().field("userName"), "");
+}
+
+TEST_F(RegisterTest, ReturnStepsThroughTheFormAndTheLastFieldComparesThePasswords) {
+    auto page = openRegistration();
+    ASSERT_TRUE(page);
+    const std::shared_ptr<TextField> chain[] = {page->name(), page->displayName(), page->phoneNumber(),
+                                                page->Ma(), page->password(), page->passwordAgain()};
+    ASSERT_TRUE(driver().typeText(chain[0], "a"));
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        ASSERT_TRUE(driver().pressReturn(chain[i]));
+        EXPECT_TRUE(chain[i + 1]->isFirstResponder()) << i;
+    }
+    page->password()->setText("one");
+    page->passwordAgain()->setText("two");
+    ASSERT_TRUE(driver().pressReturn(page->passwordAgain()));
+    EXPECT_EQ(toast(), "密码不匹配");
+    EXPECT_TRUE(page->passwordAgain()->isFirstResponder());
+    settle();
+
+    page->passwordAgain()->setText("one");
+    ASSERT_TRUE(driver().pressReturn(page->passwordAgain()));
+    EXPECT_EQ(toast(), "");
+    EXPECT_FALSE(View::currentFirstResponder());
+}
+
+class RecoverTest : public qy::testing::AccountTest {
+protected:
+    std::shared_ptr<forgetPasswordViewController> openRecovery() {
+        auto login = open<newSumbitViewController>("newSumbitViewController");
+        if (!login || !driver().tap("忘记密码？")) return nullptr;
+        driver().advance(1.0);
+        return std::dynamic_pointer_cast<forgetPasswordViewController>(top());
+    }
+    void fill(const std::shared_ptr<forgetPasswordViewController>& page, const std::string& phone, const std::string& user) {
+        page->phoneNumber()->setText(phone);
+        page->user()->setText(user);
+    }
+};
+
+TEST_F(RecoverTest, ChecksTheInputThenShowsTheOperatorsAnswerAndStays) {
+    auto page = openRecovery();
+    ASSERT_TRUE(page) << screen();
+    EXPECT_EQ(page->title(), "找回密码");
+
+    struct Case { std::string phone, user, shown; bool sent; };
+    const Case cases[] = {
+        {"", "linxiao", "请输入手机号", false},
+        {"13900000001", "", "请输入用户名", false},
+        {"13900000002", "linxiao", "用户名与手机号不匹配", true},
+        {"13900000001", "linxiao", "新密码已发送至您的手机，请注意查收", true},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fill(page, c.phone, c.user);
+        ASSERT_TRUE(driver().tap("确定"));
+        if (c.sent) {
+            EXPECT_TRUE(busyShown());
+            ASSERT_TRUE(waitForRequests("common/getPassword", ++sent));
+            ASSERT_TRUE(waitFor([] { return !toast().empty(); }));
+        }
+        EXPECT_EQ(toast(), c.shown);
+        driver().advance(2.9);
+        EXPECT_EQ(toast(), c.shown);  // 3 seconds
+        EXPECT_EQ(top(), page);
+        settle();
+    }
+    auto r = standin().requestsFor("common/getPassword").back();
+    // right after the root, with a single slash
+    EXPECT_EQ(r.target, "/KovaltWebService/common/getPassword");
+    EXPECT_EQ(r.field("telNo"), "13900000001");
+    EXPECT_EQ(r.field("userName"), "linxiao");
+    EXPECT_TRUE(page->service());
+}
+
+TEST_F(RecoverTest, AFailedRequestOnlyTakesTheIndicatorAway) {
+    auto page = openRecovery();
+    ASSERT_TRUE(page);
+    standin::Fault f;
+    f.dropConnection = true;
+    standin().setFault("getPassword", f);
+    fill(page, "13900000001", "linxiao");
+    ASSERT_TRUE(driver().typeText(page->user(), "x"));
+    ASSERT_TRUE(driver().tap("确定"));
+    EXPECT_FALSE(page->user()->isFirstResponder());  // the keyboard went down
+    ASSERT_TRUE(waitForRequests("getPassword", 1));
+    ASSERT_TRUE(waitFor([] { return LoadingView::shareInstance()->alpha() < 1.0; }, 5.0));
+    driver().advance(1.0);
+    EXPECT_FALSE(busyShown());
+    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(top(), page);
+}
+
+}  // namespace
