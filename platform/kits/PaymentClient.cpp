@@ -1,5 +1,7 @@
 #include "platform/kits/PaymentClient.h"
 
+#include "platform/net/HttpClient.h"
+
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -113,21 +115,7 @@ std::string serviceSign(const std::string& text) {
     return base64(sig);
 }
 
-std::string percentEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
+std::string percentEncode(const std::string& s) { return platform::urlEncode(s); }
 
 std::string messageFor(int status) {
     switch (status) {

@@ -1,5 +1,7 @@
 #include "pay/AlixPayUtil.h"
 
+#include "platform/net/HttpClient.h"
+
 #include "pay/AlipayDelegate.h"
 #include "pay/AlipayResultTarget.h"
 #include "pay/AlixPayOrder.h"
@@ -32,21 +34,7 @@ void field(std::string& out, const char* key, const std::string& value) {
 
 // The notify address as an order field carries it: everything but unreserved characters
 // escaped, so ":" is "%3A" and "/" is "%2F".
-std::string encodeNotifyUrl(const std::string& url) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : url) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
+std::string encodeNotifyUrl(const std::string& url) { return platform::urlEncode(url); }
 
 std::string infoOrSetting(const char* infoKey, const std::string& fallback) {
     platform::Value v = platform::Bundle::main().infoDictionary().get(infoKey);
