@@ -16,6 +16,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Value.h"
 #include "standin/StandinServer.h"
+#include "tests/harness/AppTest.h"
 
 namespace servicetest {
 
@@ -89,24 +90,33 @@ public:
     using RecordingPage::RecordingPage;
 };
 
-// The stand-in for the whole program; requests, faults and the reply cache are cleared
-// before each test, and a test ends only when no cached transfer is left in flight.
-class ServiceLayerTest : public ::testing::Test {
+// The app test fixture (temporary home, virtual clock, the stand-in with every address aimed
+// at it) plus echo actions of every module; a test ends only when no cached transfer is
+// left in flight.
+class ServiceLayerTest : public qy::testing::AppTest {
 protected:
-    static qy::standin::StandinServer& server() {
-        static qy::standin::StandinServer s;
-        return s;
+    static qy::standin::StandinServer& server() { return standin(); }
+
+    void SetUp() override {
+        AppTest::SetUp();
+        installEchoActions();
+        log = newLog();
     }
 
-    static void SetUpTestSuite() {
-        auto& s = server();
-        if (s.running()) return;
-        ASSERT_TRUE(s.start(0));
-        // An echo of the form with a count of transfers, so a test sees which transfer answered.
+    void TearDown() override {
+        waitUntil([] { return qy::DataCacheManager::getInstance().inFlightCount() == 0; });
+        AppTest::TearDown();
+    }
+
+    // An echo of the form with a count of transfers, so a test sees which transfer answered.
+    static void installEchoActions() {
+        static bool installed = false;
+        if (installed) return;
+        installed = true;
         for (const char* module : {"bus", "jx", "wszf", "zcsys", "common"}) {
             for (const char* action : {"echo", "getDate", "searchSSR", "getBusList", "leftTic", "getDestNames",
                                        "getZCSort", "pingJ", "getOrderList"}) {
-                s.addAction(module, action, [](const qy::standin::Request& r) {
+                server().addAction(module, action, [](const qy::standin::Request& r) {
                     static std::atomic<int> transfers{0};
                     Value result = Value::dictionary();
                     for (const auto& [k, v] : r.form) result.set(k, v);
@@ -115,19 +125,6 @@ protected:
                 });
             }
         }
-    }
-
-    void SetUp() override {
-        platform::Settings::shared().pointAtServiceRoot(server().baseUrl());
-        server().clearFaults();
-        server().clearRequests();
-        qy::DataCacheManager::getInstance().idleAll();
-        log = newLog();
-    }
-
-    void TearDown() override {
-        waitUntil([] { return qy::DataCacheManager::getInstance().inFlightCount() == 0; });
-        server().clearFaults();
     }
 
     static bool waitUntil(const std::function<bool()>& pred, double seconds = 10) {

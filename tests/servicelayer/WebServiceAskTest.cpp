@@ -189,8 +189,9 @@ TEST_F(WebServiceAskTest, LoadingPostShowsTheIndicatorAndTheCachePosterHidesIt) 
     auto key = qy::DataAskKey::initWithAction("getDate", root() + "/jx");
     qy::DataCacheManager::getInstance().askParamCache(key, true, page);
     ASSERT_TRUE(waitForEvents(2));
-    EXPECT_TRUE(waitUntil([&] { return !indicator->superview(); }, 3));
-    platform::Window::resetKeyWindow();
+    EXPECT_EQ(indicator->superview(), window);
+    platform::RunLoop::main().advance(0.6);
+    EXPECT_FALSE(indicator->superview());
 }
 
 }  // namespace
