@@ -124,7 +124,7 @@ void ScriptedLocationSource::serve() {
         m_script.pop_front();
         std::weak_ptr<ScriptedLocationSource> weak = weak_from_this();
         // even a zero delay answers from the loop, never inside the request
-        m_timers[ticket] = RunLoop::main().after(outcome.delay, [weak, ticket, callback, outcome] {
+        m_timers[ticket] = RunLoop::main().after(outcome.delay, [weak, ticket = ticket, callback = callback, outcome] {
             if (auto self = weak.lock()) self->answer(ticket, callback, outcome);
         });
     }
