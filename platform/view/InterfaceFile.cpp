@@ -126,7 +126,7 @@ void applyViewProperties(const std::shared_ptr<View>& view, const Value& o) {
     bool hasFont = readFont(o["font"], font);
     Color textColor;
     bool hasTextColor = InterfaceFile::parseColor(o["textColor"], textColor);
-    TextAlignment align;
+    TextAlignment align = TextAlignment::Left;
     bool hasAlign = readAlignment(o["textAlignment"], align);
 
     if (auto control = std::dynamic_pointer_cast<Control>(view)) {
