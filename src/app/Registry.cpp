@@ -13,6 +13,13 @@ void registerAllPages() {
     QY_LINK_CLASS(WebController);
     QY_LINK_CLASS(WebHttpViewController);
     QY_LINK_CLASS(WebViewController);
+    QY_LINK_CLASS(ShowMoreViewController);
+    QY_LINK_CLASS(AboutViewController);
+    QY_LINK_CLASS(TestViewController);
+    QY_LINK_CLASS(RightCell);
+    QY_LINK_CLASS(VersionCell);
+    QY_LINK_CLASS(MoreClearCacheCell);
+    QY_LINK_CLASS(UINavBar);
 }
 
 }  // namespace qy

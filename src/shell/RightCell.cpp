@@ -1,0 +1,34 @@
+#include "shell/RightCell.h"
+
+#include "platform/core/Log.h"
+#include "platform/view/Application.h"
+#include "platform/view/ClassRegistry.h"
+
+namespace qy {
+
+using namespace platform;
+
+void RightCell::hiddenOther() {
+    for (int tag = kFirstHiddenTag; tag <= kLastHiddenTag; ++tag)
+        if (auto v = viewWithTag(tag); v && v.get() != this) v->setHidden(true);
+}
+
+void RightCell::tel(const std::shared_ptr<Button>& sender) {
+    if (!sender) return;
+    const std::string url = "tel:" + sender->titleLabel()->text();
+    Log::debug("about", "make call, URL=" + url);
+    Application::shared().openURL(url);
+}
+
+InterfaceAction RightCell::actionForSelector(const std::string& selector) {
+    if (selector != "tel:") return {};
+    std::weak_ptr<View> weak = weak_from_this();
+    return [weak](const std::shared_ptr<View>& sender) {
+        if (auto self = std::dynamic_pointer_cast<RightCell>(weak.lock()))
+            self->tel(std::dynamic_pointer_cast<Button>(sender));
+    };
+}
+
+QY_REGISTER_VIEW(RightCell)
+
+}  // namespace qy
