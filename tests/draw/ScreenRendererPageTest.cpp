@@ -14,6 +14,9 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
+#include "platform/view/TabBar.h"
+#include "platform/view/TabBarController.h"
+#include "platform/view/TabBarItem.h"
 #include "platform/view/TableView.h"
 #include "platform/view/TableViewCell.h"
 #include "platform/view/ViewController.h"
@@ -126,4 +129,39 @@ TEST_F(ScreenRendererPageTest, NavigationBarTableAndAlertAsThePhoneShowsThem) {
     EXPECT_GT(box.r, 200) << "the alert's light box in the middle " << box;
     Rect boxText = ink(*withAlert, Rect(40, 200, 240, 170), dark);
     EXPECT_FALSE(boxText.isEmpty());
+}
+
+TEST_F(ScreenRendererPageTest, TabBarShowsEachItemWithTheSelectedOneInItsOwnImage) {
+    auto tabs = std::make_shared<TabBarController>();
+    std::vector<std::shared_ptr<ViewController>> pages;
+    const char* names[][3] = {{"查询", "search1.png", "search_act.png"}, {"周边", "sur.png", "sur_act.png"},
+                              {"收藏", "col.png", "col_act.png"}};
+    for (auto& n : names) {
+        auto page = std::make_shared<ViewController>();
+        page->setTabBarItem(std::make_shared<TabBarItem>(n[0], Image::named(n[1]), Image::named(n[2])));
+        pages.push_back(page);
+    }
+    tabs->setViewControllers(pages);
+    auto window = std::make_shared<Window>(Rect(0, 0, 320, 568));
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    RunLoop::main().runUntilIdle();
+
+    auto img = ScreenRenderer::renderKeyWindow();
+    ASSERT_TRUE(img);
+    keep(*img, "tabs.png");
+    Rect bar = tabs->tabBar()->convertRectToView(tabs->tabBar()->bounds(), nullptr);
+    ASSERT_FALSE(bar.isEmpty());
+    auto blue = [](const Rgba& c) { return c.b > 180 && c.r < 120 && c.a > 0; };
+    auto grey = [](const Rgba& c) { return std::abs(c.r - c.b) < 20 && c.r > 100 && c.r < 190; };
+    double third = bar.width() / 3;
+    // The first tab is selected: its image is the blue one; the others are grey.
+    EXPECT_FALSE(ink(*img, Rect(bar.x(), bar.y(), third, bar.height()), blue).isEmpty());
+    EXPECT_TRUE(ink(*img, Rect(bar.x() + third, bar.y(), 2 * third, bar.height()), blue).isEmpty());
+    EXPECT_FALSE(ink(*img, Rect(bar.x() + 2 * third, bar.y(), third, bar.height()), grey).isEmpty());
+    // Each title is drawn inside the bar.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ink(*img, Rect(bar.x() + i * third, bar.y(), third, bar.height()), [](const Rgba& c) {
+                         return c.r < 160;
+                     }).isEmpty()) << "tab " << i;
 }

@@ -259,3 +259,31 @@ TEST_F(ScreenRendererTest, WritesAPng) {
     EXPECT_EQ(back->pixelHeight(), 1136);
     EXPECT_TRUE(near(rgbaAt(*back, 320, 600), 0, 128, 255, 255));
 }
+
+namespace {
+class BarField : public TextField {
+public:
+    using TextField::TextField;
+    std::shared_ptr<View> bar;
+    std::shared_ptr<View> inputAccessoryView() const override { return bar; }
+};
+}  // namespace
+
+TEST_F(ScreenRendererTest, AnEditingFieldBringsTheKeyboardAndItsBar) {
+    auto field = make<BarField>(Rect(10, 40, 300, 30));
+    field->bar = make<View>(Rect(0, 0, 320, 44));
+    field->bar->setBackgroundColor(Color::rgba(1, 0, 0));
+    window->addSubview(field);
+    auto before = shot();
+    EXPECT_TRUE(near(at(*before, 160, 500), 255, 255, 255, 255)) << "no keyboard yet";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto img = shot();
+    Rgba keys = at(*img, 2, 560);
+    EXPECT_LT(keys.r, 230) << "the keyboard's grey at the bottom " << keys;
+    EXPECT_TRUE(near(at(*img, 160, 568 - 216 - 22), 255, 0, 0, 255)) << "the accessory bar sits on the keyboard";
+    EXPECT_TRUE(near(at(*img, 160, 568 - 216 - 50), 255, 255, 255, 255));
+
+    field->resignFirstResponder();
+    EXPECT_TRUE(near(at(*shot(), 160, 500), 255, 255, 255, 255)) << "gone with the editing";
+}
