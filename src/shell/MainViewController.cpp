@@ -44,12 +44,15 @@ std::optional<std::string> scalarText(const Value& v) {
     return std::nullopt;
 }
 
+// The notice ids of "5,6,7". An empty piece names no notice, so "" is no notices at all
+// rather than one unread notice without an id.
 Value splitAtComma(const std::string& text) {
     Value list = Value::array();
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        list.append(Value(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!piece.empty()) list.append(Value(piece));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
