@@ -53,6 +53,28 @@ struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
+// Strict UTF-8 check (no overlongs, no surrogates, nothing past U+10FFFF), so that valid text,
+// the usual case, skips the converter.
+bool isValidUtf8(const Bytes& b) {
+    size_t i = 0, n = b.size();
+    while (i < n) {
+        uint8_t c = b[i];
+        if (c < 0x80) { ++i; continue; }
+        size_t len = 0;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) { len = 3; if (c == 0xE0) lo = 0xA0; if (c == 0xED) hi = 0x9F; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 4; if (c == 0xF0) lo = 0x90; if (c == 0xF4) hi = 0x8F; }
+        else return false;
+        if (i + len > n) return false;
+        if (b[i + 1] < lo || b[i + 1] > hi) return false;
+        for (size_t k = 2; k < len; ++k)
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return false;
+        i += len;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string charsetFromContentType(std::string_view contentType) {
@@ -79,6 +101,8 @@ std::string decodeText(const Bytes& bytes, std::string_view charset) {
         return latin1(bytes);
     // Servers that say GB2312 commonly send GBK characters; GBK is the superset.
     if (name == "gb2312" || name == "x-gbk" || name == "gb_2312-80") name = "gbk";
+    if ((name == "utf-8" || name == "utf8") && isValidUtf8(bytes))
+        return std::string(bytes.begin(), bytes.end());
     if (bytes.size() > size_t(INT32_MAX)) return latin1(bytes);
 
     UErrorCode err = U_ZERO_ERROR;

@@ -173,7 +173,6 @@ struct HttpClient::Impl {
     std::map<std::string, Credentials> credentials;  // by scheme://host:port; memory only
 
     // Worker-only state.
-    std::vector<CURL*> idleHandles;
     std::map<CURL*, std::unique_ptr<Transfer>> running;
 
     Impl();
@@ -218,13 +217,17 @@ HttpClient::Impl::~Impl() {
     if (worker.joinable()) worker.join();
     // Whatever is still queued or running at exit gets no outcome: nobody is left to hear it.
     queue.clear();
-    for (CURL* e : idleHandles) curl_easy_cleanup(e);
     curl_multi_cleanup(multi);
     curl_share_cleanup(share);
 }
 
 void HttpClient::Impl::applyCredentials(CURL* easy, const HttpRequest& request) {
     if (!request.persistAuthentication) return;
+    {
+        // Most requests carry no credentials and none are kept: skip parsing the URL.
+        std::lock_guard lock(credentialsMutex);
+        if (credentials.empty() && request.url().find('@') == std::string::npos) return;
+    }
     CURLU* u = curl_url();
     if (!u) return;
     if (curl_url_set(u, CURLUPART_URL, request.url().c_str(), 0) != CURLUE_OK) {
@@ -266,7 +269,9 @@ bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // gzip only: offering every codec lets a server pick brotli, which costs it far more time
+    // per small reply than the transfer itself.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
     long ms = timeoutMillis(r.timeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
@@ -355,21 +360,15 @@ void HttpClient::Impl::run() {
             }
         }
         for (auto& t : admitted) {
-            CURL* easy = nullptr;
-            if (!idleHandles.empty()) {
-                easy = idleHandles.back();
-                idleHandles.pop_back();
-            } else {
-                easy = curl_easy_init();
-            }
+            // A new easy handle per transfer: nothing carries over from the last request (a
+            // reset handle would also leak its cookie file entry), while the connections stay
+            // in the multi handle's cache.
+            CURL* easy = curl_easy_init();
             const char* refused = !easy ? "out of memory" : nullptr;
             if (easy && !configure(easy, *t)) refused = "unsupported method";
             if (!refused && curl_multi_add_handle(multi, easy) != CURLM_OK) refused = "could not start";
             if (refused) {
-                if (easy) {
-                    curl_easy_reset(easy);
-                    idleHandles.push_back(easy);
-                }
+                if (easy) curl_easy_cleanup(easy);
                 {
                     std::lock_guard lock(mutex);
                     --active;
@@ -395,9 +394,7 @@ void HttpClient::Impl::run() {
             running.erase(it);
             finish(easy, result, *t);
             curl_multi_remove_handle(multi, easy);
-            // The multi handle keeps the connection; the easy handle is reused for the next one.
-            curl_easy_reset(easy);
-            idleHandles.push_back(easy);
+            curl_easy_cleanup(easy);
             {
                 std::lock_guard lock(mutex);
                 --active;
@@ -485,7 +482,6 @@ void HttpClient::clearCookies() {
     CURL* easy = curl_easy_init();
     if (!easy) return;
     curl_easy_setopt(easy, CURLOPT_SHARE, m_impl->share);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
     curl_easy_cleanup(easy);
 }

@@ -107,6 +107,22 @@ TEST(ReplyCharset, DecodesToUtf8) {
     }
 }
 
+TEST(ReplyCharset, Utf8ThatIsNotQuiteUtf8IsRepaired) {
+    // Valid text passes through untouched, four-byte characters included.
+    const std::string valid = "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf";
+    EXPECT_EQ(decodeText(bytesOf(valid), "utf-8"), valid);
+    // Overlong forms, surrogates, code points past U+10FFFF, stray continuation bytes and
+    // truncated sequences are not passed on as they are.
+    for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                            "\xf5\x80\x80\x80", "\x80", "x\xbfy", "\xf0\x9f\x98"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
+        std::string text = decodeText(bytesOf(bad), "UTF-8");
+        EXPECT_NE(text, bad);
+        EXPECT_NE(text.find("\xef\xbf\xbd"), std::string::npos);
+        EXPECT_EQ(decodeText(bytesOf(text), "UTF-8"), text);  // the repair is itself valid
+    }
+}
+
 TEST(ReplyCharset, SurvivesArbitraryBytesInEveryCharset) {
     Bytes all;
     for (int i = 0; i < 256; ++i) all.push_back(uint8_t(i));

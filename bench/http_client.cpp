@@ -1,0 +1,151 @@
+// Loopback form POST through HttpClient (start → completion on the main loop) beside a bare
+// libcurl easy request on a reused handle to the same in-process server. The ratio of the two
+// shows what the worker thread and the hand-offs cost; it should stay at 1.2 or below.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
+
+namespace {
+
+const char* kReply = "{\"status\":\"1\",\"result\":[{\"runPathName\":\"K1\",\"runPathId\":\"101\"}]}";
+
+class Server {
+public:
+    Server() {
+        // Keep one connection for the whole run on both sides, as a phone talking to one host does.
+        m_http.set_keep_alive_max_count(1000000);
+        m_http.set_keep_alive_timeout(30);
+        // Without it the reply's header and body writes meet delayed ACKs (40 ms a request).
+        m_http.set_tcp_nodelay(true);
+        m_http.Post("/KovaltWebService/bus/getStations", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kReply, "application/json; charset=utf-8");
+        });
+        m_port = m_http.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_http.listen_after_bind(); });
+        while (!m_http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Server() {
+        m_http.stop();
+        m_thread.join();
+    }
+    std::string url() const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/KovaltWebService/bus/getStations";
+    }
+
+private:
+    httplib::Server m_http;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+Server& server() {
+    static Server s;
+    return s;
+}
+
+const std::string kBody = "stationName=%E7%81%AB%E8%BD%A6%E7%AB%99&cityCode=0851";
+
+void BM_HttpClientPost(benchmark::State& state) {
+    auto& loop = platform::RunLoop::main();
+    auto& client = platform::HttpClient::shared();
+    const std::string url = server().url();
+    size_t failures = 0;
+    for (auto _ : state) {
+        platform::HttpRequest r(url);
+        r.setPostValue("stationName", "火车站");
+        r.setPostValue("cityCode", "0851");
+        bool done = false;
+        client.start(std::move(r), [&](const platform::HttpReply* reply, const platform::HttpError*) {
+            done = true;
+            if (!reply || reply->text.size() < 10) ++failures;
+        });
+        if (!loop.runUntil([&] { return done; }, 10)) ++failures;
+    }
+    if (failures) state.SkipWithError("requests failed");
+}
+
+size_t discard(char*, size_t size, size_t count, void* user) {
+    *static_cast<size_t*>(user) += size * count;
+    return size * count;
+}
+
+void BM_BareCurlPost(benchmark::State& state) {
+    const std::string url = server().url();
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+    size_t received = 0;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, kBody.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(kBody.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
+    size_t failures = 0;
+    for (auto _ : state) {
+        received = 0;
+        if (curl_easy_perform(easy) != CURLE_OK || received < 10) ++failures;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    if (failures) state.SkipWithError("requests failed");
+}
+
+// Keeps each run's real time per iteration so main can print the ratio of the medians.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double median(const std::string& name) {
+        auto& v = m_times[name];
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    server();
+    // Alternate short rounds of the two so a busy machine weighs on both alike.
+    for (int round = 0; round < 5; ++round) {
+        benchmark::RegisterBenchmark("BM_HttpClientPost", BM_HttpClientPost)->UseRealTime()->MinTime(0.3);
+        benchmark::RegisterBenchmark("BM_BareCurlPost", BM_BareCurlPost)->UseRealTime()->MinTime(0.3);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double client = reporter.median("BM_HttpClientPost");
+    double bare = reporter.median("BM_BareCurlPost");
+    if (client > 0 && bare > 0)
+        std::printf("median client %.1f us, bare %.1f us, client/bare time ratio: %.3f (goal <= 1.2)\n",
+                    client / 1000, bare / 1000, client / bare);
+    benchmark::Shutdown();
+    return 0;
+}
