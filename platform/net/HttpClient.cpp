@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -288,10 +289,14 @@ bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
 
     // Expect: 100-continue would cost a round trip on larger forms.
     t.headerList = curl_slist_append(t.headerList, "Expect:");
+    bool ownContentType = std::any_of(r.headers.begin(), r.headers.end(), [](const auto& h) {
+        return strcasecmp(h.first.c_str(), "Content-Type") == 0;
+    });
     if (post) {
         t.body = r.encodedForm();
-        t.headerList = curl_slist_append(
-            t.headerList, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        if (!ownContentType)
+            t.headerList = curl_slist_append(
+                t.headerList, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.c_str());

@@ -158,6 +158,31 @@ TEST_F(HttpClientTest, GetReturnsBytesStatusAndHeaders) {
     EXPECT_FALSE(sawBody);
 }
 
+TEST_F(HttpClientTest, SendsCallerHeadersButNeverASmuggledLine) {
+    std::mutex mu;
+    httplib::Headers seen;
+    m_server.http().Post("/h", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        seen = req.headers;
+        res.set_content("ok", "text/plain");
+    });
+    m_server.start();
+
+    HttpRequest r(m_server.url("/h"));
+    r.headers = {{"X-Client", "qy"},
+                 {"X-Bad", "v\r\nX-Injected: 1"},
+                 {"X-Evil\r\nX-Injected", "2"},
+                 {"Content-Type", "application/json"}};
+    ASSERT_TRUE(fetch(r)->reply);
+    std::lock_guard lock(mu);
+    EXPECT_EQ(seen.count("X-Client"), 1u);
+    EXPECT_EQ(seen.count("X-Injected"), 0u);
+    EXPECT_EQ(seen.count("X-Bad"), 0u);
+    // the caller's content type stands alone instead of beside the form one
+    ASSERT_EQ(seen.count("Content-Type"), 1u);
+    EXPECT_EQ(seen.find("Content-Type")->second, "application/json");
+}
+
 TEST_F(HttpClientTest, ServerErrorStatusIsAReplyNotAFailure) {
     m_server.http().Post("/broken", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
