@@ -20,7 +20,7 @@ void newLoginViewController::viewDidLoad() {
         m_theView->setFrame(frame);
         if (m_scroll) {
             // 100 points of room below the form, so its lower fields can scroll above the keyboard.
-            m_scroll->setContentSize(Size(320, m_theView->frame().height() + 100));
+            m_scroll->setContentSize(Size{320, m_theView->frame().height() + 100});
             m_scroll->addSubview(m_theView);
         }
     }

@@ -170,8 +170,9 @@ InterfaceAction newSumbitViewController::actionForSelector(const std::string& se
         {"resgit:", &newSumbitViewController::resgit},
         {"jizhumima:", &newSumbitViewController::jizhumima},
     };
-    for (const auto& [name, method] : actions) {
-        if (selector != name) continue;
+    for (const auto& entry : actions) {
+        if (selector != entry.first) continue;
+        auto method = entry.second;
         std::weak_ptr<ViewController> weak = weak_from_this();
         return [weak, method](const std::shared_ptr<View>& sender) {
             if (auto self = std::dynamic_pointer_cast<newSumbitViewController>(weak.lock())) ((*self).*method)(sender);

@@ -20,6 +20,7 @@ void registerAllPages() {
     QY_LINK_CLASS(VersionCell);
     QY_LINK_CLASS(MoreClearCacheCell);
     QY_LINK_CLASS(UINavBar);
+    QY_LINK_CLASS(MkqImageView);
 }
 
 }  // namespace qy

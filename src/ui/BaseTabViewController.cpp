@@ -9,13 +9,15 @@ void BaseTabViewController::onSelected(const std::shared_ptr<platform::TabBarCon
 }
 
 void BaseTabViewController::back(const std::shared_ptr<platform::View>&) {
-    if (!m_tabBarController) return;
-    if (auto nav = m_tabBarController->navigationController()) nav->popToRootViewController(true);
+    auto tabBar = m_tabBarController.lock();
+    if (!tabBar) return;
+    if (auto nav = tabBar->navigationController()) nav->popToRootViewController(true);
 }
 
 void BaseTabViewController::pushViewController(std::shared_ptr<platform::ViewController> page) {
-    if (!m_tabBarController || !page) return;
-    if (auto nav = m_tabBarController->navigationController()) nav->pushViewController(std::move(page), true);
+    auto tabBar = m_tabBarController.lock();
+    if (!tabBar || !page) return;
+    if (auto nav = tabBar->navigationController()) nav->pushViewController(std::move(page), true);
 }
 
 }  // namespace qy

@@ -15,14 +15,15 @@ public:
     // The module tab bar shows this page.
     virtual void onSelected(const std::shared_ptr<platform::TabBarController>& tabBar);
     // The stored tab bar, not the platform's container.
-    std::shared_ptr<platform::TabBarController> tabBarController() const override { return m_tabBarController; }
+    std::shared_ptr<platform::TabBarController> tabBarController() const override { return m_tabBarController.lock(); }
     using BaseViewController::back;
     // back: (sender ignored) leaves the whole module section.
     virtual void back(const std::shared_ptr<platform::View>& sender);
     void pushViewController(std::shared_ptr<platform::ViewController> page);
 
 private:
-    std::shared_ptr<platform::TabBarController> m_tabBarController;
+    // Not owned: the tab bar holds its pages, so owning it back would keep both alive forever.
+    std::weak_ptr<platform::TabBarController> m_tabBarController;
 };
 
 }  // namespace qy

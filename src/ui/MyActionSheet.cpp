@@ -35,7 +35,8 @@ void MyActionSheet::buildSheet() {
     }, ValueChanged, "onDismiss:");
 
     m_sheet->addSubview(m_control);
-    m_sheet->addSubview(shared_from_this());
+    // The wheel joins the sheet only while it is shown: the sheet and the wheel would
+    // otherwise keep each other alive.
 
     // the band over the wheel's middle row
     auto band = std::make_shared<Label>(Rect(11, 130, 298, 35));
@@ -48,6 +49,9 @@ void MyActionSheet::showInView(const std::shared_ptr<View>& view) {
     reloadAllComponents();
     if (!usesAlert()) {
         if (!m_sheet) buildSheet();
+        auto band = m_sheet->subviews().size() > 1 ? m_sheet->subviews().back() : nullptr;
+        if (band) m_sheet->insertSubviewBelow(shared_from_this(), band);
+        else m_sheet->addSubview(shared_from_this());
         m_sheet->showInView(view);
         m_sheet->setBounds(Rect(0, 0, 320, 485));
         return;
@@ -83,9 +87,15 @@ void MyActionSheet::showInView(const std::shared_ptr<View>& view) {
     if (presenter) presenter->presentViewController(m_ios8Sheet, true);
 }
 
+void MyActionSheet::dismissSheet() {
+    if (!m_sheet) return;
+    m_sheet->dismissWithClickedButtonIndex(0, true);
+    if (superview() == m_sheet) removeFromSuperview();
+}
+
 void MyActionSheet::hidden() {
     if (!usesAlert()) {
-        if (m_sheet) m_sheet->dismissWithClickedButtonIndex(0, true);
+        dismissSheet();
         return;
     }
     if (m_ios8Sheet) {
@@ -99,7 +109,7 @@ void MyActionSheet::report(const std::shared_ptr<View>& view, int index) {
 
 void MyActionSheet::onDismiss() {
     if (!usesAlert()) {
-        if (m_sheet) m_sheet->dismissWithClickedButtonIndex(0, true);
+        dismissSheet();
         int row = selectedRowInComponent(0);
         report(viewForRow(row, 0), row);
         return;

@@ -41,6 +41,7 @@ public:
 private:
     static bool usesAlert();
     void buildSheet();
+    void dismissSheet();
     void report(const std::shared_ptr<platform::View>& view, int index);
 
     std::shared_ptr<platform::ActionSheet> m_sheet;

@@ -31,7 +31,9 @@ void VrImages::clearReflecitonLayer(const std::shared_ptr<View>& view) {
     auto own = view->layerPtr();
     for (const auto& sub : super->layer().sublayers()) {
         auto r = std::dynamic_pointer_cast<VrReflectionLayer>(sub);
-        if (r && typeid(*r) == typeid(VrReflectionLayer) && r->reflectedLayer() == own) {
+        if (!r) continue;
+        const Layer& layer = *r;
+        if (typeid(layer) == typeid(VrReflectionLayer) && r->reflectedLayer() == own) {
             super->layer().removeSublayer(sub);
             return;
         }

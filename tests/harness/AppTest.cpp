@@ -14,6 +14,7 @@
 #include "platform/view/Application.h"
 #include "platform/view/Window.h"
 #include "ui/LoadingView.h"
+#include "ui/ToastView.h"
 
 namespace qy::testing {
 
@@ -39,6 +40,7 @@ void resetAppState(const std::string& home) {
     Application::shared().reset();
     Window::resetKeyWindow();
     LoadingView::hideWithAnimated(false);
+    if (auto toast = ToastView::me()) toast->hidden();
     DataCacheManager::getInstance().idleAll();
     HttpClient::shared().clearCookies();
 }
@@ -64,7 +66,11 @@ void AppTest::SetUp() {
 
 void AppTest::TearDown() {
     // Let transfers still in flight finish so their replies do not reach the next test.
-    RunLoop::main().runUntil([] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; }, 5.0);
+    // A cache key left in flight would hold its waiters and never be asked again.
+    RunLoop::main().runUntil([] {
+        return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0 &&
+               DataCacheManager::getInstance().inFlightCount() == 0;
+    }, 5.0);
     resetAppState(m_home);
     std::error_code ec;
     std::filesystem::remove_all(m_home, ec);

@@ -140,10 +140,11 @@ TEST_F(DataCacheTest, AnAskFromInsideACallbackIsAnsweredInItsTurn) {
     server().setFault("jx/getBusList", Fault{0, true, false, false});
     auto retrying = std::make_shared<JsonErrorPage>("retry", log);
     int attempts = 0;
-    retrying->onError = [&, retrying] {
+    std::weak_ptr<JsonErrorPage> weakRetrying = retrying;  // the page must not own itself
+    retrying->onError = [&, weakRetrying] {
         if (++attempts == 1) {
             server().clearFaults();
-            cache().askParamCache(key("getBusList", {}), true, retrying);
+            cache().askParamCache(key("getBusList", {}), true, weakRetrying.lock());
         }
     };
     cache().askParamCache(key("getBusList", {}), true, retrying);
