@@ -10,6 +10,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/RunLoop.h"
+#include "platform/view/Window.h"
 #include "platform/core/Settings.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
@@ -181,7 +182,7 @@ StepResult Session::execute(const std::string& line) {
     }
     if (c.verb == "help") {
         r.message = "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | back | "
-                    "wait SECONDS | shot FILE.png | quit";
+                    "swipe left|right|up|down [TEXT] | wait SECONDS | shot FILE.png | quit";
         r.showScreen = false;
         return r;
     }
@@ -228,6 +229,27 @@ StepResult Session::execute(const std::string& line) {
     if (c.verb == "alert") {
         if (c.rest.empty()) return fail("alert needs a button title");
         if (!m_driver.tapAlertButton(c.rest)) return fail("no alert button: " + c.rest);
+        settle();
+        return r;
+    }
+    if (c.verb == "swipe") {
+        // A finger drawn across the view showing TEXT (the middle of the screen without one).
+        if (c.args.empty()) return fail("swipe needs a direction: left, right, up or down");
+        const std::string& dir = c.args[0];
+        platform::Point move;
+        if (dir == "left") move = {-240, 0};
+        else if (dir == "right") move = {240, 0};
+        else if (dir == "up") move = {0, -300};
+        else if (dir == "down") move = {0, 300};
+        else return fail("swipe needs a direction: left, right, up or down");
+        std::shared_ptr<platform::View> over;
+        if (c.args.size() > 1) {
+            over = m_driver.findText(c.restAfterFirst);
+            if (!over) return fail("no such text on screen: " + c.restAfterFirst);
+        } else if (auto window = m_driver.window()) {
+            over = window->hitTest({window->bounds().midX(), window->bounds().midY()});
+        }
+        if (!over || !m_driver.pan(over, move, 8)) return fail("nothing to swipe there");
         settle();
         return r;
     }

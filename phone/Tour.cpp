@@ -30,10 +30,18 @@ int runTour(Session& session, const std::string& dir) {
     // Pages the home screen opens, by their tile titles; a page that is not there yet is
     // left out of the tour.
     struct Stop {
+        const char* before;  // a step that brings the tile into view, if any
         const char* tile;
         const char* file;
-    } stops[] = {{"公交查询", "03-bus"}, {"晴屿e驾", "04-school"}, {"通知公告", "05-notices"}, {"更多内容", "06-more"}};
+    } stops[] = {{nullptr, "denglu.png", "03-login"},
+                 {"swipe left 公交查询", "通知公告", "04-notices"},
+                 {nullptr, "更多内容", "05-more"}};
     for (const auto& s : stops) {
+        if (s.before) {
+            auto moved = session.execute(s.before);
+            if (!moved.ok) std::fprintf(stderr, "qingyu: tour: %s\n", moved.message.c_str());
+            session.settle();
+        }
         auto r = session.execute(std::string("tap ") + s.tile);
         if (!r.ok) {
             std::fprintf(stderr, "qingyu: tour: %s\n", r.message.c_str());

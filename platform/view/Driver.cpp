@@ -1,5 +1,7 @@
 #include "platform/view/Driver.h"
 
+#include "platform/draw/Image.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,7 +81,7 @@ bool viewMatches(const View& v, const std::string& text, bool contains) {
     if (auto b = dynamic_cast<const Button*>(&v)) {
         if (matches(b->currentTitle(), text, contains)) return true;
         auto normal = b->titleForState(StateNormal);
-        return normal && matches(*normal, text, contains);
+        if (normal && matches(*normal, text, contains)) return true;
     }
     return matches(Driver::textOf(v), text, contains);
 }
@@ -155,7 +157,13 @@ std::shared_ptr<Window> Driver::window() const { return Window::keyWindow(); }
 
 std::string Driver::textOf(const View& v) {
     if (auto l = dynamic_cast<const Label*>(&v)) return l->text();
-    if (auto b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
+    if (auto b = dynamic_cast<const Button*>(&v)) {
+        // a button that shows only a picture is known by the picture's name, as the dump shows it
+        if (!b->currentTitle().empty()) return b->currentTitle();
+        if (auto img = b->currentImage()) return img->name;
+        if (auto img = b->currentBackgroundImage()) return img->name;
+        return {};
+    }
     if (auto f = dynamic_cast<const TextField*>(&v)) return f->text().empty() ? f->placeholder() : f->text();
     if (auto tv = dynamic_cast<const TextView*>(&v)) return tv->dumpText();
     return {};
