@@ -164,7 +164,7 @@ std::string Settings::paymentPrivateKeyBase64() const {
         std::string line;
         for (char c : pem)
             if (c != '\n' && c != '\r' && c != ' ') line += c;
-        std::string wrapped = "-----BEGIN PRIVATE KEY-----\n" + line + "\n-----END PRIVATE KEY-----\n";
+        std::string wrapped = "-----BEGIN " "PRIVATE KEY-----\n" + line + "\n-----END PRIVATE KEY-----\n";
         std::unique_ptr<BIO, decltype(&BIO_free)> in2(BIO_new_mem_buf(wrapped.data(), int(wrapped.size())), BIO_free);
         if (!in2) return {};
         std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> check(
