@@ -99,7 +99,7 @@ public:
         if (stack.empty()) { root = std::move(v); return; }
         Value& top = stack.back();
         if (top.isArray()) top.append(std::move(v));
-        else { top.set(keys.back(), std::move(v)); }
+        else { top.setKeepingNull(keys.back(), std::move(v)); }
     }
     bool null() override { put(Value()); return true; }
     bool boolean(bool b) override { put(Value(b)); return true; }
@@ -336,6 +336,15 @@ void Value::set(std::string_view key, Value v) {
     auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v);
     if (!d) return;
     if (v.isNull()) { remove(key); return; }
+    for (auto& [k, existing] : (*d)->entries) {
+        if (k == key) { existing = std::move(v); return; }
+    }
+    (*d)->entries.emplace_back(std::string(key), std::move(v));
+}
+
+void Value::setKeepingNull(std::string_view key, Value v) {
+    auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v);
+    if (!d) return;
     for (auto& [k, existing] : (*d)->entries) {
         if (k == key) { existing = std::move(v); return; }
     }

@@ -85,6 +85,8 @@ public:
 
     // Writes; ignored on a wrong type. Setting a none value removes the key.
     void set(std::string_view key, Value v);
+    // Keeps the key even for a none value, as a JSON null member is kept.
+    void setKeepingNull(std::string_view key, Value v);
     void remove(std::string_view key);
     void append(Value v);
     void insert(size_t index, Value v);

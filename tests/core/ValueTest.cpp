@@ -45,3 +45,14 @@ TEST(Value, JsonRoundTripKeepsOrderAndRejectsBadText) {
     std::string deep(100000, '[');
     EXPECT_TRUE(Value::fromJson(deep).isNull());
 }
+
+TEST(Value, JsonNullMembersAreKept) {
+    // a reply whose "status" is null still holds the member
+    Value v = Value::fromJson(R"({"status":null,"result":{"a":null}})");
+    EXPECT_TRUE(v.has("status"));
+    EXPECT_TRUE(v["status"].isNull());
+    EXPECT_TRUE(v["result"].has("a"));
+    EXPECT_EQ(v.toJson(), R"({"status":null,"result":{"a":null}})");
+    v.set("status", Value());  // setting none in code still removes
+    EXPECT_FALSE(v.has("status"));
+}

@@ -187,7 +187,7 @@ TEST_F(StandinTest, BusTimesAndTransferPlansHaveTheShapesThePagesRead) {
     EXPECT_EQ(json(post(root() + "common/busQuery", {{"runPathId", "18"}}))["result"]["runFlag"].stringValue(), "1");
     Value unknown = json(post(root() + "common/busQuery", {{"runPathId", "999"}}));
     EXPECT_TRUE(unknown.has("status"));
-    EXPECT_FALSE(unknown.has("result"));
+    EXPECT_TRUE(unknown["result"].isNull());
 
     Value plans = json(post(root() + "//common/transfer", {{"start", "火车站"}, {"end", "晴屿大学"}}))["result"]["array"];
     ASSERT_EQ(plans.count(), 2u);

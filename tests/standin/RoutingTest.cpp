@@ -67,9 +67,9 @@ TEST_F(StandinTest, UnknownActionsAnswerAnErrorEnvelopeWithNullResult) {
         ASSERT_TRUE(reply.isDict()) << res->body;
         EXPECT_TRUE(reply.has("status"));
         EXPECT_FALSE(reply["error"].stringValue().empty());
-        // A dictionary Value has no null members, so "result" must be absent after parsing
-        // and literally null in the text.
-        EXPECT_FALSE(reply.has("result"));
+        // "result" is present and literally null.
+        EXPECT_TRUE(reply.has("result"));
+        EXPECT_TRUE(reply["result"].isNull());
         EXPECT_NE(res->body.find("\"result\":null"), std::string::npos);
     }
     // The server is still fine afterwards.
