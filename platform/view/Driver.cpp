@@ -141,7 +141,10 @@ std::vector<std::string> toLines(std::vector<Entry> entries) {
         if (!line.empty()) {
             const Rect& first = line.front().rect;
             double mid = e.rect.midY();
+            // one row: each one's middle lies within the other (a full-screen background is a
+            // row of its own, not the row of everything in front of it)
             bool sameLine = first.height() > 0 && mid >= first.minY() && mid < first.maxY() &&
+                            first.midY() >= e.rect.minY() && first.midY() < e.rect.maxY() &&
                             e.text.find('\n') == std::string::npos && line.front().text.find('\n') == std::string::npos;
             if (!sameLine) flush();
         }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/draw/Image.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
@@ -209,6 +210,21 @@ TEST_F(DriverTest, TheScreenReadsTopToBottom) {
               "1路\n"
               "2路\n"
               "3路\n");
+}
+
+TEST_F(DriverTest, AFullScreenBackgroundIsARowOfItsOwn) {
+    auto bg = std::make_shared<ImageView>(Rect(0, 0, 320, 568));
+    bg->setImage(Image::missingNamed("bg.png"));
+    auto top = std::make_shared<Label>(Rect(10, 100, 100, 20));
+    top->setText("上");
+    auto bottom = std::make_shared<Label>(Rect(10, 300, 100, 20));
+    bottom->setText("下");
+    auto root = std::make_shared<ViewController>();
+    root->view()->addSubview(bg);
+    root->view()->addSubview(top);
+    root->view()->addSubview(bottom);
+    window->setRootViewController(root);
+    EXPECT_EQ(driver.screenText(), "<bg.png>\n上\n下\n");
 }
 
 TEST_F(DriverTest, GoingBackAndTabsThroughTheDriver) {
