@@ -181,8 +181,7 @@ StepResult Session::execute(const std::string& line) {
         return r;
     }
     if (c.verb == "help") {
-        r.message = "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | back | "
-                    "swipe left|right|up|down [TEXT] | wait SECONDS | shot FILE.png | quit";
+        r.message = kCommandHelp;
         r.showScreen = false;
         return r;
     }

@@ -21,6 +21,11 @@ struct StepResult {
     bool showScreen = true;   // whether the screen changed or was asked for
 };
 
+// The one-line help the prompt and the help command show.
+inline constexpr const char* kCommandHelp =
+    "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | "
+    "swipe left|right|up|down [TEXT] | back | wait SECONDS | shot FILE.png | quit";
+
 class Session {
 public:
     Session();

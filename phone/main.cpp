@@ -57,8 +57,7 @@ int runScript(Session& session, const std::string& path) {
 
 // Reads commands from the terminal while the run loop keeps turning on the real clock.
 int runInteractive(Session& session) {
-    std::cout << "qingyu: commands: screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | "
-                 "alert BUTTON | back | wait SECONDS | shot FILE.png | quit\n";
+    std::cout << "qingyu: " << kCommandHelp << "\n";
     printScreen(session);
     std::string pending;
     auto prompt = [] { std::cout << "qingyu> " << std::flush; };
