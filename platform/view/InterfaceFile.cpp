@@ -48,7 +48,9 @@ bool readSize(const Value& v, Size& out) {
 
 std::shared_ptr<Image> readImage(const Value& v) {
     if (!v.isText() || v.text().empty()) return nullptr;
-    return Image::named(v.text());
+    // a picture the bundle lacks still shows where it should be, as a labelled placeholder
+    if (auto img = Image::named(v.text())) return img;
+    return Image::missingNamed(v.text());
 }
 
 bool readFont(const Value& v, Font& out) {

@@ -212,3 +212,15 @@ TEST(ClassRegistryTest, NamesMakeTheirClassesAndUnknownNamesMakeNone) {
 }
 
 }  // namespace
+
+TEST(InterfaceFileImages, APictureTheBundleLacksBecomesALabelledPlaceholder) {
+    auto objects = InterfaceFile::loadFromValue(
+        Value::fromJson(R"({"objects":[{"class":"UIImageView","frame":[0,0,40,40],"image":"no_such_picture.png"}]})"),
+        nullptr);
+    ASSERT_EQ(objects.size(), 1u);
+    auto imageView = std::dynamic_pointer_cast<ImageView>(objects[0].view);
+    ASSERT_TRUE(imageView);
+    ASSERT_TRUE(imageView->image());
+    EXPECT_TRUE(imageView->image()->missing);
+    EXPECT_EQ(imageView->image()->name, "no_such_picture.png");
+}
