@@ -302,21 +302,26 @@ void GraphicsContext::withShadow(const std::function<void()>& draw) {
 
 void GraphicsContext::fillRect(const Rect& r) { fillRectWithColor(r, state().fill); }
 
+// A pattern colour is painted through the path as a clip; a plain colour simply fills it.
+void GraphicsContext::fillCurrentPath(const Color& c) {
+    if (c.pattern) {
+        cairo_save(m_cr);
+        cairo_clip(m_cr);
+        applyColorSource(c);
+        cairo_paint_with_alpha(m_cr, state().alpha);
+        cairo_restore(m_cr);
+    } else {
+        applyColorSource(c);
+        cairo_fill(m_cr);
+    }
+}
+
 void GraphicsContext::fillRectWithColor(const Rect& r, const Color& c) {
     if (r.isEmpty() || c.isClear()) return;
     withShadow([&] {
         cairo_new_path(m_cr);
         cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
-        if (c.pattern) {
-            cairo_save(m_cr);
-            cairo_clip(m_cr);
-            applyColorSource(c);
-            cairo_paint_with_alpha(m_cr, state().alpha);
-            cairo_restore(m_cr);
-        } else {
-            applyColorSource(c);
-            cairo_fill(m_cr);
-        }
+        fillCurrentPath(c);
     });
     cairo_set_source_rgb(m_cr, 0, 0, 0);
 }
@@ -390,16 +395,7 @@ void GraphicsContext::fillPath() {
     withShadow([&] {
         cairo_new_path(m_cr);
         cairo_append_path(m_cr, path);
-        if (c.pattern) {
-            cairo_save(m_cr);
-            cairo_clip(m_cr);
-            applyColorSource(c);
-            cairo_paint_with_alpha(m_cr, state().alpha);
-            cairo_restore(m_cr);
-        } else {
-            applyColorSource(c);
-            cairo_fill(m_cr);
-        }
+        fillCurrentPath(c);
     });
     cairo_path_destroy(path);
     cairo_set_source_rgb(m_cr, 0, 0, 0);

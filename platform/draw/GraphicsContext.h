@@ -167,6 +167,7 @@ private:
     void applyColorSource(const Color& c, double extraAlpha = 1);
     void paintImage(const Image& image, const Rect& r);
     void withShadow(const std::function<void()>& draw);
+    void fillCurrentPath(const Color& c);
     void popMaskGroups(size_t downTo);
     void drawLayerBody(const Layer& layer);
 

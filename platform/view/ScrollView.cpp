@@ -70,10 +70,21 @@ void ScrollView::setContentOffset(Point target, bool animated) {
         applyOffset(target);
         return;
     }
+    m_animTimer = easeOffset(from, target, [](ScrollView& sv) {
+        sv.m_animTimer.reset();
+        auto me = sv.self();
+        sv.tell<ScrollViewDidEndScrollingAnimation>(
+            [&](ScrollViewDidEndScrollingAnimation& d) { d.scrollViewDidEndScrollingAnimation(me); });
+    });
+}
+
+// Moves the offset from `from` to `target` over the scroll animation's time, easing out, on
+// the run loop's clock; `done` runs once the target is reached.
+std::shared_ptr<Timer> ScrollView::easeOffset(Point from, Point target, std::function<void(ScrollView&)> done) {
     auto& loop = RunLoop::main();
     double start = loop.now();
     std::weak_ptr<ScrollView> weak = self();
-    m_animTimer = loop.schedule(kFrame, true, [weak, from, target, start](Timer& t) {
+    return loop.schedule(kFrame, true, [weak, from, target, start, done = std::move(done)](Timer& t) {
         auto sv = weak.lock();
         if (!sv) {
             t.invalidate();
@@ -84,9 +95,7 @@ void ScrollView::setContentOffset(Point target, bool animated) {
         sv->applyOffset({from.x + (target.x - from.x) * e, from.y + (target.y - from.y) * e});
         if (k >= 1) {
             t.invalidate();
-            sv->m_animTimer.reset();
-            sv->tell<ScrollViewDidEndScrollingAnimation>(
-                [&](ScrollViewDidEndScrollingAnimation& d) { d.scrollViewDidEndScrollingAnimation(sv); });
+            done(*sv);
         }
     });
 }
@@ -123,24 +132,11 @@ void ScrollView::dragBy(Point delta) {
     if (page.height > 0) target.y = std::round(at.y / page.height) * page.height;
     target = clampedOffset(target);
     m_decelerating = true;
-    auto& loop = RunLoop::main();
-    double start = loop.now();
-    std::weak_ptr<ScrollView> weak = me;
-    m_decelTimer = loop.schedule(kFrame, true, [weak, at, target, start](Timer& t) {
-        auto sv = weak.lock();
-        if (!sv) {
-            t.invalidate();
-            return;
-        }
-        double k = std::min(1.0, (RunLoop::main().now() - start) / kScrollAnimation);
-        double e = 1 - (1 - k) * (1 - k);
-        sv->applyOffset({at.x + (target.x - at.x) * e, at.y + (target.y - at.y) * e});
-        if (k >= 1) {
-            t.invalidate();
-            sv->m_decelTimer.reset();
-            sv->m_decelerating = false;
-            sv->tell<ScrollViewDidEndDecelerating>([&](ScrollViewDidEndDecelerating& d) { d.scrollViewDidEndDecelerating(sv); });
-        }
+    m_decelTimer = easeOffset(at, target, [](ScrollView& sv) {
+        sv.m_decelTimer.reset();
+        sv.m_decelerating = false;
+        auto me = sv.self();
+        sv.tell<ScrollViewDidEndDecelerating>([&](ScrollViewDidEndDecelerating& d) { d.scrollViewDidEndDecelerating(me); });
     });
 }
 

@@ -3,6 +3,7 @@
 // delegate's callbacks are optional one-method interfaces. Animated offsets move over the run
 // loop's clock (0.3 s), reporting didScroll on the way and didEndScrollingAnimation at the end.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,7 @@ protected:
 private:
     std::shared_ptr<ScrollView> self();
     void applyOffset(Point p);
+    std::shared_ptr<Timer> easeOffset(Point from, Point target, std::function<void(ScrollView&)> done);
     void stopAnimation();
     template <class I, class F>
     void tell(F&& f);
