@@ -87,6 +87,18 @@ bool ClassRegistry::hasClass(const std::string& name) const {
     return m_views.count(name) > 0 || m_controllers.count(name) > 0;
 }
 
+std::vector<std::string> ClassRegistry::viewClassNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, factory] : m_views) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> ClassRegistry::controllerClassNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, factory] : m_controllers) out.push_back(name);
+    return out;
+}
+
 std::shared_ptr<View> ClassRegistry::createView(const std::string& name) const {
     auto it = m_views.find(name);
     return it == m_views.end() ? nullptr : it->second();

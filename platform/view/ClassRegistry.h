@@ -5,10 +5,9 @@
 // Registering from an app .cpp file:
 //     QY_REGISTER_VIEW_CONTROLLER(LoginViewController)
 //     QY_REGISTER_VIEW(RunPathCell)
-// Each macro registers the class at static initialisation and defines a link hook. Since
-// the app is a static library, the linker drops object files nothing refers to, and their
-// registrations with them; so each app area has a registerAll() that names its classes with
-// QY_LINK_CLASS(LoginViewController), which calls the hook and pulls the object file in.
+// Each macro registers the class at static initialisation. The app library is linked whole
+// (src/CMakeLists.txt), so a registration is never dropped and no list of classes exists
+// to fall out of step with the classes.
 // The platform's own classes ("UIView", "UILabel", "UINavigationController", ...) are always
 // known.
 
@@ -16,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -40,6 +40,9 @@ public:
     bool registerView(const std::string& name, ViewFactory factory);
     bool registerViewController(const std::string& name, ControllerFactory factory);
     bool hasClass(const std::string& name) const;
+    // Registered names (the platform's own classes included), sorted.
+    std::vector<std::string> viewClassNames() const;
+    std::vector<std::string> controllerClassNames() const;
 
     std::shared_ptr<View> createView(const std::string& name) const;
     std::shared_ptr<ViewController> createViewController(const std::string& name, const std::string& nibName = {}) const;
@@ -58,8 +61,7 @@ private:
     namespace {                                                                                          \
     [[maybe_unused]] const bool qyRegistered_##Class = ::platform::ClassRegistry::shared().registerView( \
         #Class, [] { return std::static_pointer_cast<::platform::View>(std::make_shared<Class>()); });   \
-    }                                                                                                    \
-    void qyLinkClass_##Class() {}
+    }
 
 #define QY_REGISTER_VIEW_CONTROLLER(Class)                                                                          \
     namespace {                                                                                                     \
@@ -69,12 +71,4 @@ private:
             if (!nib.empty()) vc->setNibName(nib);                                                                  \
             return std::static_pointer_cast<::platform::ViewController>(vc);                                        \
         });                                                                                                         \
-    }                                                                                                               \
-    void qyLinkClass_##Class() {}
-
-// In an area's registerAll(): pulls in the object file that registers Class.
-#define QY_LINK_CLASS(Class)          \
-    do {                              \
-        void qyLinkClass_##Class();   \
-        qyLinkClass_##Class();        \
-    } while (0)
+    }

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/draw/Image.h"
 #include "platform/view/BarButtonItem.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/InterfaceOwner.h"
@@ -218,12 +219,12 @@ void bindActions(const std::shared_ptr<View>& view, const Value& o, Binder& bind
         std::string selector = a["selector"].text();
         unsigned event = a["event"].isText() ? readEvent(a["event"].text()) : TouchUpInside;
         if (!event) {
-            Log::debug("interface", "interface file: unknown event " + a["event"].description());
+            reportBindingFault("interface file: unknown event " + a["event"].description());
             continue;
         }
         auto action = findAction(binder, selector);
         if (!action) {
-            Log::debug("interface", "interface file: the owner has no action " + selector);
+            reportBindingFault("interface file: the owner has no action " + selector);
             continue;
         }
         // the owner's action holds the owner weakly itself, so it runs without a target
@@ -248,6 +249,8 @@ void addToolbarItems(const std::shared_ptr<View>& view, const Value& o, Binder& 
         if (it["selector"].isText()) {
             if (auto action = findAction(binder, it["selector"].text())) {
                 item->setTarget(nullptr, [action](const std::shared_ptr<BarButtonItem>&) { action(nullptr); }, it["selector"].text());
+            } else if (binder.owner) {
+                reportBindingFault("interface file: the owner has no action " + it["selector"].text());
             }
         }
         items.push_back(item);
@@ -264,7 +267,7 @@ std::shared_ptr<View> buildView(const std::string& cls, const Value& o, Binder& 
     }
     if (!view) {
         // as the platform does with an unknown class in a file: a plain view stands in
-        Log::debug("interface", "interface file: unknown class " + cls + ", using UIView");
+        reportBindingFault("interface file: unknown class " + cls + ", using UIView");
         view = std::make_shared<View>();
     }
     applyViewProperties(view, o);
@@ -278,7 +281,7 @@ std::shared_ptr<View> buildView(const std::string& cls, const Value& o, Binder& 
     if (o["outlet"].isText() && !o["outlet"].text().empty()) {
         view->identifier = o["outlet"].text();
         if (binder.owner && !binder.owner->bindOutlet(o["outlet"].text(), view))
-            Log::debug("interface", "interface file: the owner has no outlet " + o["outlet"].text());
+            reportBindingFault("interface file: the owner has no outlet " + o["outlet"].text());
     }
     bindActions(view, o, binder);
     return view;

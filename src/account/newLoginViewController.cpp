@@ -2,6 +2,7 @@
 
 #include "account/AccountPages.h"
 #include "net/NewLoginServiceAsk.h"
+#include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Screen.h"
@@ -77,7 +78,7 @@ void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
 
 void newLoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
     LoadingView::hideWithAnimated(true);
-    if (address.find("getValidateCode") != std::string::npos) {
+    if (isReplyTo(address, "common", "getValidateCode")) {
         ToastView::me()->show("请注意查收验证码", 2.0);
         return;
     }
@@ -97,37 +98,18 @@ void newLoginViewController::requestError(const ServiceError& error, const std::
     ToastView::me()->show("请求失败！", 3.0);
 }
 
-bool newLoginViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
-    struct Field { const char* name; std::shared_ptr<TextField> newLoginViewController::*member; };
-    static const Field fields[] = {
-        {"name", &newLoginViewController::m_name},
-        {"password", &newLoginViewController::m_password},
-        {"passwordAgain", &newLoginViewController::m_passwordAgain},
-        {"phoneNumber", &newLoginViewController::m_phoneNumber},
-        {"Ma", &newLoginViewController::m_Ma},
-        {"displayName", &newLoginViewController::m_displayName},
-    };
-    for (const auto& f : fields) {
-        if (outlet == f.name) {
-            this->*f.member = std::dynamic_pointer_cast<TextField>(view);
-            return true;
-        }
-    }
-    if (outlet == "scroll") { m_scroll = std::dynamic_pointer_cast<ScrollView>(view); return true; }
-    if (outlet == "theView") { m_theView = view; return true; }
-    return BaseViewController::bindOutlet(outlet, view);
-}
-
-InterfaceAction newLoginViewController::actionForSelector(const std::string& selector) {
-    using Method = void (newLoginViewController::*)(const std::shared_ptr<View>&);
-    Method method = selector == "yanZhengMa:" ? &newLoginViewController::yanZhengMa
-                    : selector == "sumbit:"   ? &newLoginViewController::sumbit
-                                              : nullptr;
-    if (!method) return BaseViewController::actionForSelector(selector);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    return [weak, method](const std::shared_ptr<View>& sender) {
-        if (auto self = std::dynamic_pointer_cast<newLoginViewController>(weak.lock())) ((*self).*method)(sender);
-    };
+QY_BINDINGS(newLoginViewController) {
+    return Table()
+        .outlet("name", &Self::m_name)
+        .outlet("password", &Self::m_password)
+        .outlet("passwordAgain", &Self::m_passwordAgain)
+        .outlet("phoneNumber", &Self::m_phoneNumber)
+        .outlet("Ma", &Self::m_Ma)
+        .outlet("displayName", &Self::m_displayName)
+        .outlet("scroll", &Self::m_scroll)
+        .outlet("theView", &Self::m_theView)
+        .action("yanZhengMa:", &Self::yanZhengMa)
+        .action("sumbit:", &Self::sumbit);
 }
 
 QY_REGISTER_VIEW_CONTROLLER(newLoginViewController)

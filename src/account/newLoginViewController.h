@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/TextField.h"
 #include "ui/BaseViewController.h"
@@ -15,9 +16,9 @@ class newLoginViewController : public BaseViewController,
                                public HttpServiceJsonDelegate,
                                public HttpServiceErrorDelegate,
                                public platform::TextFieldShouldReturn {
+    QY_CLASS(newLoginViewController, BaseViewController)
 public:
     newLoginViewController() : BaseViewController("newLoginViewController") {}
-    std::string className() const override { return "newLoginViewController"; }
 
     void viewDidLoad() override;
 
@@ -39,9 +40,6 @@ public:
     std::shared_ptr<platform::TextField> displayName() const { return m_displayName; }
     std::shared_ptr<platform::ScrollView> scroll() const { return m_scroll; }
     std::shared_ptr<platform::View> theView() const { return m_theView; }
-
-    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
-    platform::InterfaceAction actionForSelector(const std::string& selector) override;
 
 private:
     void post(const std::string& action, const platform::Value& form);

@@ -1,13 +1,11 @@
 #include "app/Launch.h"
 
 #include "app/AppDelegate.h"
-#include "app/Registry.h"
 #include "platform/view/Application.h"
 
 namespace qy {
 
 void launchApp(const std::string& launchUrl) {
-    registerAllPages();
     auto delegate = std::make_shared<AppDelegate>();
     auto& app = platform::Application::shared();
     app.setDelegate(delegate);

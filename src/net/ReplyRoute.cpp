@@ -1,0 +1,35 @@
+#include "net/ReplyRoute.h"
+
+#include <vector>
+
+namespace qy {
+
+ReplyRoute replyRouteOf(std::string_view address) {
+    if (auto cut = address.find_first_of("?#"); cut != std::string_view::npos) address = address.substr(0, cut);
+    // skip "scheme://host" so a host is never taken for a module
+    if (auto scheme = address.find("://"); scheme != std::string_view::npos) {
+        auto pathStart = address.find('/', scheme + 3);
+        address = pathStart == std::string_view::npos ? std::string_view() : address.substr(pathStart);
+    }
+    std::string_view last, beforeLast;
+    size_t pos = 0;
+    while (pos < address.size()) {
+        size_t end = address.find('/', pos);
+        if (end == std::string_view::npos) end = address.size();
+        if (end > pos) {
+            beforeLast = last;
+            last = address.substr(pos, end - pos);
+        }
+        pos = end + 1;
+    }
+    return ReplyRoute{std::string(beforeLast), std::string(last)};
+}
+
+bool isReplyTo(std::string_view address, std::string_view module, std::string_view action) {
+    ReplyRoute r = replyRouteOf(address);
+    return r.module == module && r.action == action;
+}
+
+bool isReplyToPage(std::string_view address, std::string_view page) { return replyRouteOf(address).action == page; }
+
+}  // namespace qy
