@@ -14,8 +14,12 @@ namespace platform {
 namespace {
 
 // Larger images than this are refused rather than allocated (a hostile PNG header can
-// claim any size).
-constexpr int64_t kMaxPixels = int64_t(16384) * 16384;
+// claim any size): no side over 16384 pixels, and at most 32 M pixels (128 MB decoded),
+// several times the largest picture a phone screen shows.
+constexpr int64_t kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t(4096) * 8192;
+
+bool sizeIsSane(int64_t w, int64_t h) { return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
 
 struct ReadCursor {
     const std::vector<uint8_t>* bytes;
@@ -91,19 +95,21 @@ std::shared_ptr<Image> imageFromSurface(cairo_surface_t* surface, double scale) 
 }
 
 std::shared_ptr<Image> Image::create(int pixelWidth, int pixelHeight, double scale) {
-    if (pixelWidth < 0 || pixelHeight < 0 || int64_t(pixelWidth) * pixelHeight > kMaxPixels) return nullptr;
+    if (!sizeIsSane(pixelWidth, pixelHeight)) return nullptr;
     return std::make_shared<Image>(pixelWidth, pixelHeight, scale);
 }
 
 std::shared_ptr<Image> Image::fromPng(const std::vector<uint8_t>& bytes, double scale) {
     if (!looksLikePng(bytes)) return nullptr;
-    // The header's own size check, before libpng allocates anything.
-    if (bytes.size() >= 24) {
+    // The header's own size check, before libpng allocates anything. Each side is at most
+    // 2^32 - 1, so the checks below never overflow.
+    if (bytes.size() < 24) return nullptr;
+    {
         auto be32 = [&](size_t at) {
             return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
                    uint32_t(bytes[at + 3]);
         };
-        if (int64_t(be32(16)) * int64_t(be32(20)) > kMaxPixels) return nullptr;
+        if (!sizeIsSane(int64_t(be32(16)), int64_t(be32(20)))) return nullptr;
     }
     ReadCursor cursor{&bytes};
     SurfacePtr s(cairo_image_surface_create_from_png_stream(readFromBytes, &cursor));

@@ -73,11 +73,21 @@ TEST(ImageTest, BadBytesGiveNoImage) {
         std::vector<uint8_t>(good.begin(), good.begin() + 8),                    // signature only
         std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),  // truncated
     };
-    // A header claiming an enormous image is refused before anything is allocated.
-    auto huge = good;
-    huge[16] = 0x7f;
-    huge[20] = 0x7f;
-    bad.push_back(huge);
+    // Headers claiming enormous images are refused before anything is allocated, including
+    // sides whose product does not fit a signed 64-bit number, and one absurd side.
+    auto withSize = [&](uint32_t w, uint32_t h) {
+        auto b = good;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + i] = uint8_t(w >> (24 - 8 * i));
+            b[20 + i] = uint8_t(h >> (24 - 8 * i));
+        }
+        return b;
+    };
+    bad.push_back(withSize(0x7f000000, 0x7f000000));
+    bad.push_back(withSize(0xDCDCDCDC, 0xDCDCDCDC));
+    bad.push_back(withSize(0xFFFFFFFF, 0xFFFFFFFF));
+    bad.push_back(withSize(1, 0x00100000));
+    bad.push_back(withSize(16000, 16000));
     for (size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(Image::fromPng(bad[i])) << "case " << i;
     EXPECT_FALSE(Image::fromFile("/nonexistent/x.png"));
     EXPECT_EQ(sample()->pixel(-1, 0), 0u);
