@@ -27,7 +27,7 @@ LogState& state() {
 }
 
 const char* const kSecretWords[] = {"password", "passwd", "pwd", "pass", "key", "sign",
-                                    "secret", "token", "credential", "auth"};
+                                    "secret", "token", "credential", "auth", "cookie", "session"};
 
 bool isKeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
 

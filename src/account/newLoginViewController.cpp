@@ -67,6 +67,7 @@ void newLoginViewController::yanZhengMa(const std::shared_ptr<View>&) {
 
 void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
     auto text = [](const std::shared_ptr<TextField>& f) { return f ? f->text() : std::string(); };
+    platform::Log::addSecret(text(m_password));
     auto form = Value::dictionary();
     form.set("userName", text(m_name));
     form.set("password", text(m_password));
@@ -78,14 +79,18 @@ void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
 
 void newLoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
     LoadingView::hideWithAnimated(true);
-    if (isReplyTo(address, "common", "getValidateCode")) {
-        ToastView::me()->show("请注意查收验证码", 2.0);
+    // A refusal ("success" "0") and a server error envelope (no result object at all) are
+    // failures the user must hear about; any other result object counts as done.
+    const Value r = json["result"];
+    const bool done = r.isDict() && r["success"].description() != "0";
+    if (!done) {
+        std::string message = account::textOf(r["message"]);
+        if (message.empty()) message = account::textOf(json["error"]);
+        ToastView::me()->show(message.empty() ? "请求失败！" : message, 2.0);
         return;
     }
-    const Value r = json["result"];
-    if (r["success"].description() == "0") {
-        std::string message = account::textOf(r["message"]);
-        ToastView::me()->show(message.empty() ? "请求失败！" : message, 2.0);
+    if (isReplyTo(address, "common", "getValidateCode")) {
+        ToastView::me()->show("请注意查收验证码", 2.0);
         return;
     }
     ToastView::me()->show("注册成功", 2.0);

@@ -112,6 +112,8 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
         ToastView::me()->show("请输入密码", 2.0);
         return;
     }
+    // the typed password never reaches the debug log, whatever line carries it
+    Log::addSecret(pass);
     LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     auto ask = std::make_shared<NewLoginServiceAsk>();
     ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));

@@ -84,7 +84,8 @@ std::optional<std::string> RSADataSigner::signString(const std::string& text) co
     if (rsaSignSha1(message, signature, pem.text) != 1) return std::nullopt;
     std::string encoded = urlEncodedString(base64OfSignature(signature));
     payLog("RSA sign message: " + std::string(message));
-    payLog("RSA sign result: " + encoded);
+    // the signature itself never goes to the log
+    payLog("RSA sign result: " + std::to_string(encoded.size()) + " characters");
     return encoded;
 }
 

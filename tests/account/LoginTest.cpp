@@ -191,6 +191,10 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     Log::clearEnabled();
     EXPECT_EQ(log.find("Qy#demo1"), std::string::npos);
     EXPECT_EQ(log.find("Qy#demo2"), std::string::npos);
+    // nor the session cookies the stand-in set
+    const auto sessions = standin().data("sessions").keys();
+    EXPECT_EQ(sessions.size(), 2u);
+    for (const auto& session : sessions) EXPECT_EQ(log.find(session), std::string::npos) << session;
 }
 
 TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {

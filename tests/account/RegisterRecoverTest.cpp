@@ -116,6 +116,38 @@ TEST_F(RegisterTest, RefusalShowsTheServersMessageAndFailureSaysSo) {
     }
 }
 
+TEST_F(RegisterTest, AServerErrorOrARefusedCodeIsToldAndThePageStays) {
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    auto page = openRegistration();
+    ASSERT_TRUE(page);
+    struct Case { const char* what; const char* action; const char* button; std::string phone; std::string shown; };
+    const Case cases[] = {
+        // the stand-in refuses a code request without a phone number
+        {"refused code", "getValidateCode", "获取验证码", "", "请输入手机号"},
+        {"server error on code", "getValidateCode", "获取验证码", "13900000097", "服务器忙"},
+        {"server error on register", "register", "立即注册", "13900000097", "服务器忙"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qy::standin::installCommon(standin());
+        if (std::string(c.shown) == "服务器忙") {
+            standin().addReplyAction("common", c.action, [](const qy::standin::Request&) {
+                return qy::standin::Reply::failure("服务器忙", "500");
+            });
+        }
+        fill(page, "someone", c.phone, "123456", "pw");
+        ASSERT_TRUE(driver().tap(c.button));
+        ASSERT_TRUE(waitForToast());
+        EXPECT_EQ(toast(), c.shown);
+        driver().advance(1.0);
+        EXPECT_EQ(top(), page);
+        EXPECT_FALSE(busyShown());
+        settle();
+    }
+}
+
 TEST_F(RegisterTest, AReplyWithoutSuccessCountsAsRegistered) {
     // Answers with a bare result for this test only; the common module comes back after it.
     struct Restore {

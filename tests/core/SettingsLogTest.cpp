@@ -143,6 +143,9 @@ TEST_F(LogTest, SecretsNeverPrintInClear) {
         {"GET /taxi/entry.go?method=toMainPage&apikey=abcdef&name=x", "GET /taxi/entry.go?method=toMainPage&apikey=***&name=x"},
         {"&sign=\"AB%2BCD\"&sign_type=\"RSA\"", "&sign=\"***\"&sign_type=\"***\""},
         {"said hunter2-secret twice hunter2-secret", "said *** twice ***"},
+        {"Set-Cookie: JSESSIONID=9f8e7d6c; Path=/; HttpOnly", "Set-Cookie: ***; Path=/; HttpOnly"},
+        {"Cookie: JSESSIONID=9f8e7d6c", "Cookie: ***"},
+        {R"({"sessionId":"9f8e7d6c","ok":1})", R"({"sessionId":"***","ok":1})"},
         {"k\n-----BEGIN PRIVATE KEY-----\nMIIC\nabc\n-----END PRIVATE KEY-----\nafter", "k\n***\nafter"},
         {"plain status=ok", "plain status=ok"},
     };

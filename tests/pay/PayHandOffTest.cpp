@@ -112,6 +112,11 @@ TEST_F(PayHandOff, HandsTheSignedOrderToThePaymentClientWithTheAppScheme) {
     EXPECT_EQ(sign.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"), std::string::npos);
     EXPECT_TRUE(paytest::verifySha1(orderInfo, paytest::base64Decode(paytest::percentDecode(sign)),
                                     paytest::merchantKeys().publicPem));
+    // The debug log tells that an order was signed, never the signature.
+    const std::string log = platform::Log::takeCapture();
+    EXPECT_NE(log.find("RSA sign result"), std::string::npos) << log;
+    EXPECT_EQ(log.find(sign.substr(0, 24)), std::string::npos) << log;
+    EXPECT_EQ(log.find(paytest::percentDecode(sign).substr(0, 24)), std::string::npos) << log;
 
     // Nothing comes back inside the call; the answer arrives on the loop after the delay.
     loop.runUntilIdle();
