@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include "standin/Forms.h"
@@ -15,6 +17,13 @@ namespace qy::standin {
 namespace {
 
 const std::string kServiceRoot = "/KovaltWebService";
+
+// The app posts small forms; anything near this size is a fault or an attack, refused with
+// 413 before its body is read.
+constexpr size_t kMaxPayload = 1 << 20;
+// The request record keeps the newest requests, with bodies cut to a size tests read.
+constexpr size_t kMaxRecorded = 2000;
+constexpr size_t kMaxRecordedBody = 64 * 1024;
 
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -76,7 +85,12 @@ bool StandinServer::start(int port) {
     m_server->set_socket_options([](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Replies go out at once instead of waiting on the client's delayed ACK; accepted
+        // connections inherit it from the listening socket.
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
+    m_server->set_tcp_nodelay(true);
+    m_server->set_payload_max_length(kMaxPayload);
     installRoutes();
     int bound = -1;
     if (port == 0) {
@@ -172,7 +186,7 @@ void StandinServer::addPagePrefix(const std::string& prefix, ReplyHandler handle
 
 std::vector<Request> StandinServer::requests() const {
     std::lock_guard lock(m_recordMutex);
-    return m_requests;
+    return {m_requests.begin(), m_requests.end()};
 }
 
 std::vector<Request> StandinServer::requestsFor(const std::string& action) const {
@@ -186,17 +200,18 @@ std::vector<Request> StandinServer::requestsFor(const std::string& action) const
 
 size_t StandinServer::requestCount() const {
     std::lock_guard lock(m_recordMutex);
-    return m_requests.size();
+    return m_recordedCount;
 }
 
 void StandinServer::clearRequests() {
     std::lock_guard lock(m_recordMutex);
     m_requests.clear();
+    m_recordedCount = 0;
 }
 
 bool StandinServer::waitForRequests(size_t n, double seconds) const {
     std::unique_lock lock(m_recordMutex);
-    return m_recorded.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_requests.size() >= n; });
+    return m_recorded.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_recordedCount >= n; });
 }
 
 void StandinServer::setRequestObserver(std::function<void(const Request&)> observer) {
@@ -288,8 +303,15 @@ Request StandinServer::record(const httplib::Request& req) {
 
     std::function<void(const Request&)> observer;
     {
+        Request kept = r;
+        if (kept.body.size() > kMaxRecordedBody) {
+            kept.body.resize(kMaxRecordedBody);
+            kept.body.shrink_to_fit();
+        }
         std::lock_guard lock(m_recordMutex);
-        m_requests.push_back(r);
+        if (m_requests.size() >= kMaxRecorded) m_requests.pop_front();
+        m_requests.push_back(std::move(kept));
+        ++m_recordedCount;
         observer = m_observer;
     }
     m_recorded.notify_all();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +69,8 @@ public:
     // Pages under a path prefix (e.g. one page per notice id); the longest prefix wins.
     void addPagePrefix(const std::string& prefix, ReplyHandler handler);
 
-    // Recording.
+    // Recording: the newest 2000 requests, bodies cut at 64 kB (form fields come from the
+    // whole body). requestCount() counts every request since the last clear.
     std::vector<Request> requests() const;
     // Requests whose action is the given name, or "module/action" when the name holds a "/".
     std::vector<Request> requestsFor(const std::string& action) const;
@@ -110,7 +112,8 @@ private:
 
     mutable std::mutex m_recordMutex;
     mutable std::condition_variable m_recorded;
-    std::vector<Request> m_requests;
+    std::deque<Request> m_requests;  // the newest requests only
+    size_t m_recordedCount = 0;      // every request since the last clear
     std::function<void(const Request&)> m_observer;
     std::function<void(const std::string&)> m_log;
 
