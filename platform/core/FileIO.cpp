@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +120,36 @@ bool FileIO::writeFileAtomically(const std::string& path, const Bytes& bytes, un
     if (injected(Step::Rename, path) || ::rename(tmpl.c_str(), path.c_str()) != 0) return fail();
     syncDirectory(dir);
     return true;
+}
+
+namespace {
+
+bool isWriteTemporary(const std::string& name) {
+    // what mkostemp made of "NAME.tmp-XXXXXX": six letters or digits after the marker
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0 || name.size() - at != 11) return false;
+    return std::all_of(name.begin() + long(at) + 5, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+size_t FileIO::removeLeftoverTemporaries(const std::string& folder, int depth) {
+    namespace fs = std::filesystem;
+    size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const auto& entry = *it;
+        std::error_code typeEc;
+        if (entry.is_symlink(typeEc)) continue;
+        if (entry.is_directory(typeEc)) {
+            if (depth > 0) removed += removeLeftoverTemporaries(entry.path().string(), depth - 1);
+        } else if (entry.is_regular_file(typeEc) && isWriteTemporary(entry.path().filename().string())) {
+            std::error_code rmEc;
+            if (fs::remove(entry.path(), rmEc)) ++removed;
+        }
+    }
+    return removed;
 }
 
 bool FileIO::exists(const std::string& path) {

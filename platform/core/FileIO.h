@@ -30,6 +30,11 @@ public:
     static bool remove(const std::string& path);
     static bool createDirectories(const std::string& path);
 
+    // Removes the temporary files of atomic writes that a kill interrupted ("NAME.tmp-XXXXXX")
+    // under a folder, at most `depth` levels down. Call only while nothing is writing there
+    // (at launch). Returns how many were removed.
+    static size_t removeLeftoverTemporaries(const std::string& folder, int depth = 4);
+
     // Tests: a hook that makes a step fail when it answers true (none to clear).
     using FailureHook = std::function<bool(Step, const std::string& path)>;
     static void setFailureHook(FailureHook hook);

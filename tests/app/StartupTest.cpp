@@ -5,7 +5,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/QyLang.h"
+#include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/Application.h"
 #include "platform/view/NavigationController.h"
@@ -72,6 +74,20 @@ TEST_F(StartupTest, RetinaInterfaceFileOnlyOnTallScale2Screens) {
     }
     Bundle::setMainRoot("");
     EXPECT_FALSE(qy::QyLang::loadNib("PageA", "NoSuchPage"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, LaunchClearsTheTemporariesOfWritesAKillInterrupted) {
+    const std::string leftover = platform::AppHome::documentsPath() + "/line.out.tmp-Ab12Cd";
+    const std::string saved = platform::AppHome::documentsPath() + "/line.out";
+    ASSERT_TRUE(platform::FileIO::writeFileAtomically(leftover, std::string_view("half a list")));
+    ASSERT_TRUE(platform::FileIO::writeFileAtomically(saved, std::string_view("[]")));
+    launch(false);
+    EXPECT_FALSE(platform::FileIO::exists(leftover));
+    EXPECT_TRUE(platform::FileIO::exists(saved));
 }
 
 }  // namespace

@@ -201,3 +201,20 @@ TEST_F(FilesTest, PropertyListReadsDatesAsUnixSeconds) {
     EXPECT_DOUBLE_EQ(v["when"].doubleValue(), 1435708800.0);
     EXPECT_EQ(v["n"].intValue(), -3);
 }
+
+TEST_F(FilesTest, LeftoverTemporariesOfKilledWritesAreRemovedAndNothingElse) {
+    auto write = [](const std::string& p) { ASSERT_TRUE(FileIO::writeFileAtomically(p, std::string_view("x"))); };
+    const std::string docs = AppHome::documentsPath(), prefs = AppHome::preferencesPath();
+    // what a kill between create and rename leaves: "NAME.tmp-" and six letters or digits
+    const std::vector<std::string> leftovers = {docs + "/line.out.tmp-a1B2c3", prefs + "/app.plist.tmp-ZZZZZZ",
+                                                m_root + "/Documentsstore.plist.tmp-000000"};
+    const std::vector<std::string> kept = {docs + "/line.out", docs + "/notes.tmp-abc", docs + "/x.tmp-abcdefg",
+                                           docs + "/.tmp-abcdef", docs + "/photo.tmp-ab!d_f"};
+    for (const auto& p : leftovers) write(p);
+    for (const auto& p : kept) write(p);
+    std::filesystem::create_symlink(docs, m_root + "/loop");  // links are not followed
+    EXPECT_EQ(FileIO::removeLeftoverTemporaries(m_root), leftovers.size());
+    for (const auto& p : leftovers) EXPECT_FALSE(FileIO::exists(p)) << p;
+    for (const auto& p : kept) EXPECT_TRUE(FileIO::exists(p)) << p;
+    EXPECT_EQ(FileIO::removeLeftoverTemporaries(m_root + "/no-such-folder"), 0u);
+}
