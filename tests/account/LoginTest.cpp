@@ -129,6 +129,25 @@ TEST_F(LoginTest, RefusedOrFailedLoginShowsWhyAndChangesNothing) {
                 standin().requestsFor("common/statistic").back().field("item") != "用户登录");
 }
 
+// The client gives up after 10 seconds: the page hears of it like any failure, even though
+// the server would still answer later.
+TEST_F(LoginTest, AReplyLaterThanTheTimeOutHidesTheIndicatorAndSaysSo) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    standin::Fault slow;
+    slow.delaySeconds = 12;
+    standin().setFault("common/login", slow);
+    logIn(page, "linxiao", "Qy#demo1", false);
+    EXPECT_TRUE(busyShown());
+    ASSERT_TRUE(waitFor([] { return !toast().empty(); }, 20));
+    EXPECT_EQ(toast(), "请求失败！");
+    driver().advance(0.5);  // the indicator fades out
+    EXPECT_FALSE(busyShown());
+    EXPECT_EQ(top(), page);
+    EXPECT_EQ(appLoginFlag(), Value("0"));
+    standin().clearFaults();
+}
+
 TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     Log::setEnabled(true);
     Log::startCapture();
