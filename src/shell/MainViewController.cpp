@@ -414,6 +414,8 @@ void MainViewController::changeViewWidth(double width, const std::shared_ptr<Vie
     view->setFrame(Rect(f.x(), f.y(), width, f.height()));
 }
 
+QY_BINDINGS(MainViewController) { return Table(); }
+
 QY_REGISTER_VIEW_CONTROLLER(MainViewController)
 
 }  // namespace qy

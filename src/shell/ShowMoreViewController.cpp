@@ -182,6 +182,8 @@ void ShowMoreViewController::tabBarControllerDidSelect(TabBarController& tbc, co
         page->onSelected(std::dynamic_pointer_cast<TabBarController>(tbc.shared_from_this()));
 }
 
+QY_BINDINGS(ShowMoreViewController) { return Table(); }
+
 QY_REGISTER_VIEW_CONTROLLER(ShowMoreViewController)
 
 }  // namespace qy
