@@ -131,5 +131,7 @@ void installCommon(StandinServer& server);
 void installSitePages(StandinServer& server);
 // Pictures under "/images/" (coach and vehicle photos).
 void installImages(StandinServer& server);
+// The charter and rental module "zcsys".
+void installZcsys(StandinServer& server);
 
 }  // namespace qy::standin
