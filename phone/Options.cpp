@@ -32,6 +32,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.script)) return std::nullopt;
         } else if (flag == "--shot") {
             if (!value(o.shotDir)) return std::nullopt;
+        } else if (flag == "--now") {
+            if (!value(o.now)) return std::nullopt;
         } else {
             error = "unknown argument: " + a;
             return std::nullopt;
@@ -44,9 +46,33 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
+std::string commandList() {
+    return "commands:\n"
+           "  screen                    show the screen again\n"
+           "  tap TEXT                  tap what says TEXT: a button, a label, a segment's title, a map\n"
+           "                            marker's title, a tab; a label beside a switch flips the switch\n"
+           "  tap #TAG                  tap the view with that tag\n"
+           "  tap + | tap -             a stepper's plus or minus (\"tap TEXT +\": the stepper beside TEXT)\n"
+           "  row [SECTION] N           tap row N (from 0) of the table on screen\n"
+           "  type FIELD TEXT           clear the field (its text, placeholder, outlet or #TAG), type TEXT\n"
+           "  alert BUTTON              tap a button of the alert or sheet in front\n"
+           "  link TEXT|ADDRESS         follow a link of the web page by its text or address\n"
+           "  swipe left|right|up|down [TEXT]  draw a finger across the screen (or the view showing TEXT)\n"
+           "  back                      the navigation bar's back button\n"
+           "  open CLASS                push a new page of that class on the navigation stack in front\n"
+           "  pages                     list the page classes open accepts\n"
+           "  wait SECONDS              let time pass (the calendar moves with it)\n"
+           "  shot FILE.png             write a PNG of the screen\n"
+           "  help                      this list\n"
+           "  quit                      end the session\n"
+           "After each step the program prints what left the app (browser: , dialled: , opened: ,\n"
+           "payment client: , web view ran: ) and the text messages the stand-in sent (sms: );\n"
+           "$code in a command is the code of the last such message.\n";
+}
+
 std::string usage() {
     return "usage: qingyu [--home DIR] [--device WxH@SCALE,VERSION] [--service-root URL]\n"
-           "              [--script FILE|-] [--shot DIR]\n"
+           "              [--now \"YYYY-MM-DD HH:MM\"] [--script FILE|-] [--shot DIR]\n"
            "\n"
            "Starts the app with the stand-in services on a free loopback port (or the services\n"
            "at --service-root) and shows its screen as text after every step.\n"
@@ -55,10 +81,10 @@ std::string usage() {
            "  --script FILE    run commands from FILE ('-': standard input) on the virtual clock;\n"
            "                   exits 1 with the screen when a command cannot be done\n"
            "  --shot DIR       write a PNG of each screen of a short tour into DIR\n"
+           "  --now TIME       the calendar's start, local time (scripts and the tour start at\n"
+           "                   " + std::string(kScriptStartTime) + " without it); it moves with wait and each step\n"
            "\n" +
-           std::string("commands: ") +
-           "screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | back | "
-           "wait SECONDS | shot FILE.png | help | quit\n";
+           commandList();
 }
 
 }  // namespace qy::phone

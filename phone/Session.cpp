@@ -1,20 +1,34 @@
 #include "phone/Session.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "app/Launch.h"
+#include "app/QyLang.h"
 #include "phone/CommandLine.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/CalendarClock.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/RunLoop.h"
 #include "platform/view/Window.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/kits/PaymentClient.h"
+#include "platform/view/Application.h"
+#include "platform/view/WebView.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/View.h"
+#include "platform/view/ViewController.h"
 #include "standin/StandinServer.h"
 
 namespace qy::phone {
@@ -54,21 +68,134 @@ bool parseSeconds(const std::string& s, double& out) {
     return true;
 }
 
+// One line for an address the app handed to the system.
+std::string outsideLine(const std::string& url) {
+    std::string shown = platform::Log::redact(url);
+    std::string scheme = url.substr(0, url.find(':'));
+    for (auto& ch : scheme) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme == "http" || scheme == "https") return "browser: " + shown;
+    if (scheme == "tel" || scheme == "telprompt") {
+        std::string number = url.substr(url.find(':') + 1);
+        while (!number.empty() && number.front() == '/') number.erase(0, 1);
+        return "dialled: " + number;
+    }
+    return "opened: " + shown;
+}
+
+std::string statusWord(int status) {
+    switch (status) {
+    case platform::PaymentClient::kPaid: return "paid";
+    case platform::PaymentClient::kCancelled: return "cancelled";
+    default: return "failed";
+    }
+}
+
+// A long text cut for one line.
+std::string oneLine(std::string text, size_t most = 240) {
+    for (auto& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    if (text.size() > most) {
+        size_t cut = most;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        text = text.substr(0, cut) + "…";
+    }
+    return text;
+}
+
 }  // namespace
 
-Session::Session() = default;
+// Lines other threads (the stand-in's sms) and observers hand in.
+struct OutsideQueue {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void add(std::string line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::move(line));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+};
+
+std::optional<double> parseCalendarTime(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    // the whole text is one of the three shapes, nothing left over
+    auto whole = [&](const char* format, int fields, auto*... into) {
+        int used = -1;
+        return std::sscanf(text.c_str(), format, into..., &used) == fields && used == int(text.size());
+    };
+    bool shapeOk = whole("%4d-%2d-%2d %2d:%2d:%2d%n", 6, &y, &mo, &d, &h, &mi, &sec) ||
+                   whole("%4d-%2d-%2d %2d:%2d%n", 5, &y, &mo, &d, &h, &mi) || whole("%4d-%2d-%2d%n", 3, &y, &mo, &d);
+    if (!shapeOk || y < 1971 || y > 2100 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || sec < 0 || sec > 59)
+        return std::nullopt;
+    auto t = platform::CalendarClock::fromLocal(y, mo, d, h, mi, sec);
+    // mktime rolls 31 February into March: such a day is not a date
+    if (!t || platform::CalendarClock::localTime(*t).tm_mday != d) return std::nullopt;
+    return t;
+}
+
+Session::Session() : m_outside(std::make_shared<OutsideQueue>()) {}
 
 Session::~Session() {
+    platform::WebView::setScriptObserver(nullptr);
     if (m_standin) m_standin->stop();
+}
+
+std::vector<std::string> Session::takeOutside() {
+    std::vector<std::string> out;
+    const auto& opened = platform::Application::shared().openedURLs();
+    if (m_openedTold > opened.size()) m_openedTold = 0;
+    for (; m_openedTold < opened.size(); ++m_openedTold) out.push_back(outsideLine(opened[m_openedTold]));
+    const auto& orders = platform::PaymentClient::shared().records();
+    if (m_ordersTold > orders.size()) m_ordersTold = m_answersTold = 0;
+    for (; m_ordersTold < orders.size(); ++m_ordersTold) {
+        const auto& o = orders[m_ordersTold];
+        // the order as handed over, without its signature
+        std::string order = o.orderText.substr(0, o.orderText.find("&sign="));
+        out.push_back("payment client: order " + oneLine(platform::Log::redact(order)) +
+                      (o.signatureValid ? " (signature checks)" : " (signature does not check)"));
+    }
+    // answers in order, as each goes back to the app
+    while (m_answersTold < orders.size() && orders[m_answersTold].answered) {
+        const auto& o = orders[m_answersTold++];
+        out.push_back("payment client answered: " + std::to_string(o.status) + " " + statusWord(o.status) +
+                      (o.openedURL.empty() ? " (to the waiting page)" : " (reopening the app at " + o.urlScheme + "://safepay/)"));
+    }
+    for (auto& line : m_outside->take()) {
+        // "sms: PHONE code CODE": the code is what a person would type next
+        if (line.rfind("sms: ", 0) == 0)
+            if (auto at = line.find(" code "); at != std::string::npos) m_lastCode = line.substr(at + 6);
+        out.push_back(std::move(line));
+    }
+    return out;
 }
 
 bool Session::start(const Options& options, bool virtualClock, std::string& error) {
     m_virtual = virtualClock;
     auto& loop = RunLoop::main();
+    std::shared_ptr<platform::Clock> clock;
     if (virtualClock)
-        loop.setClock(std::make_shared<platform::VirtualClock>());
+        clock = std::make_shared<platform::VirtualClock>();
     else
-        loop.setClock(std::make_shared<platform::MonotonicClock>());
+        clock = std::make_shared<platform::MonotonicClock>();
+    loop.setClock(clock);
+
+    // The calendar: fixed at a known start in scripts (or where --now says), then moving
+    // with the run loop's clock, so a wait of twenty minutes is twenty minutes of the day.
+    std::string start = options.now.empty() && virtualClock ? kScriptStartTime : options.now;
+    if (!start.empty()) {
+        auto t = parseCalendarTime(start);
+        if (!t) {
+            error = "not a time: " + start + " (expected YYYY-MM-DD HH:MM)";
+            return false;
+        }
+        auto& calendar = platform::CalendarClock::shared();
+        calendar.followClock(nullptr);
+        calendar.setNow(*t);
+        calendar.followClock(clock);
+    }
 
     if (!options.device.empty()) {
         auto device = platform::DeviceProfile::parse(options.device);
@@ -93,6 +220,8 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
             return false;
         }
         m_serviceBase = m_standin->baseUrl();
+        // the messages it "sends" to a phone reach the person here
+        m_standin->setLog([queue = m_outside](const std::string& line) { queue->add(line); });
     } else {
         m_serviceBase = serviceBaseOf(options.serviceRoot);
         if (m_serviceBase.rfind("http://", 0) != 0 && m_serviceBase.rfind("https://", 0) != 0) {
@@ -102,6 +231,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     }
     platform::Settings::shared().pointAtServiceRoot(m_serviceBase);
 
+    platform::WebView::setScriptObserver([queue = m_outside](platform::WebView&, const std::string& script) {
+        queue->add("web view ran: " + oneLine(platform::Log::redact(script)));
+    });
     platform::ScreenRenderer::install();
     qy::launchApp();
     settle();
@@ -147,6 +279,32 @@ void Session::wait(double seconds) {
     }
 }
 
+std::vector<std::string> Session::pageClassNames() {
+    return platform::ClassRegistry::shared().appControllerClassNames();
+}
+
+bool Session::openPage(const std::string& className, std::string& why) {
+    auto names = pageClassNames();
+    if (std::find(names.begin(), names.end(), className) == names.end()) {
+        why = "no page class " + className + " (pages lists them)";
+        return false;
+    }
+    auto nav = m_driver.frontNavigationController();
+    if (!nav) {
+        why = "no navigation stack on screen to open " + className + " on";
+        return false;
+    }
+    // with its interface file when it has one, as the app's page loader makes it
+    auto page = platform::InterfaceFile::exists(className) ? qy::QyLang::loadNib(className, className)
+                                                           : platform::ClassRegistry::shared().createViewController(className);
+    if (!page) {
+        why = "page " + className + " could not be made";
+        return false;
+    }
+    nav->pushViewController(page, true);
+    return true;
+}
+
 std::string Session::screen() const { return m_driver.screenText(); }
 
 bool Session::writeShot(const std::string& path, std::string& error) const {
@@ -162,6 +320,25 @@ bool Session::writeShot(const std::string& path, std::string& error) const {
 }
 
 StepResult Session::execute(const std::string& line) {
+    // "$code" stands for the last verification code a text message brought, as a person
+    // reads it off the phone
+    std::string command = line;
+    if (auto at = command.find("$code"); at != std::string::npos) {
+        if (m_lastCode.empty()) {
+            StepResult r;
+            r.ok = false;
+            r.message = "no text message with a code has come yet";
+            return r;
+        }
+        for (; at != std::string::npos; at = command.find("$code", at + m_lastCode.size()))
+            command.replace(at, 5, m_lastCode);
+    }
+    StepResult r = run(command);
+    r.outside = takeOutside();
+    return r;
+}
+
+StepResult Session::run(const std::string& line) {
     CommandLine c = CommandLine::parse(line);
     StepResult r;
     auto fail = [&](std::string why) {
@@ -181,7 +358,7 @@ StepResult Session::execute(const std::string& line) {
         return r;
     }
     if (c.verb == "help") {
-        r.message = kCommandHelp;
+        r.message = commandList();
         r.showScreen = false;
         return r;
     }
@@ -214,14 +391,10 @@ StepResult Session::execute(const std::string& line) {
         const std::string& field = c.args[0];
         const std::string& text = c.restAfterFirst;
         int tag = 0;
-        bool done;
-        if (field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag)) {
-            auto view = m_driver.findTag(tag);
-            done = view && m_driver.typeText(view, text);
-        } else {
-            done = m_driver.typeText(field, text);
-        }
-        if (!done) return fail("no field to type into: " + field);
+        // as a person who clears the field and types
+        auto view = field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag) ? m_driver.findTag(tag)
+                                                                                           : m_driver.findField(field);
+        if (!view || !m_driver.replaceText(view, text)) return fail("no field to type into: " + field);
         settle();
         return r;
     }
@@ -252,6 +425,12 @@ StepResult Session::execute(const std::string& line) {
         settle();
         return r;
     }
+    if (c.verb == "link") {
+        if (c.rest.empty()) return fail("link needs the text or address of a link on the page");
+        if (!m_driver.tapLink(c.rest)) return fail("no such link on the page: " + c.rest);
+        settle();
+        return r;
+    }
     if (c.verb == "back") {
         if (!m_driver.goBack()) return fail("nothing to go back from");
         settle();
@@ -261,6 +440,21 @@ StepResult Session::execute(const std::string& line) {
         double seconds = 0;
         if (c.args.size() != 1 || !parseSeconds(c.args[0], seconds)) return fail("wait needs a number of seconds");
         wait(seconds);
+        r.message = "time: " + platform::CalendarClock::formatLocal(platform::CalendarClock::shared().now(), "%Y-%m-%d %H:%M");
+        return r;
+    }
+    if (c.verb == "pages") {
+        std::string list;
+        for (const auto& name : pageClassNames()) list += (list.empty() ? "" : "\n") + name;
+        r.message = list;
+        r.showScreen = false;
+        return r;
+    }
+    if (c.verb == "open") {
+        if (c.args.size() != 1) return fail("open needs a page class name (see pages)");
+        std::string why;
+        if (!openPage(c.args[0], why)) return fail(why);
+        settle();
         return r;
     }
     if (c.verb == "shot") {
