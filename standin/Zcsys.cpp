@@ -15,17 +15,20 @@ Value arrayResult(Value items) {
     return result;
 }
 
+// (each loop holds the data first: items() refers into it)
 Value vehicleTypes(StandinServer& server) {
+    const Value data = server.data("zcsys");
     auto out = Value::array();
-    for (const auto& t : server.data("zcsys")["types"].items())
+    for (const auto& t : data["types"].items())
         out.append(Value::dictionary({{"classname", t["classname"]}, {"classid", t["classid"]}}));
     return arrayResult(out);
 }
 
 Value vehiclesOfType(StandinServer& server, const Request& r) {
     const std::string type = r.field("classid");
+    const Value data = server.data("zcsys");
     auto out = Value::array();
-    for (const auto& v : server.data("zcsys")["vehicles"].items()) {
+    for (const auto& v : data["vehicles"].items()) {
         if (v["type"].stringValue() != type) continue;
         out.append(server.expand(Value::dictionary({{"pic", v["pic"]}, {"title", v["title"]}, {"classid", v["classid"]}})));
     }
@@ -36,12 +39,14 @@ Value vehiclesOfType(StandinServer& server, const Request& r) {
 // details come as a list holding one dictionary.
 Value vehicleInfo(StandinServer& server, const Request& r) {
     const std::string id = r.field("classid"), title = r.field("title");
-    for (const auto& v : server.data("zcsys")["vehicles"].items()) {
+    const Value data = server.data("zcsys");
+    for (const auto& v : data["vehicles"].items()) {
         const bool byId = !id.empty() && v["classid"].stringValue() == id;
         const bool byTitle = !title.empty() && v["title"].stringValue() == title;
         if (!byId && !byTitle) continue;
         auto pics = Value::array();
-        for (const auto& p : v["pics"].items()) pics.append(Value::dictionary({{"pic", server.expand(p)}}));
+        const Value stored = v["pics"];
+        for (const auto& p : stored.items()) pics.append(Value::dictionary({{"pic", server.expand(p)}}));
         auto details = Value::dictionary({{"title", v["title"]}, {"youhou", v["youhou"]},
                                           {"xinglicang", v["xinglicang"]}, {"fueltype", v["fueltype"]}});
         auto result = Value::dictionary();
@@ -55,15 +60,17 @@ Value vehicleInfo(StandinServer& server, const Request& r) {
 }
 
 Value serviceItems(StandinServer& server) {
+    const Value data = server.data("zcsys");
     auto out = Value::array();
-    for (const auto& item : server.data("zcsys")["items"].items())
+    for (const auto& item : data["items"].items())
         out.append(Value::dictionary({{"classname", item["classname"]}, {"description", item["description"]}}));
     return arrayResult(out);
 }
 
 Value serviceItem(StandinServer& server, const Request& r) {
     const std::string name = r.field("classname");
-    for (const auto& item : server.data("zcsys")["items"].items())
+    const Value data = server.data("zcsys");
+    for (const auto& item : data["items"].items())
         if (item["classname"].stringValue() == name)
             return Value::dictionary({{"classname", item["classname"]}, {"contents", item["contents"]}});
     return Value::dictionary({{"classname", name}, {"contents", ""}});

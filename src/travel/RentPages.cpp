@@ -6,6 +6,7 @@
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/draw/Image.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/Button.h"
 #include "platform/view/ClassRegistry.h"
@@ -39,6 +40,14 @@ void grow(const std::shared_ptr<View>& view, double by) {
 }
 
 std::string textOf(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
+
+// A vehicle picture frame, showing the section's own picture until (or unless) a photo loads.
+std::shared_ptr<MkqImageView> photoView(double x, bool placeholderOnly = false) {
+    auto image = std::make_shared<MkqImageView>(Rect(x, 60, 320, 200));
+    if (placeholderOnly) image->setContentMode(ContentMode::Center);
+    image->setDefaultImage(Image::named("kel_rent.png"));
+    return image;
+}
 
 // "result" "array" of a reply; anything that is not a list counts as none.
 Value resultArray(const Value& json) {
@@ -322,17 +331,14 @@ void PhotosViewController::setImageUrls(const Value& pictures) {
     for (auto sub : std::vector<std::shared_ptr<View>>(m_scrollView->subviews())) sub->removeFromSuperview();
     double x = 0;
     for (const auto& picture : m_imageUrls.items()) {
-        auto image = std::make_shared<MkqImageView>(Rect(x, 60, 320, 200));
-        image->initial();
+        auto image = photoView(x);
         image->setImageURL(textOf(picture["pic"]));
         m_scrollView->addSubview(image);
         x += 320;
     }
     if (m_imageUrls.count() == 0) {
         // nothing to page through: the default picture, and no dots
-        auto image = std::make_shared<MkqImageView>(Rect(0, 60, 320, 200));
-        image->initial();
-        m_scrollView->addSubview(image);
+        m_scrollView->addSubview(photoView(0, true));
     }
     if (m_pageControl) {
         m_pageControl->setHidden(m_imageUrls.count() < 2);
