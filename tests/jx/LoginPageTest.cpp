@@ -5,6 +5,7 @@
 
 #include "jx/JxMainViewController.h"
 #include "net/DataCacheManager.h"
+#include "net/JxWebServiceAsk.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Settings.h"
 #include "platform/view/Switch.h"
@@ -372,6 +373,23 @@ TEST_F(LoginPageTest, EmptyOrBrokenSchoolListIsToldAndAskedAgainNextTime) {
     EXPECT_EQ(broken->schools().count(), 0u);
     fillAndLogin(broken, "S2024001", "Jx#demo1");
     EXPECT_EQ(toast(), "无法获取您要登录的驾校信息");
+}
+
+// The school list is stored under the key a cached "getSchools" ask of the module forms, so
+// the booking page that needs the list later is answered from memory.
+TEST_F(LoginPageTest, SchoolListIsSharedWithTheModulesCachedAsk) {
+    ASSERT_TRUE(openLogin());
+    struct Receiver : HttpServiceJsonDelegate {
+        Value reply;
+        void requestJsonFinished(const Value& json, const std::string&) override { reply = json; }
+    };
+    auto receiver = std::make_shared<Receiver>();
+    auto ask = std::make_shared<JxWebServiceAsk>();
+    ask->setDelegate(receiver);
+    ask->setAction("getSchools");
+    ask->asynAskFromCached(Value::dictionary());
+    EXPECT_EQ(receiver->reply["result"]["array"].count(), 3u);  // at once, inside the ask
+    EXPECT_EQ(standin().requestsFor("jx/getSchools").size(), 1u);
 }
 
 }  // namespace
