@@ -10,6 +10,7 @@ void installModules(StandinServer& server) {
     installCommon(server);
     installImages(server);
     installZcsys(server);
+    installJx(server);
 }
 
 }  // namespace qy::standin

@@ -133,5 +133,9 @@ void installSitePages(StandinServer& server);
 void installImages(StandinServer& server);
 // The charter and rental module "zcsys".
 void installZcsys(StandinServer& server);
+// One of those pictures by file name ("coach1.png"), or a 404.
+Reply pictureReply(const std::string& name);
+// Module "jx": the driving schools, their logins and the coach photos beneath each school.
+void installJx(StandinServer& server);
 
 }  // namespace qy::standin
