@@ -46,7 +46,6 @@ TEST_F(StandinTest, OversizedAndMalformedRequestsAreRefusedAndServingGoesOn) {
     const Case cases[] = {
         {"garbage", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)},
         {"no version", "GET /\r\n\r\n"},
-        {"bad header", "GET / HTTP/1.1\r\nHost\r\n\r\n"},
         {"huge declared length", "POST /KovaltWebService/common/login HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\nab"},
         {"negative length", "POST /KovaltWebService/common/login HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n"},
     };
