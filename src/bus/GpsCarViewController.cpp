@@ -1,6 +1,7 @@
 #include "bus/GpsCarViewController.h"
 
 #include "bus/BusText.h"
+#include "bus/LineHeader.h"
 #include "bus/ScData.h"
 #include "net/DataAskKey.h"
 #include "net/DataCacheManager.h"
@@ -26,7 +27,6 @@ using namespace platform;
 namespace {
 
 constexpr size_t kTimetableBreakAfter = 34;
-constexpr double kEndLabelRise = 21;
 
 std::string orDash(const Value& v) {
     std::string s = v.stringValue();
@@ -95,11 +95,11 @@ void GpsCarViewController::viewDidLoad() {
 
 void GpsCarViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    m_onScreen = true;
+    m_away = false;
 }
 
 void GpsCarViewController::viewWillDisappear(bool animated) {
-    m_onScreen = false;
+    m_away = true;
     BaseViewController::viewWillDisappear(animated);
 }
 
@@ -151,18 +151,18 @@ void GpsCarViewController::positionsReplied(const Value& json, uint64_t serial, 
         Log::debug("bus", "positions of an earlier ask dropped");
         return;
     }
-    if (m_onScreen) LoadingView::hideWithAnimated(true);
+    if (!m_away) LoadingView::hideWithAnimated(true);
     if (auto r = ServiceResponse::initWithJson(json)) {
         const Value lists = r->result()["lists"];
         m_carsGps = lists.isArray() ? lists : Value::array();
     }
     reloadData();
-    if (m_carsGps.count() == 0 && m_onScreen) ToastView::me()->show("查找不到当前路线车辆GPS信息", kToastSeconds);
+    if (m_carsGps.count() == 0 && !m_away) ToastView::me()->show("查找不到当前路线车辆GPS信息", kToastSeconds);
 }
 
 void GpsCarViewController::positionsFailed(uint64_t serial) {
     if (serial != m_positionsSerial) return;
-    if (m_onScreen) {
+    if (!m_away) {
         LoadingView::hideWithAnimated(true);
         ToastView::me()->show("服务响应失败", kToastSeconds);
     }
@@ -194,9 +194,9 @@ void GpsCarViewController::requestError(const ServiceError& error, const std::st
         if (m_runPathInfo.isDict()) return;
         showQuerying(false);
         if (m_caloutLable) m_caloutLable->setText("");
-        if (m_onScreen) ToastView::me()->show("服务响应失败", kToastSeconds);
+        if (!m_away) ToastView::me()->show("服务响应失败", kToastSeconds);
     }
-    if (m_onScreen) LoadingView::hideWithAnimated(true);
+    if (!m_away) LoadingView::hideWithAnimated(true);
 }
 
 void GpsCarViewController::reloadData() {
@@ -207,33 +207,12 @@ void GpsCarViewController::reloadData() {
     const Value list = m_runPathInfo[m_flag ? "shangxing" : "xiaxing"];
     m_runPathOfFlag = list.isArray() ? list : Value::array();
 
-    if (m_runPathInfo["roundRunPath"].description() == "0" && m_changeRound && m_roundImg && !m_changeRound->isHidden()) {
-        auto button = m_changeRound;
-        auto image = m_roundImg;
-        image->setAlpha(0);
-        image->setHidden(false);
-        button->setHidden(true);
-        View::animate(0.5, [image] { image->setAlpha(1); });
-    }
-
-    if (m_startLable && m_endLable) {
-        auto start = m_startLable, end = m_endLable;
-        const Rect startHome = m_startHome, endHome = m_endHome;
-        std::weak_ptr<GpsCarViewController> weak = std::static_pointer_cast<GpsCarViewController>(shared_from_this());
-        View::animate(1.0, 0, AnimationCurve::EaseIn, {}, [=] {
-            start->setFrame(Rect(startHome.x(), startHome.y() - kEndLabelRise, startHome.width(), startHome.height()));
-            end->setFrame(Rect(endHome.x(), endHome.y() - kEndLabelRise, endHome.width(), endHome.height()));
-        }, [=](bool) {
-            View::animate(0.2, 0, AnimationCurve::EaseIn, {}, [=] {
-                start->setFrame(startHome);
-                end->setFrame(endHome);
-            });
-            auto self = weak.lock();
-            const Value stations = self ? self->m_runPathOfFlag : Value();
-            start->setText(stations.count() ? stations[size_t(0)]["busStationName"].stringValue() : "");
-            end->setText(stations.count() ? stations[stations.count() - 1]["busStationName"].stringValue() : "");
-        });
-    }
+    if (m_runPathInfo["roundRunPath"].description() == "0") bus::showLoopMark(m_changeRound, m_roundImg);
+    std::weak_ptr<GpsCarViewController> weak = std::static_pointer_cast<GpsCarViewController>(shared_from_this());
+    bus::animateTerminals(m_startLable, m_endLable, m_startHome, m_endHome, [weak] {
+        auto self = weak.lock();
+        return self ? self->m_runPathOfFlag : Value();
+    });
 
     if (!m_treeNodeView) return;
     m_treeNodeView->setTreeNodeArray(m_runPathOfFlag);

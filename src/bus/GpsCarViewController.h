@@ -96,8 +96,6 @@ private:
     void positionsFailed(uint64_t serial);
     void stationsReplied(const platform::Value& json);
     void showQuerying(bool on);
-    // A reply that lands after the page left must not touch what another page shows.
-    bool onScreen() const { return m_onScreen; }
 
     platform::Value m_runPath;
     platform::Value m_runPathInfo;
@@ -108,7 +106,8 @@ private:
     platform::Value m_curretnTag;
     platform::Value m_currentname;
     int m_want = 0;
-    bool m_onScreen = false;
+    // Left or covered by another page: its replies must not touch what that page shows.
+    bool m_away = false;
     bool m_askingStations = false;
     uint64_t m_positionsSerial = 0;
     platform::Rect m_startHome;
