@@ -199,6 +199,12 @@ TEST_F(StationStripTest, TheSelectedStationIsCentredButNeverBeforeTheStart) {
     strip->layoutIfNeeded();
     RunLoop::main().advance(1.0);  // the scroll is animated
     EXPECT_DOUBLE_EQ(strip->contentOffset().x, node->frame().x() - (320 - node->frame().width()) / 2);
+    // Only what shows is drawn: nodes far off the visible band are hidden until scrolled to.
+    EXPECT_FALSE(node->isHidden());
+    EXPECT_TRUE(strip->startNode()->isHidden());
+    strip->setContentOffset(Point{0, 0});
+    EXPECT_FALSE(strip->startNode()->isHidden());
+    EXPECT_TRUE(node->isHidden());
 }
 
 }  // namespace
