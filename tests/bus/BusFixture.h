@@ -10,6 +10,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Value.h"
+#include "platform/net/HttpClient.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/ViewController.h"
@@ -54,6 +55,12 @@ protected:
         ASSERT_NE(nav, nullptr);
         nav->pushViewController(page, false);
         platform::RunLoop::main().runUntilIdle();
+    }
+    // No transfer running or waiting: every reply asked for so far has been delivered.
+    bool idle(double seconds = 10) {
+        return waitFor([] { return platform::HttpClient::shared().activeTransfers() == 0 &&
+                                   platform::HttpClient::shared().queuedTransfers() == 0; },
+                       seconds);
     }
     // Shown and not fading out.
     static bool busy() {

@@ -6,7 +6,6 @@
 #include "BusFixture.h"
 #include "bus/GpsCarViewController.h"
 #include "bus/ScData.h"
-#include "platform/net/HttpClient.h"
 #include "platform/view/Button.h"
 
 namespace qy::bustest {
@@ -43,10 +42,6 @@ protected:
                                                        record["busStationId"], record["curName"]);
         push(page);
         return page;
-    }
-    bool idle(double seconds = 10) {
-        return waitFor([] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; },
-                       seconds);
     }
     static std::string firstStation(const std::shared_ptr<GpsCarViewController>& page) {
         auto node = page->treeNodeView()->startNode();

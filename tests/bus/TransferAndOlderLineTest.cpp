@@ -6,7 +6,6 @@
 #include "bus/FanganViewController.h"
 #include "bus/GpsCarViewController.h"
 #include "bus/GpsViewController.h"
-#include "platform/net/HttpClient.h"
 #include "net/DataCacheManager.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/TableView.h"
@@ -23,9 +22,6 @@ protected:
     void TearDown() override {
         standin::installCommon(standin());  // a test may have replaced an action
         BusPageTest::TearDown();
-    }
-    bool idle() {
-        return waitFor([] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; });
     }
     std::shared_ptr<FanganViewController> plans(const std::string& start, const std::string& end) {
         auto page = FanganViewController::initWithName("FanganViewController", nullptr, start, end);
