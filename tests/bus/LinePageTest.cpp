@@ -201,6 +201,20 @@ TEST_F(LinePageTest, PositionsRepliesOfAnyShapeAreSurvivedAndTold) {
     EXPECT_FALSE(busy());
 }
 
+TEST_F(LinePageTest, PositionsLaterThanTheClientsTimeOutAreToldAsAFailure) {
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 12});
+    hideToast();
+    page->queryGps();
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }, 15));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(page->carsGps().count(), 6u);  // drawn again with the buses it held
+    EXPECT_EQ(page->caloutLable()->text(), "共有6辆车");
+    standin().clearFaults();
+}
+
 TEST_F(LinePageTest, StationDataOfTheWrongShapeDrawsAnEmptyStrip) {
     replaceAction("searchSSR", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"shangxing", "x"}})}}));
     auto page = open(line1(true));
