@@ -359,8 +359,10 @@ Focused focus(const std::shared_ptr<View>& field) {
 
 bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& text, bool asOneReplacement) {
     if (!isVisible(field)) return false;
-    auto [tf, tv] = focus(field);
-    if (!tf && !tv) return false;
+    Focused focused = focus(field);
+    if (!focused) return false;
+    auto tf = focused.tf;
+    auto tv = focused.tv;
     auto insert = [&](const std::string& s) { return tf ? tf->insertText(s) : tv->insertText(s); };
     if (asOneReplacement) {
         insert(text);
@@ -387,8 +389,10 @@ bool Driver::typeText(const std::string& fieldTextOrPlaceholder, const std::stri
 
 bool Driver::replaceText(const std::shared_ptr<View>& field, const std::string& text) {
     if (!isVisible(field)) return false;
-    auto [tf, tv] = focus(field);
-    if (!tf && !tv) return false;
+    Focused focused = focus(field);
+    if (!focused) return false;
+    auto tf = focused.tf;
+    auto tv = focused.tv;
     auto current = [&] { return tf ? tf->text() : tv->text(); };
     // one delete per character; a field that refuses a delete keeps the rest
     for (size_t n = characters(current()).size(); n > 0 && !current().empty(); --n) {
