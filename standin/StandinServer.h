@@ -128,5 +128,7 @@ void installCommon(StandinServer& server);
 void installSitePages(StandinServer& server);
 // Pictures under "/images/" (coach and vehicle photos).
 void installImages(StandinServer& server);
+// Driving school: lesson booking and the student's bookings.
+void installJxBooking(StandinServer& server);
 
 }  // namespace qy::standin
