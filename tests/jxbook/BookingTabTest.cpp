@@ -89,7 +89,8 @@ TEST_F(BookingTabTest, ACoachListsHoursAndAnHourListsCoachesEachClearingTheOther
     EXPECT_EQ(page->timeCell()->second()->text(), "");
     EXPECT_EQ(page->resultList().count(), 0u);
     EXPECT_FALSE(page->tableView1()->isVisibleOnScreen());
-    ASSERT_TRUE(waitFor([&] { return page->teachers().count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return page->teachers().count() > 0 && page->times().count() > 0; }));
+    ASSERT_TRUE(waitForRequests("jx/getTime", 2));
     EXPECT_EQ(lastForm("jx/getTime")["strDate"].stringValue(), day(2));
 }
 
