@@ -241,9 +241,12 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
 }
 
 void JxYyComViewController::requestError(const ServiceError&, const std::string& address) {
-    if (isReplyTo(address, "jx", "precontract")) m_committing = false;
+    const bool isCommit = isReplyTo(address, "jx", "precontract");
+    if (isCommit) m_committing = false;
     if (m_closed) return;
     LoadingView::hideWithAnimated(true);
+    // A check or commit that never got an answer would otherwise look like nothing happened.
+    if (isCommit || isReplyTo(address, "jx", "checkPrecontract")) ToastView::me()->show(jx::kRequestFailed, 3.0);
 }
 
 int JxYyComViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {

@@ -29,7 +29,7 @@ constexpr double kOldRowHeight = 110;
 std::optional<Value> bookingsOf(const Value& json) {
     auto response = ServiceResponse::initWithJson(json);
     if (!response) {
-        ToastView::me()->show("获取预约信息失败", 3.0);
+        ToastView::me()->show(jx::kBookingsFailed, 3.0);
         return std::nullopt;
     }
     const Value list = response->result()["array"];
@@ -136,8 +136,10 @@ void JxYyQueryViewController::requestJsonFinished(const Value& json, const std::
 
 void JxYyQueryViewController::requestError(const ServiceError&, const std::string&) {
     LoadingView::hideWithAnimated(true);
-    // Quiet re-asks, a few in the tab's whole life; each appearance still asks once.
+    // Quiet re-asks, a few in the tab's whole life; each appearance still asks once. Once
+    // they are spent the user is told, rather than left with an empty list.
     if (m_errorCount < kMaxRetries) refreshPrecontract(nullptr);
+    else ToastView::me()->show(jx::kBookingsFailed, 3.0);
     ++m_errorCount;
 }
 
@@ -201,7 +203,10 @@ void PreListViewController::requestJsonFinished(const Value& json, const std::st
     if (m_tableView) m_tableView->reloadData();
 }
 
-void PreListViewController::requestError(const ServiceError&, const std::string&) { LoadingView::hideWithAnimated(true); }
+void PreListViewController::requestError(const ServiceError&, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show(jx::kBookingsFailed, 3.0);
+}
 
 int PreListViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
     return int(m_preYyList.count());

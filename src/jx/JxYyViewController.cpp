@@ -215,7 +215,8 @@ void JxYyViewController::requestJsonFinished(const Value& json, const std::strin
 
 void JxYyViewController::requestError(const ServiceError&, const std::string& address) {
     LoadingView::hideWithAnimated(true);
-    if (isReplyTo(address, "jx", "getDate")) ToastView::me()->show("查询预约日期出错!", 3.0);
+    // The lists keep what they held; the user learns why nothing changed.
+    ToastView::me()->show(isReplyTo(address, "jx", "getDate") ? "查询预约日期出错!" : jx::kRequestFailed, 3.0);
 }
 
 void JxYyViewController::reloadResult() {

@@ -125,7 +125,7 @@ void MyInfoViewController::requestJsonFinished(const Value& json, const std::str
     if (!isReplyTo(address, "jx", "getPrecontractList")) return;
     auto response = ServiceResponse::initWithJson(json);
     if (!response) {
-        ToastView::me()->show("获取预约信息失败", 3.0);
+        ToastView::me()->show(jx::kBookingsFailed, 3.0);
         return;
     }
     const Value list = response->result()["array"];
@@ -152,6 +152,11 @@ void MyInfoViewController::requestJsonFinished(const Value& json, const std::str
         }
         if (m_scrollView) m_scrollView->setContentSize(Size{width, (m_tableView ? m_tableView->frame().height() : 0) + 20});
     }
+}
+
+void MyInfoViewController::requestError(const ServiceError&, const std::string& address) {
+    // A dead service or a time-out is told as a reply that is no list.
+    if (isReplyTo(address, "jx", "getPrecontractList")) ToastView::me()->show(jx::kBookingsFailed, 3.0);
 }
 
 void MyInfoViewController::precontractCellClicked(PreconstractListCell&, int) {

@@ -36,7 +36,8 @@ class MyInfoViewController : public BaseTabViewController,
                              public PreconstractListCellDelegate,
                              public platform::TableViewDataSource,
                              public platform::TableViewHeightForRow,
-                             public HttpServiceJsonDelegate {
+                             public HttpServiceJsonDelegate,
+                             public HttpServiceErrorDelegate {
     QY_CLASS(MyInfoViewController, BaseTabViewController)
 public:
     static constexpr int kInfoRows = 10;
@@ -73,6 +74,7 @@ public:
     double tableViewHeightForRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    void requestError(const ServiceError& error, const std::string& address) override;
 
 private:
     std::shared_ptr<JxWebServiceAsk> m_ask;

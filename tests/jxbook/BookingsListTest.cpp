@@ -107,7 +107,7 @@ TEST_F(BookingsListTest, FailedAsksAreRepeatedFourTimesInTheTabsLife) {
     pump(0.5);
     driver().advance(1.0);
     EXPECT_EQ(count("jx/getPrecontractList"), 5u);
-    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(toast(), "获取预约信息失败");  // once the re-asks are spent
     EXPECT_FALSE(busyShown());
     // each later appearance still asks once, without re-asks
     nav()->popViewController(false);
@@ -157,6 +157,22 @@ TEST_F(BookingsListTest, TheStudentPageShowsTheRecordAndTheNearestBookingFromTom
         EXPECT_EQ(again->nearLabel()->isHidden(), c.nearest.empty());
         EXPECT_EQ(again->tableView()->frame().y(), c.nearest.empty() ? 2 : 162);
         standin().clearRequests();
+    }
+}
+
+TEST_F(BookingsListTest, TheStudentPageSaysWhenTheBookingsCannotBeHad) {
+    standin::Fault timeOut;
+    timeOut.notJson = true;
+    standin::Fault dead;
+    dead.dropConnection = true;
+    for (const auto& fault : {timeOut, dead}) {
+        ToastView::me()->hidden();
+        standin().setFault("jx/getPrecontractList", fault);
+        auto page = openTab<MyInfoViewController>();
+        ASSERT_TRUE(waitFor([] { return toast() == "获取预约信息失败"; })) << screen();
+        EXPECT_TRUE(page->nearPreInfo().isNull());
+        EXPECT_EQ(MyInfoViewController::rowValue(0), "王一帆");
+        nav()->popViewController(false);
     }
 }
 

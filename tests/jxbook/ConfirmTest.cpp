@@ -188,6 +188,26 @@ TEST_F(ConfirmTest, CancelModeCancelsTheBookingAndARefusedCheckCancelsAtOnce) {
     EXPECT_FALSE(refused->button1()->isEnabled());
 }
 
+TEST_F(ConfirmTest, AFailedCheckOrCommitIsTold) {
+    standin::Fault dead;
+    dead.dropConnection = true;
+    standin().setFault("jx/checkPrecontract", dead);
+    auto page = openSlot("T01", "王建国", "14:00");
+    ASSERT_TRUE(waitFor([] { return toast() == "服务请求失败，请稍候再试!"; })) << screen();
+    EXPECT_FALSE(page->button1()->isEnabled());
+    EXPECT_FALSE(busyShown());
+    nav()->popViewController(false);
+
+    standin().clearFaults();
+    standin().setFault("jx/precontract", dead);
+    ToastView::me()->hidden();
+    auto again = openSlot("T01", "王建国", "14:00");
+    ASSERT_TRUE(waitFor([&] { return again->button1()->isEnabled(); }));
+    ASSERT_TRUE(driver().tap(again->button1()));
+    ASSERT_TRUE(waitFor([] { return toast() == "服务请求失败，请稍候再试!"; }));
+    EXPECT_FALSE(again->committing());  // and may be tapped again
+}
+
 TEST_F(ConfirmTest, AReplyForAPageThatWasLeftShowsAndSendsNothing) {
     standin().addAction("jx", "checkPrecontract", [](const standin::Request&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
