@@ -61,8 +61,7 @@ TEST_F(ConfirmTest, BookingWithTheShuttleAtTheSchoolThatRunsIt) {
               R"({"strStuId":"S2024002","strId":"S)" + day(1) + R"(/T01/08:00","strTeaNo":"T01","strDate":")" + day(1) +
                   R"(","strTime":"08:00","strStage":"场内训练"})");
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 4);
-    ASSERT_TRUE(page->busCell());
-    ASSERT_TRUE(waitFor([&] { return page->busCell()->buses().count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return page->busCell() && page->busCell()->buses().count() == 2; }));
     EXPECT_EQ(page->busCell()->busPicker()->currentTitle(), "1号班车 火车站北广场");
     EXPECT_EQ(page->button1()->frame().y(), 267);
 
