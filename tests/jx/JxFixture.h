@@ -45,6 +45,8 @@ class JxTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // Tests may replace a jx action; every test starts with the module as it is.
+        standin::installJx(standin());
         platform::setBindingFaultHandler([](const std::string& m) { ADD_FAILURE() << m; });
         registerMissingPages();
         ToastView::me()->hidden();
