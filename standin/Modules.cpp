@@ -12,6 +12,7 @@ void installModules(StandinServer& server) {
     installImages(server);
     installZcsys(server);
     installJx(server);
+    installJxBooking(server);
 }
 
 }  // namespace qy::standin

@@ -139,5 +139,7 @@ void installZcsys(StandinServer& server);
 Reply pictureReply(const std::string& name);
 // Module "jx": the driving schools, their logins and the coach photos beneath each school.
 void installJx(StandinServer& server);
+// Driving school: lesson booking and the student's bookings.
+void installJxBooking(StandinServer& server);
 
 }  // namespace qy::standin
