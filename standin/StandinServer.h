@@ -128,5 +128,9 @@ void installCommon(StandinServer& server);
 void installSitePages(StandinServer& server);
 // Pictures under "/images/" (coach and vehicle photos).
 void installImages(StandinServer& server);
+// Coach tickets ("wszf"), the ticket site's sign-in and search page.
+void installWszf(StandinServer& server);
+// The taxi partner's web app.
+void installTaxi(StandinServer& server);
 
 }  // namespace qy::standin
