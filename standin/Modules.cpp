@@ -11,6 +11,7 @@ void installModules(StandinServer& server) {
     installImages(server);
     installWszf(server);
     installTaxi(server);
+    installJx(server);
 }
 
 }  // namespace qy::standin

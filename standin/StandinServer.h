@@ -132,5 +132,9 @@ void installImages(StandinServer& server);
 void installWszf(StandinServer& server);
 // The taxi partner's web app.
 void installTaxi(StandinServer& server);
+// One of those pictures by file name ("coach1.png"), or a 404.
+Reply pictureReply(const std::string& name);
+// Module "jx": the driving schools, their logins and the coach photos beneath each school.
+void installJx(StandinServer& server);
 
 }  // namespace qy::standin

@@ -12,6 +12,8 @@ using namespace platform;
 void TickLoginViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     m_loginCell = std::dynamic_pointer_cast<JXLoginInputCell>(InterfaceFile::firstTopLevelObject("JXLoginInputCell").view);
+    // The row is the school login's; here it asks for the ticket account.
+    if (m_loginCell && m_loginCell->user()) m_loginCell->user()->setPlaceholder("晴屿e站账号");
     auto self = std::dynamic_pointer_cast<TickLoginViewController>(shared_from_this());
     if (auto bar = toolBar()) {
         bar->setDelegate(std::weak_ptr<KeyBoardWithToolBarDelegate>(self));

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "jx/JXLoginInputCell.h"
+#include "jx/JXLoginCells.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/TableView.h"
 #include "tickets/TicketLogin.h"
