@@ -17,6 +17,11 @@ WebView::ScriptHandler& sharedScriptHandler() {
     return handler;
 }
 
+WebView::ScriptObserver& scriptObserver() {
+    static WebView::ScriptObserver observer;
+    return observer;
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -271,8 +276,11 @@ std::optional<WebView::AppMessage> WebView::parseAppMessage(const std::string& s
     return AppMessage{*kind, *text};
 }
 
+void WebView::setScriptObserver(ScriptObserver o) { scriptObserver() = std::move(o); }
+
 std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     m_scripts.push_back(script);
+    if (auto& observer = scriptObserver()) observer(*this, script);
     if (auto message = parseAppMessage(script)) {
         if (m_loading) m_pendingMessages.push_back(*message);
         else if (hasAppMessageReceiver(m_html)) m_received.push_back(*message);
@@ -518,12 +526,23 @@ std::string WebView::resolveUrl(const std::string& base, const std::string& ref)
 }
 
 std::string WebView::dumpText() const {
+    // addresses as the log shows them: a password or key in a query is masked
     std::string out = "web: ";
-    // a password or key in an address is shown as the log shows it
     if (m_loading) out += "(loading) " + Log::redact(m_requestUrl);
     else out += Log::redact(m_pageUrl.empty() ? m_requestUrl : m_pageUrl);
     if (!m_title.empty()) out += " \"" + m_title + "\"";
-    for (const auto& m : m_received) out += " | received " + m.kind + " " + m.text;
+    if (m_loading) return out;
+    // what the page says, then where it links to
+    size_t at = 0;
+    while (at < m_text.size()) {
+        size_t nl = m_text.find('\n', at);
+        std::string line = m_text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (line.find_first_not_of(" \t") != std::string::npos) out += "\n  " + line;
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    for (const auto& link : m_links) out += "\n  link: " + link.text + " \u2192 " + Log::redact(link.url);
+    for (const auto& m : m_received) out += "\n  received: " + m.kind + " " + m.text;
     return out;
 }
 

@@ -3,7 +3,7 @@
 // type), tells did-start, fetches the page with the HTTP client (GET) off the main loop and
 // then tells did-finish, or did-fail for a transport failure or an address it cannot fetch.
 // A load replaced by a newer one before its page arrived is dropped quietly. The page is not run: the view keeps its address, <title>, visible text and links
-// for the screen dump and the driver. JavaScript asked of the page is recorded, and a hook
+// for the screen dump (one line per line of text, "link: TEXT → ADDRESS" per link) and the driver. JavaScript asked of the page is recorded, and a hook
 // (a test's or the stand-in's page logic) may answer it. There is no script engine; the one
 // call pages here listen for, the app's message to a web app (AppMsg.msgArrived('kind',
 // 'text') with two string literals), is handed to the page when the page declares an
@@ -103,6 +103,9 @@ public:
     const std::vector<AppMessage>& receivedMessages() const { return m_received; }
     // The two arguments of an AppMsg.msgArrived call made of two string literals, or none.
     static std::optional<AppMessage> parseAppMessage(const std::string& script);
+    // Told of every script any web view is asked to run (the program prints them).
+    using ScriptObserver = std::function<void(WebView&, const std::string& script)>;
+    static void setScriptObserver(ScriptObserver o);
 
     std::string dumpText() const override;
     bool dumpsSubviews() const override { return false; }

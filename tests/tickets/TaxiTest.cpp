@@ -101,7 +101,7 @@ TEST_F(TaxiTest, APositionRequestAsksWhenInUseOnlyAndIsAnsweredOnceInTheCLocale)
     // the page received it and the screen shows it
     ASSERT_EQ(page->webView()->receivedMessages().size(), 1u);
     EXPECT_EQ(page->webView()->receivedMessages()[0].kind, "_send_gps_data");
-    EXPECT_NE(screen().find("received _send_gps_data {\"lo\": 118.090000"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("received: _send_gps_data {\"lo\": 118.090000"), std::string::npos) << screen();
 
     // a second request is answered with the first fix after it
     driver().followLink(page->webView(), base() + "/taxi/app/_get_gps_data");

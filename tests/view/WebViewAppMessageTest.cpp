@@ -46,7 +46,7 @@ TEST(WebViewAppMessageTest, APageWithAReceiverGetsTheMessageAndTheDumpShowsIt) {
     ASSERT_EQ(web->receivedMessages().size(), 2u);
     EXPECT_EQ(web->receivedMessages()[0].text, "sent while loading");
     const std::string dump = web->dumpText();
-    EXPECT_NE(dump.find("received k v"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("received: k v"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("secret"), std::string::npos) << dump;
 
     // a page without a receiver hears nothing; a new page starts with nothing
