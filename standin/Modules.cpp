@@ -11,6 +11,8 @@ void installModules(StandinServer& server) {
     installBus(server);
     installImages(server);
     installZcsys(server);
+    installWszf(server);
+    installTaxi(server);
     installJx(server);
     installJxBooking(server);
 }

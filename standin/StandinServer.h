@@ -135,6 +135,10 @@ void installSitePages(StandinServer& server);
 void installImages(StandinServer& server);
 // The charter and rental module "zcsys".
 void installZcsys(StandinServer& server);
+// Coach tickets ("wszf"), the ticket site's sign-in and search page.
+void installWszf(StandinServer& server);
+// The taxi partner's web app.
+void installTaxi(StandinServer& server);
 // One of those pictures by file name ("coach1.png"), or a 404.
 Reply pictureReply(const std::string& name);
 // Module "jx": the driving schools, their logins and the coach photos beneath each school.

@@ -400,8 +400,11 @@ void drawWebPage(GraphicsContext& ctx, WebView& web) {
         ctx.drawText(web.pageTitle(), Rect(b.x() + 12, y, w, s.height), tf, Color::white(0.1));
         y += s.height + 10;
     }
-    if (!web.pageText().empty() && y < b.maxY()) {
-        ctx.drawText(web.pageText(), Rect(b.x() + 12, y, w, b.maxY() - y), Font::system(15), Color::white(0.2));
+    std::string text = web.pageText();
+    // what the page's message receiver was handed, as the page would show it
+    for (const auto& m : web.receivedMessages()) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
+    if (!text.empty() && y < b.maxY()) {
+        ctx.drawText(text, Rect(b.x() + 12, y, w, b.maxY() - y), Font::system(15), Color::white(0.2));
     }
     ctx.restoreState();
 }

@@ -20,6 +20,13 @@ struct LocationError {
     std::string description() const { return "LocationError(" + std::to_string(code) + "): " + message; }
 };
 
+// What the person allowed this app (the platform's numbering).
+enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, AuthorizedAlways = 3, AuthorizedWhenInUse = 4 };
+
+inline bool isAuthorized(AuthorizationStatus s) {
+    return s == AuthorizationStatus::AuthorizedAlways || s == AuthorizationStatus::AuthorizedWhenInUse;
+}
+
 struct Location {
     LocationCoordinate2D coordinate;
     double horizontalAccuracy = 5;  // metres

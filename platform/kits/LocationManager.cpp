@@ -24,8 +24,34 @@ void LocationManager::stopUpdatingLocation() {
     m_next.reset();
 }
 
+void LocationManager::requestWhenInUseAuthorization() {
+    auto src = source();
+    const AuthorizationStatus before = src->authorizationStatus();
+    std::weak_ptr<LocationManager> weak = weak_from_this();
+    src->requestWhenInUseAuthorization([weak, before](AuthorizationStatus now) {
+        auto self = weak.lock();
+        if (!self || now == before) return;
+        if (auto d = std::dynamic_pointer_cast<LocationManagerAuthorizationDelegate>(self->delegate()))
+            d->didChangeAuthorizationStatus(self, now);
+    });
+}
+
 void LocationManager::ask() {
     m_asked = source();
+    const AuthorizationStatus status = m_asked->authorizationStatus();
+    if (status == AuthorizationStatus::Denied || status == AuthorizationStatus::Restricted) {
+        // refused as the platform refuses: a failure from the loop, then asked again later
+        m_asked.reset();
+        std::weak_ptr<LocationManager> weak = weak_from_this();
+        m_next = RunLoop::main().after(0, [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_next.reset();
+            LocationError e{LocationError::Denied, "location services are not allowed for this app"};
+            self->answered(nullptr, &e);
+        });
+        return;
+    }
     std::weak_ptr<LocationManager> weak = weak_from_this();
     m_ticket = m_asked->requestLocation([weak](const Location* fix, const LocationError* error) {
         if (auto self = weak.lock()) self->answered(fix, error);

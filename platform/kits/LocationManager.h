@@ -1,7 +1,9 @@
 #pragma once
 // The platform's location manager over the location source: WGS-84 fixes for pages that
 // position without a map (the taxi page). While updating, it asks the source again after
-// each answer, every `updateInterval` seconds, until stopped.
+// each answer, every `updateInterval` seconds, until stopped. The source's authorisation
+// is the app's: a manager asks for it (while in use only) and tells its delegate when a
+// request changed it; updating while denied or restricted fails with Denied.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +33,12 @@ public:
     virtual void didFailWithError(const std::shared_ptr<LocationManager>& manager, const LocationError& error) = 0;
 };
 
+class LocationManagerAuthorizationDelegate : public virtual LocationManagerDelegate {
+public:
+    virtual void didChangeAuthorizationStatus(const std::shared_ptr<LocationManager>& manager,
+                                              AuthorizationStatus status) = 0;
+};
+
 class LocationManager : public std::enable_shared_from_this<LocationManager> {
 public:
     // The best accuracy the platform offers (metres; negative as the platform's constant).
@@ -46,6 +54,10 @@ public:
     void setDesiredAccuracy(double metres) { m_desiredAccuracy = metres; }
     double updateInterval() const { return m_updateInterval; }
     void setUpdateInterval(double seconds) { m_updateInterval = seconds > 0 ? seconds : 1; }
+
+    AuthorizationStatus authorizationStatus() const { return source()->authorizationStatus(); }
+    // Asks the person once; the delegate hears the new status when it changed.
+    void requestWhenInUseAuthorization();
 
     void startUpdatingLocation();
     void stopUpdatingLocation();

@@ -23,6 +23,29 @@ std::shared_ptr<LocationSource> LocationSource::shared() {
 
 void LocationSource::setShared(std::shared_ptr<LocationSource> source) { installed() = std::move(source); }
 
+void LocationSource::requestWhenInUseAuthorization(AuthorizationCallback callback) {
+    const bool undecided = *m_authorization == AuthorizationStatus::NotDetermined;
+    const AuthorizationStatus answer = undecided ? answerToRequest() : *m_authorization;
+    RunLoop::main().after(undecided ? authorizationDelay() : 0,
+                          [status = m_authorization, undecided, answer, callback = std::move(callback)] {
+                              // the first answer decides; a second request asked meanwhile hears it
+                              if (undecided && *status == AuthorizationStatus::NotDetermined) *status = answer;
+                              if (callback) callback(*status);
+                          });
+}
+
+AuthorizationStatus ConfiguredLocationSource::answerToRequest() {
+    const std::string answer = Settings::shared().get(kAuthorizationKey).stringValue();
+    if (answer == "denied") return AuthorizationStatus::Denied;
+    if (answer == "restricted") return AuthorizationStatus::Restricted;
+    return AuthorizationStatus::AuthorizedWhenInUse;
+}
+
+void ScriptedLocationSource::requestWhenInUseAuthorization(AuthorizationCallback callback) {
+    ++m_authorizationRequests;
+    LocationSource::requestWhenInUseAuthorization(std::move(callback));
+}
+
 // --- configured ---
 
 std::optional<LocationCoordinate2D> ConfiguredLocationSource::parse(const std::string& text) {

@@ -25,7 +25,14 @@ class LocationSource {
 public:
     // Exactly one of fix / error is set.
     using Callback = std::function<void(const Location* fix, const LocationError* error)>;
+    using AuthorizationCallback = std::function<void(AuthorizationStatus status)>;
     virtual ~LocationSource() = default;
+
+    // What the person allowed the app; starts undecided.
+    AuthorizationStatus authorizationStatus() const { return *m_authorization; }
+    // Asks the person to allow positions while the app is in use. The answer comes later on
+    // the main loop; a status already decided is answered as it stands.
+    virtual void requestWhenInUseAuthorization(AuthorizationCallback callback);
 
     // Asks for one fix; returns a ticket for cancel().
     virtual uint64_t requestLocation(Callback callback) = 0;
@@ -35,14 +42,25 @@ public:
     static std::shared_ptr<LocationSource> shared();
     // None restores the configured source.
     static void setShared(std::shared_ptr<LocationSource> source);
+
+protected:
+    // The person's answer to a request (undecided: no answer yet).
+    virtual AuthorizationStatus answerToRequest() { return AuthorizationStatus::AuthorizedWhenInUse; }
+    virtual double authorizationDelay() const { return 0; }
+    // Shared with answers on their way, which may arrive after the source has gone.
+    std::shared_ptr<AuthorizationStatus> m_authorization =
+        std::make_shared<AuthorizationStatus>(AuthorizationStatus::NotDetermined);
 };
 
 // Answers from the `simulatedLocation` setting after a short delay, as a receiver would
-// after a moment. A malformed or out-of-range setting is a failure, not a position.
+// after a moment. A malformed or out-of-range setting is a failure, not a position. The
+// person allows positions unless the `locationAuthorization` setting says "denied" or
+// "restricted".
 class ConfiguredLocationSource : public LocationSource {
 public:
     static constexpr const char* kSettingKey = "simulatedLocation";
     static constexpr const char* kDefaultPosition = "24.48,118.09";
+    static constexpr const char* kAuthorizationKey = "locationAuthorization";
     ConfiguredLocationSource() = default;
     ~ConfiguredLocationSource() override;
 
@@ -52,6 +70,10 @@ public:
     // "lat,lon" in decimal degrees; none when malformed or out of range.
     static std::optional<LocationCoordinate2D> parse(const std::string& text);
     void setDelay(double seconds) { m_delay = seconds; }
+
+protected:
+    AuthorizationStatus answerToRequest() override;
+    double authorizationDelay() const override { return m_delay; }
 
 private:
     double m_delay = 0.3;
@@ -72,7 +94,17 @@ public:
     void pushFailure(LocationError error, double delay = 0);
 
     size_t requestCount() const { return m_requests; }
+
+    // The status as if decided earlier, and how the person answers the next request.
+    void setAuthorizationStatus(AuthorizationStatus s) { *m_authorization = s; }
+    void setAuthorizationAnswer(AuthorizationStatus s) { m_answer = s; }
+    size_t authorizationRequestCount() const { return m_authorizationRequests; }
+    void requestWhenInUseAuthorization(AuthorizationCallback callback) override;
+
     size_t pendingCount() const { return m_waiting.size() + m_timers.size(); }
+
+protected:
+    AuthorizationStatus answerToRequest() override { return m_answer; }
 
 private:
     struct Outcome {
@@ -88,6 +120,8 @@ private:
     std::map<uint64_t, std::shared_ptr<Timer>> m_timers;
     uint64_t m_next = 1;
     size_t m_requests = 0;
+    AuthorizationStatus m_answer = AuthorizationStatus::AuthorizedWhenInUse;
+    size_t m_authorizationRequests = 0;
 };
 
 }  // namespace platform

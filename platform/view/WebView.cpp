@@ -219,11 +219,72 @@ void WebView::layoutSubviews() {
 
 void WebView::setSharedScriptHandler(ScriptHandler h) { sharedScriptHandler() = std::move(h); }
 
+namespace {
+
+// A JavaScript string literal at `pos` (after blanks); pos moves past it.
+std::optional<std::string> stringLiteral(const std::string& s, size_t& pos) {
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+    if (pos >= s.size() || (s[pos] != '\'' && s[pos] != '"')) return std::nullopt;
+    const char quote = s[pos++];
+    std::string out;
+    while (pos < s.size()) {
+        char c = s[pos++];
+        if (c == quote) return out;
+        if (c == '\n') return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos >= s.size()) return std::nullopt;
+        char e = s[pos++];
+        switch (e) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        default: out += e; break;  // \' \" \\ and the rest stand for themselves
+        }
+    }
+    return std::nullopt;
+}
+
+bool skipSymbol(const std::string& s, size_t& pos, char symbol) {
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+    if (pos >= s.size() || s[pos] != symbol) return false;
+    ++pos;
+    return true;
+}
+
+// The page declares the receiver the web app's scripts define.
+bool hasAppMessageReceiver(const std::string& html) { return html.find("AppMsg") != std::string::npos; }
+
+}  // namespace
+
+std::optional<WebView::AppMessage> WebView::parseAppMessage(const std::string& script) {
+    static const std::string call = "AppMsg.msgArrived";
+    size_t pos = 0;
+    while (pos < script.size() && std::isspace(static_cast<unsigned char>(script[pos]))) ++pos;
+    if (script.compare(pos, call.size(), call) != 0) return std::nullopt;
+    pos += call.size();
+    if (!skipSymbol(script, pos, '(')) return std::nullopt;
+    auto kind = stringLiteral(script, pos);
+    if (!kind || !skipSymbol(script, pos, ',')) return std::nullopt;
+    auto text = stringLiteral(script, pos);
+    if (!text || !skipSymbol(script, pos, ')')) return std::nullopt;
+    skipSymbol(script, pos, ';');
+    while (pos < script.size() && std::isspace(static_cast<unsigned char>(script[pos]))) ++pos;
+    if (pos != script.size()) return std::nullopt;  // one call and nothing else
+    return AppMessage{*kind, *text};
+}
+
 void WebView::setScriptObserver(ScriptObserver o) { scriptObserver() = std::move(o); }
 
 std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     m_scripts.push_back(script);
     if (auto& observer = scriptObserver()) observer(*this, script);
+    if (auto message = parseAppMessage(script)) {
+        if (m_loading) m_pendingMessages.push_back(*message);
+        else if (hasAppMessageReceiver(m_html)) m_received.push_back(*message);
+    }
     if (m_scriptHandler) return m_scriptHandler(*this, script);
     if (auto& shared = sharedScriptHandler()) return shared(*this, script);
     return {};
@@ -334,6 +395,9 @@ void WebView::finish(uint64_t generation, const std::string& url, long status, c
     m_title = extractTitle(html);
     m_text = extractText(html);
     m_links = extractLinks(html, url);
+    m_received.clear();
+    if (hasAppMessageReceiver(html)) m_received = std::move(m_pendingMessages);
+    m_pendingMessages.clear();
     if (auto d = std::dynamic_pointer_cast<WebViewDidFinishLoad>(m_delegate.lock())) d->webViewDidFinishLoad(*this);
 }
 
@@ -478,6 +542,7 @@ std::string WebView::dumpText() const {
         at = nl + 1;
     }
     for (const auto& link : m_links) out += "\n  link: " + link.text + " \u2192 " + Log::redact(link.url);
+    for (const auto& m : m_received) out += "\n  received: " + m.kind + " " + m.text;
     return out;
 }
 

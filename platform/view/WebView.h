@@ -4,10 +4,14 @@
 // then tells did-finish, or did-fail for a transport failure or an address it cannot fetch.
 // A load replaced by a newer one before its page arrived is dropped quietly. The page is not run: the view keeps its address, <title>, visible text and links
 // for the screen dump (one line per line of text, "link: TEXT → ADDRESS" per link) and the driver. JavaScript asked of the page is recorded, and a hook
-// (a test's or the stand-in's page logic) may answer it.
+// (a test's or the stand-in's page logic) may answer it. There is no script engine; the one
+// call pages here listen for, the app's message to a web app (AppMsg.msgArrived('kind',
+// 'text') with two string literals), is handed to the page when the page declares an
+// AppMsg receiver, and the screen dump shows what the page received.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,14 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
     void setScriptHandler(ScriptHandler h) { m_scriptHandler = std::move(h); }
     static void setSharedScriptHandler(ScriptHandler h);
+    // Messages the page shown now received through its AppMsg receiver, oldest first.
+    struct AppMessage {
+        std::string kind;
+        std::string text;
+    };
+    const std::vector<AppMessage>& receivedMessages() const { return m_received; }
+    // The two arguments of an AppMsg.msgArrived call made of two string literals, or none.
+    static std::optional<AppMessage> parseAppMessage(const std::string& script);
     // Told of every script any web view is asked to run (the program prints them).
     using ScriptObserver = std::function<void(WebView&, const std::string& script)>;
     static void setScriptObserver(ScriptObserver o);
@@ -114,6 +126,9 @@ private:
     std::vector<WebLink> m_links;
     std::vector<std::string> m_backList, m_forwardList;
     std::vector<std::string> m_scripts;
+    std::vector<AppMessage> m_received;
+    // Sent while the next page loads: that page receives them when it has a receiver.
+    std::vector<AppMessage> m_pendingMessages;
     ScriptHandler m_scriptHandler;
     std::shared_ptr<ScrollView> m_scroll;
     uint64_t m_generation = 0;

@@ -1,0 +1,208 @@
+#include "tickets/BookOrderViewController.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/AppDelegate.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
+#include "pay/AlixPayResult.h"
+#include "pay/AlixPayUtil.h"
+#include "platform/core/CalendarClock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Screen.h"
+#include "shell/Lang.h"
+#include "tickets/TicketText.h"
+#include "ui/LoadingView.h"
+#include "ui/SimpleDateFormat.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+using tickets::textOf;
+
+namespace {
+
+constexpr double kPayWindowSeconds = 1200;
+constexpr int64_t kResendGapSeconds = 60;
+constexpr const char* kWaiting = "等待支付";
+
+}  // namespace
+
+const std::array<const char*, BookOrderViewController::kLabelCount>& BookOrderViewController::detailKeys() {
+    static const std::array<const char*, kLabelCount> keys = {"orderId", "destination", "startTime", "status", "ticketId",
+                                                              "doorNo",  "seatNum",     "price",     "qpCnt",  "money"};
+    return keys;
+}
+
+void BookOrderViewController::viewDidLoad() {
+    BackAbleViewController::viewDidLoad();
+    if (m_cnView) Lang::roundCorner(*m_cnView, 5.0);
+    setTitle("在线支付");
+    registerForPayment();
+    m_sendtime = -1;
+    if (auto background = imageView()) {
+        const Rect f = background->frame();
+        background->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + (Screen::main().bounds().height() - 480)));
+    }
+    if (!m_getTicketDetail) {
+        m_getTicketDetail = std::make_shared<TicketWebServiceAsk>();
+        m_getTicketDetail->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+        m_getTicketDetail->setAction("getOrderDeatail");
+    }
+    if (!m_orderId.empty()) {
+        LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+        auto form = Value::dictionary();
+        form.set("orderId", m_orderId);
+        m_getTicketDetail->asynAsk(form, false, false);
+    }
+    if (m_button) m_button->setEnabled(false);
+    if (m_button2) m_button2->setEnabled(false);
+    m_hasPayed = false;
+}
+
+void BookOrderViewController::viewDidAppear(bool animated) {
+    BackAbleViewController::viewDidAppear(animated);
+    registerForPayment();
+}
+
+// The application delegate holds the page weakly: a page that has gone hears nothing.
+void BookOrderViewController::registerForPayment() {
+    if (auto app = sharedAppDelegate())
+        app->setAlipayDelegate(std::dynamic_pointer_cast<AlipayDelegate>(shared_from_this()));
+}
+
+void BookOrderViewController::showDetail(const Value& result) {
+    for (int i = 0; i < kLabelCount; ++i)
+        if (m_labels[size_t(i)]) m_labels[size_t(i)]->setText(textOf(result[detailKeys()[size_t(i)]]));
+    m_ticketDetailInfo = result;
+    if (m_button && result["status"] == Value(kWaiting)) m_button->setEnabled(true);
+}
+
+void BookOrderViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    LoadingView::hideWithAnimated(true);
+    if (isReplyTo(address, "wszf", "getOrderDeatail")) {
+        auto response = ServiceResponse::initWithJson(json);
+        const Value result = response ? response->result() : Value();
+        showDetail(result.isDict() ? result : Value());
+        if (!result.isDict()) ToastView::me()->show("获取订单信息失败", 3.0);
+        return;
+    }
+    if (isReplyTo(address, "wszf", "paySuccess")) {
+        if (json["result"]["array"]["success"] == Value("1")) {
+            alertShow(Value(std::string("支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！")));
+            if (m_button2) m_button2->setEnabled(false);
+            m_hasPayed = true;
+        } else {
+            confirmationFailed();
+        }
+    }
+}
+
+void BookOrderViewController::confirmationFailed() {
+    alertShow(Value(std::string("支付成功，系统确认失败，请不要离开此页面，重新获取信息！")));
+    if (m_button2) m_button2->setEnabled(true);
+}
+
+void BookOrderViewController::requestError(const ServiceError& error, const std::string& address) {
+    Log::debug("tickets", "order request failed: " + error.description());
+    LoadingView::hideWithAnimated(true);
+    if (isReplyTo(address, "wszf", "paySuccess")) confirmationFailed();
+    else if (isReplyTo(address, "wszf", "getOrderDeatail")) ToastView::me()->show("获取订单信息失败", 3.0);
+}
+
+std::optional<std::string> BookOrderViewController::amountText(const std::string& money) {
+    // digits, optionally one point and more digits: no sign, exponent or blank
+    size_t digits = 0, point = std::string::npos;
+    for (size_t i = 0; i < money.size(); ++i) {
+        const char c = money[i];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.' && point == std::string::npos && i > 0 && i + 1 < money.size()) point = i;
+        else return std::nullopt;
+    }
+    if (digits == 0 || digits > 12) return std::nullopt;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(money.data(), money.data() + money.size(), value);
+    if (ec != std::errc() || ptr != money.data() + money.size() || !(value > 0) || !std::isfinite(value)) return std::nullopt;
+    char buf[32];
+    auto [end, ec2] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    if (ec2 != std::errc()) return std::nullopt;
+    std::string text(buf, end);
+    if (text == "0.00") return std::nullopt;  // a fraction of a cent is nothing to pay
+    return text;
+}
+
+void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
+    const Value& d = m_ticketDetailInfo;
+    const auto submitted = SimpleDateFormat::formatDate(textOf(d["submitTime"]), "yyyy-MM-dd HH:mm:ss");
+    const double now = CalendarClock::shared().now();
+    if (!submitted || now - *submitted > kPayWindowSeconds) {
+        alertShow(Value(std::string("支付时间超过20分钟，订单已取消，请重新下单！")));
+        return;
+    }
+    const auto amount = amountText(textOf(d["money"]));
+    if (!amount) {
+        alertShow(Value(std::string("订单金额有误，无法支付")));
+        return;
+    }
+    const std::string name = "至" + textOf(d["destination"]) + "汽车票";
+    const std::string description = textOf(d["getonStation"]) + "-" + textOf(d["destination"]) + "，车型：" +
+                                    textOf(d["busType"]) + " 发车时间：" + textOf(d["startTime"]) + "  单价:" +
+                                    textOf(d["price"]) + " 数量：" + textOf(d["qpCnt"]) + " 总计：" + textOf(d["money"]);
+    AlixPayUtil::pasre(m_orderId, name, description, *amount, Settings::shared().paymentNotifyUrl());
+}
+
+void BookOrderViewController::paySuccess(const std::shared_ptr<AlixPayResult>& result) {
+    if (!result || result->statusCode() != AlixPayResult::kPaid) return;
+    if (auto app = sharedAppDelegate()) app->setAlipayDelegate({});
+    if (m_button) m_button->setEnabled(false);
+    if (m_labels[3]) m_labels[3]->setText("支付成功");
+    payed();
+}
+
+void BookOrderViewController::payError(const std::shared_ptr<AlixPayResult>&) {
+    alertShow(Value(std::string("支付失败，请重新支付！")));
+}
+
+void BookOrderViewController::payed() {
+    if (!m_paySuccessAsk) {
+        m_paySuccessAsk = std::make_shared<TicketWebServiceAsk>();
+        m_paySuccessAsk->setAction("paySuccess");
+        m_paySuccessAsk->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    }
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    auto form = Value::dictionary();
+    form.set("orderId", m_orderId);
+    m_paySuccessAsk->asynAsk(form, false, false);
+}
+
+void BookOrderViewController::againget(const std::shared_ptr<View>&) {
+    const auto now = int64_t(std::floor(CalendarClock::shared().now()));
+    if (m_sendtime != -1 && now - m_sendtime < kResendGapSeconds) return;
+    m_sendtime = now;
+    payed();
+}
+
+QY_BINDINGS(BookOrderViewController) {
+    Table table = Table()
+                      .outlet("cnView", &Self::m_cnView)
+                      .outlet("button", &Self::m_button)
+                      .outlet("button2", &Self::m_button2)
+                      .action("bookOrder:", &Self::bookOrder)
+                      .action("againget:", &Self::againget);
+    for (size_t i = 0; i < kLabelCount; ++i) {
+        table = table.outlet("label" + std::to_string(i + 1), [i](Self& page, const std::shared_ptr<View>& view) {
+            page.m_labels[i] = std::dynamic_pointer_cast<Label>(view);
+            if (view && !page.m_labels[i]) reportBindingFault("outlet label" + std::to_string(i + 1) + " is not a label");
+        });
+    }
+    return table;
+}
+
+QY_REGISTER_VIEW_CONTROLLER(BookOrderViewController)
+
+}  // namespace qy

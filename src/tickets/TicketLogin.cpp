@@ -1,0 +1,61 @@
+#include "tickets/TicketLogin.h"
+
+#include "account/LoginState.h"
+#include "net/ServiceResponse.h"
+#include "platform/core/Log.h"
+#include "tickets/TicketText.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using platform::Value;
+
+std::shared_ptr<TicketLogin> TicketLogin::me() {
+    static const auto shared = std::make_shared<TicketLogin>();
+    return shared;
+}
+
+void TicketLogin::login(const std::string& userId, const std::string& password) {
+    if (!m_ask) {
+        m_ask = std::make_shared<TicketWebServiceAsk>();
+        m_ask->setAction("login");
+        m_ask->setDelegate(std::weak_ptr<HttpServiceDelegate>(shared_from_this()));
+    }
+    auto form = Value::dictionary();
+    form.set("userId", userId);
+    form.set("password", password);
+    ticketLoginInfo() = Value();
+    ticketUserId() = Value();
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    m_ask->asynAsk(form, false, false);
+}
+
+void TicketLogin::requestJsonFinished(const Value& json, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    auto response = ServiceResponse::initWithJson(json);
+    if (!response) {
+        ToastView::me()->show("登录失败，请稍后再试", 3.0);
+        return;
+    }
+    const Value result = response->result();
+    ticketLoginInfo() = result;
+    ticketUserId() = result["userId"];
+    auto listener = loginDelegate();
+    if (result["success"] == Value("1")) {
+        if (listener) listener->loginSuccess(result);
+        return;
+    }
+    // A refusal says why, so the user knows the page did not just ignore the tap.
+    const std::string reason = tickets::textOf(result["message"]);
+    ToastView::me()->show(reason.empty() ? "登录失败，用户名或密码错误" : reason, 3.0);
+    if (listener) listener->loginError(result);
+}
+
+void TicketLogin::requestError(const ServiceError& error, const std::string&) {
+    platform::Log::debug("tickets", "ticket login failed: " + error.description());
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show("登录失败，请稍后再试", 3.0);
+}
+
+}  // namespace qy

@@ -1,0 +1,45 @@
+#pragma once
+// The coach-ticket service's own login: one shared object posts "wszf/login", stores the
+// ticket login state (ticketLoginInfo, ticketUserId) and tells its one listener.
+
+#include <memory>
+#include <string>
+
+#include "net/HttpServiceDelegate.h"
+#include "net/TicketWebServiceAsk.h"
+#include "platform/core/Value.h"
+
+namespace qy {
+
+class TickLoginDelegate {
+public:
+    virtual ~TickLoginDelegate() = default;
+    // Both are given the reply's "result".
+    virtual void loginSuccess(const platform::Value& result) = 0;
+    virtual void loginError(const platform::Value& result) = 0;
+};
+
+class TicketLogin : public HttpServiceJsonDelegate,
+                    public HttpServiceErrorDelegate,
+                    public std::enable_shared_from_this<TicketLogin> {
+public:
+    static std::shared_ptr<TicketLogin> me();
+
+    // Both texts non-empty (the page checks). The user is logged out of the ticket service
+    // from here until the reply.
+    void login(const std::string& userId, const std::string& password);
+
+    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    void requestError(const ServiceError& error, const std::string& address) override;
+
+    std::shared_ptr<TickLoginDelegate> loginDelegate() const { return m_loginDelegate.lock(); }
+    void setLoginDelegate(std::weak_ptr<TickLoginDelegate> d) { m_loginDelegate = std::move(d); }
+    std::shared_ptr<TicketWebServiceAsk> ask() const { return m_ask; }
+    void setAsk(std::shared_ptr<TicketWebServiceAsk> ask) { m_ask = std::move(ask); }
+
+private:
+    std::weak_ptr<TickLoginDelegate> m_loginDelegate;
+    std::shared_ptr<TicketWebServiceAsk> m_ask;
+};
+
+}  // namespace qy

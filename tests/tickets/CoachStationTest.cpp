@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "account/RememberedLogin.h"
+#include "platform/core/Log.h"
+#include "platform/view/NavigationController.h"
+#include "tests/tickets/TicketsFixture.h"
+#include "tickets/DGViewController.h"
+
+using namespace platform;
+using namespace qy;
+
+namespace {
+
+class CoachStationTest : public qy::testing::TicketsTest {
+protected:
+    std::shared_ptr<DGViewController> openStation() { return open<DGViewController>("DGViewController"); }
+    bool waitForPage(const std::shared_ptr<DGViewController>& page, const std::string& text) {
+        return page && waitFor([&] { return page->webView()->pageText().find(text) != std::string::npos; });
+    }
+    std::string query(const std::shared_ptr<DGViewController>& page) {
+        const std::string& url = page->webView()->request();
+        return url.substr(url.find('?') + 1);
+    }
+};
+
+TEST_F(CoachStationTest, SignInValuesAreEncodedAndEmptyWhenNothingIsKnown) {
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        const char* user;
+        const char* password;  // nullptr: nothing remembered
+        std::string query;
+    };
+    const Case cases[] = {
+        {"logged out", false, "linxiao", "Qy#demo1", "type=1&userId=&password="},
+        {"logged in", true, "linxiao", "Qy#demo1", "type=1&userId=linxiao&password=Qy%23demo1"},
+        {"delimiters stay inside their field", true, "a&b=c", "p+q&r#s", "type=1&userId=a%26b%3Dc&password=p%2Bq%26r%23s"},
+        {"nothing remembered: empty, never (null)", true, "", nullptr, "type=1&userId=&password="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appLoginFlag() = Value(c.loggedIn ? "1" : "0");
+        if (c.password) RememberedLogin::remember(c.user, c.password);
+        else RememberedLogin::forget();
+        auto page = openStation();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(query(page), c.query);
+        page->del(nullptr);
+        driver().advance(1.0);
+    }
+}
+
+TEST_F(CoachStationTest, TheSiteGreetsTheUserAndThePasswordIsMaskedOnScreenAndInTheLog) {
+    appLoginFlag() = Value("1");
+    RememberedLogin::remember("linxiao", "Qy#demo1");
+    Log::setEnabled(true);
+    Log::startCapture();
+    auto page = openStation();
+    ASSERT_TRUE(waitForPage(page, "欢迎，林晓")) << page->webView()->pageText();
+    const std::string log = Log::takeCapture();
+    Log::stopCapture();
+    Log::clearEnabled();
+    EXPECT_EQ(screen().find("Qy"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("password=***"), std::string::npos) << screen();
+    EXPECT_EQ(log.find("Qy%23demo1"), std::string::npos) << log;
+    EXPECT_TRUE(nav()->isNavigationBarHidden());
+    EXPECT_EQ(page->title(), "查询");
+
+    // a wrong remembered password is refused by the site
+    RememberedLogin::remember("linxiao", "wrong");
+    page->del(nullptr);
+    driver().advance(1.0);
+    page = openStation();
+    ASSERT_TRUE(waitForPage(page, "用户名或密码错误")) << page->webView()->pageText();
+}
+
+TEST_F(CoachStationTest, CloseReturnsHomeWithTheBarShownWhateverLiesBetween) {
+    ASSERT_TRUE(open<platform::ViewController>("TaxiViewController"));
+    auto page = openStation();
+    ASSERT_EQ(nav()->viewControllers().size(), 3u);
+    ASSERT_TRUE(driver().tap("关闭"));
+    driver().advance(1.0);
+    EXPECT_EQ(nav()->viewControllers().size(), 1u);
+    EXPECT_FALSE(nav()->isNavigationBarHidden());
+}
+
+}  // namespace

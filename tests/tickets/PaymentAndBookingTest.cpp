@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "platform/core/Settings.h"
+#include "platform/kits/PaymentClient.h"
+#include "platform/view/NavigationController.h"
+#include "tests/pay/PayTestKeys.h"
+#include "tests/tickets/TicketsFixture.h"
+#include "tickets/BookOrderViewController.h"
+#include "tickets/ComTicktViewController.h"
+#include "tickets/DestQueryViewController.h"
+#include "tickets/TicketText.h"
+
+using namespace platform;
+using namespace qy;
+
+namespace {
+
+class PaymentTest : public qy::testing::TicketsTest {
+protected:
+    void SetUp() override {
+        TicketsTest::SetUp();
+        Settings::shared().set("paymentPrivateKey", paytest::merchantKeys().privatePem);
+        client.reset();
+        client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
+        client.setRoad(PaymentClient::Road::OpenURL);
+        client.setDelay(1.0);
+    }
+    void TearDown() override {
+        client.reset();
+        TicketsTest::TearDown();
+    }
+    std::shared_ptr<BookOrderViewController> openOrder(const std::string& id) {
+        auto page = push(std::make_shared<BookOrderViewController>(id));
+        waitFor([&] { return !page->ticketDetailInfo().isNull() || !toast().empty(); });
+        return page;
+    }
+    std::string orderStatus(const std::string& id) {
+        const Value orders = standin().data("wszf")["orders"];  // items() refers into it
+        for (const auto& o : orders.items())
+            if (o["orderId"].stringValue() == id) return o["status"].stringValue();
+        return {};
+    }
+    std::string alertAndDismiss() {
+        if (!waitForAlert()) return {};
+        std::string m = driver().alertMessage();
+        driver().tapAlertButton("确定");
+        return m;
+    }
+    PaymentClient& client = PaymentClient::shared();
+};
+
+TEST_F(PaymentTest, AnOrderWithinItsTwentyMinutesIsPaidAndConfirmed) {
+    auto page = openOrder("D150001");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "在线支付");
+    EXPECT_EQ(page->label(1)->text(), "D150001");
+    EXPECT_EQ(page->label(4)->text(), "等待支付");
+    EXPECT_EQ(page->label(10)->text(), "52.00");
+    EXPECT_TRUE(page->button()->isEnabled());
+    EXPECT_FALSE(page->button2()->isEnabled());
+
+    driver().advance(14 * 60);  // 19 of the 20 minutes gone
+    CalendarClock::shared().advance(14 * 60);
+    ASSERT_TRUE(driver().tap("立即支付"));
+    ASSERT_EQ(client.records().size(), 1u);
+    const std::string& order = client.records()[0].orderText;
+    EXPECT_NE(order.find("out_trade_no=\"D150001\""), std::string::npos);
+    EXPECT_NE(order.find("subject=\"至福州汽车票\""), std::string::npos);
+    EXPECT_NE(order.find("total_fee=\"52.00\""), std::string::npos);
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_EQ(page->label(4)->text(), "支付成功");
+    EXPECT_FALSE(page->button()->isEnabled());
+    EXPECT_NE(alertAndDismiss().find("支付成功，订票完成。"), std::string::npos);
+    EXPECT_TRUE(page->hasPayed());
+    EXPECT_EQ(orderStatus("D150001"), "已支付");
+    EXPECT_FALSE(sharedAppDelegate()->alipayDelegate());
+}
+
+TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
+    auto late = openOrder("D150002");  // made 25 minutes ago
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(driver().tap("立即支付"));
+    EXPECT_EQ(alertAndDismiss(), "支付时间超过20分钟，订单已取消，请重新下单！");
+    EXPECT_TRUE(client.records().empty());
+    nav()->popViewController(false);
+
+    auto page = openOrder("D150001");
+    client.setStatus(PaymentClient::kCancelled);
+    ASSERT_TRUE(driver().tap("立即支付"));
+    driver().advance(1.5);
+    EXPECT_EQ(alertAndDismiss(), "支付失败，请重新支付！");
+    EXPECT_TRUE(page->button()->isEnabled());
+    EXPECT_EQ(sharedAppDelegate()->alipayDelegate(), std::dynamic_pointer_cast<AlipayDelegate>(page));
+
+    struct Case {
+        const char* money;
+        const char* amount;  // nullptr: refused
+    } cases[] = {{"12.5", "12.50"}, {"52", "52.00"}, {"0.005", "0.01"}, {"abc", nullptr}, {"0", nullptr},
+                 {"0.00", nullptr}, {"-3", nullptr},  {"1e3", nullptr},  {"", nullptr},   {" 5", nullptr},
+                 {"5.", nullptr},   {".5", nullptr},  {"1.2.3", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.money);
+        const auto amount = BookOrderViewController::amountText(c.money);
+        if (c.amount) {
+            ASSERT_TRUE(amount);
+            EXPECT_EQ(*amount, c.amount);
+        } else {
+            EXPECT_FALSE(amount);
+        }
+    }
+}
+
+TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {
+    standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "0"); });
+    auto page = openOrder("D150001");
+    ASSERT_TRUE(driver().tap("立即支付"));
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_EQ(alertAndDismiss(), "支付成功，系统确认失败，请不要离开此页面，重新获取信息！");
+    ASSERT_TRUE(page->button2()->isEnabled());
+
+    ASSERT_TRUE(driver().tap("重新获取"));
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
+    alertAndDismiss();
+    CalendarClock::shared().advance(30);
+    driver().tap("重新获取");
+    driver().advance(0.5);
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 2u);
+    CalendarClock::shared().advance(30);
+    standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "1"); });
+    driver().tap("重新获取");
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 3));
+    EXPECT_NE(alertAndDismiss().find("订票完成"), std::string::npos);
+    EXPECT_FALSE(page->button2()->isEnabled());
+    EXPECT_GT(page->sendtime(), 0);
+}
+
+TEST_F(PaymentTest, ADetailReplyOfAnyShapeLeavesNothingToPay) {
+    auto page = push(std::make_shared<BookOrderViewController>(""));
+    const char* shapes[] = {"[]", "\"x\"", "{}", "{\"status\": 1, \"result\": [1]}", "{\"status\": 1, \"result\": {\"status\": 1}}",
+                            "{\"status\": 1, \"result\": {\"status\": \"等待支付\", \"money\": {}}}"};
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        page->requestJsonFinished(Value::fromJson(shape), "http://h/KovaltWebService//wszf/getOrderDeatail");
+        page->requestJsonFinished(Value::fromJson(shape), "http://h/KovaltWebService//wszf/paySuccess");
+        while (driver().hasAlert()) driver().tapAlertButton("确定");
+    }
+    // the last shape says "waiting" but has no time or amount: paying is refused, not sent
+    driver().tap("立即支付");
+    EXPECT_TRUE(client.records().empty());
+}
+
+class BookingTest : public qy::testing::TicketsTest {
+protected:
+    std::shared_ptr<DestQueryViewController> openDepartures(const std::string& dest) {
+        auto destInfo = Value::dictionary();
+        destInfo.set("destName", dest);
+        auto page = push(std::make_shared<DestQueryViewController>(destInfo, CalendarClock::shared().now()));
+        waitFor([&] { return page->ticketArrays().isArray(); });
+        return page;
+    }
+};
+
+TEST_F(BookingTest, DeparturesWithinTheHourAreRefusedAndABookingLandsOnItsPayment) {
+    auto page = openDepartures("福州");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "余票");
+    ASSERT_EQ(page->ticketArrays().count(), 3u);
+    EXPECT_EQ(page->destNumLabel()->text(), "当前有3个车次有余票");
+    EXPECT_NE(screen().find("08:30"), std::string::npos) << screen();
+
+    for (int row : {0, 2}) {  // 30 minutes ahead; a time that does not parse
+        settle();
+        ASSERT_TRUE(driver().tapRow(0, row));
+        EXPECT_EQ(toast(), "距离发车时间太短，不能预订");
+        EXPECT_EQ(top(), page);
+    }
+    ASSERT_TRUE(driver().tapRow(0, 1));
+    driver().advance(1.0);
+    auto form = std::dynamic_pointer_cast<ComTicktViewController>(top());
+    ASSERT_TRUE(form);
+    EXPECT_NE(screen().find("2026-12-17  10:00"), std::string::npos) << screen();
+
+    // not logged in to tickets: the common login comes first
+    driver().tap("提交订单");
+    driver().advance(1.0);
+    EXPECT_EQ(top()->className(), "newSumbitViewController");
+    nav()->popViewController(false);
+    driver().advance(0.5);
+
+    loginTickets("T10001");
+    driver().tap("提交订单");
+    EXPECT_EQ(toast(), "请输入您要订购的票数");
+    settle();
+    driver().typeText(form->textField(), "2");
+    driver().tap("提交订单");
+    EXPECT_EQ(toast(), "请输入您的手机号");
+    driver().typeText(form->phone(), "13900000001");
+    driver().tap("提交订单");
+    driver().tap("提交订单");  // a second tap while the first is on its way
+    ASSERT_TRUE(waitFor([&] { return !form->isBooking(); }));
+    driver().advance(1.0);
+    ASSERT_EQ(standin().requestsFor("wszf/preTicket").size(), 1u);
+    const auto sent = standin().requestsFor("wszf/preTicket")[0];
+    EXPECT_EQ(sent.field("busCode"), "QF1000");
+    EXPECT_EQ(sent.field("seatsNum"), "2");
+    EXPECT_EQ(sent.field("userName"), "T10001");
+    EXPECT_EQ(sent.field("dcode"), "FZ01");
+    EXPECT_EQ(sent.field("rcode"), "QY01");
+    EXPECT_EQ(sent.field("newApi"), "true");
+    auto pay = std::dynamic_pointer_cast<BookOrderViewController>(top());
+    ASSERT_TRUE(pay);
+    ASSERT_TRUE(waitFor([&] { return pay->label(10) && pay->label(10)->text() == "104.00"; }));
+    EXPECT_TRUE(pay->button()->isEnabled());
+}
+
+TEST_F(BookingTest, TheHourIsCountedToTheSecond) {
+    auto page = openDepartures("泉州");
+    ASSERT_TRUE(page);
+    const Value record = page->ticketArrays()[0];
+    const double leaves = *DestQueryViewController::departureTime(record);
+    CalendarClock::shared().setNow(leaves - 3599);
+    driver().tapRow(0, 0);
+    EXPECT_EQ(toast(), "距离发车时间太短，不能预订");
+    settle();
+    CalendarClock::shared().setNow(leaves - 3600);
+    driver().tapRow(0, 0);
+    driver().advance(1.0);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ComTicktViewController>(top()));
+}
+
+TEST_F(BookingTest, FailuresAndRepliesOfAnyShapeAreTold) {
+    standin::Fault drop;
+    drop.dropConnection = true;
+    standin().setFault("wszf/leftTic", drop);
+    auto page = openDepartures("福州");
+    ASSERT_TRUE(waitForToast("查询余票失败"));
+    EXPECT_FALSE(page->ticketArrays().isArray());
+
+    auto form = push(std::make_shared<ComTicktViewController>(Value::fromJson("{\"FIELDS1\": \"X\"}")));
+    const char* shapes[] = {"[]", "{}", "{\"status\": 1, \"result\": {\"FIELDS1\": 7}}", "{\"status\": 1, \"result\": {\"FIELDS1\": \"\"}}"};
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        settle();
+        form->requestJsonFinished(Value::fromJson(shape), "http://h/KovaltWebService//wszf/preTicket");
+        EXPECT_EQ(toast(), "预约失败，请稍后再试！");
+        EXPECT_EQ(top(), form);
+        page->requestJsonFinished(Value::fromJson(shape), "http://h/KovaltWebService//wszf/leftTic");
+    }
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(nullptr, 0), 0);
+}
+
+}  // namespace

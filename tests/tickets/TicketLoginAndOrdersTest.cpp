@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "platform/view/NavigationController.h"
+#include "platform/view/TabBarController.h"
+#include "standin/StandinServer.h"
+#include "tests/tickets/TicketsFixture.h"
+#include "tickets/BookOrderViewController.h"
+#include "tickets/MyTicketViewController.h"
+#include "tickets/TickLoginViewController.h"
+#include "tickets/TicketMainViewController.h"
+#include "tickets/TicketText.h"
+
+using namespace platform;
+using namespace qy;
+
+namespace {
+
+class TicketLoginTest : public qy::testing::TicketsTest {
+protected:
+    void logIn(const std::shared_ptr<TickLoginViewController>& page, const std::string& user, const std::string& password) {
+        page->loginCell()->user()->setText(user);
+        page->loginCell()->password()->setText(password);
+        driver().tap("登录");
+    }
+};
+
+TEST_F(TicketLoginTest, InputIsCheckedThenARefusalSaysWhyAndASuccessClosesThePage) {
+    auto page = open<TickLoginViewController>("TickLoginViewController");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "晴屿e站-登录");
+    logIn(page, "", "x");
+    EXPECT_EQ(toast(), "请输入用户名");
+    logIn(page, "linxiao", "");
+    EXPECT_EQ(toast(), "请输入密码");
+    EXPECT_EQ(standin().requestsFor("wszf/login").size(), 0u);
+
+    loginTickets("T10002");  // an earlier login is dropped by the next attempt, whatever it gives
+    logIn(page, "linxiao", "wrong");
+    ASSERT_TRUE(waitForToast("用户名或密码错误"));
+    EXPECT_FALSE(tickets::isTicketLoggedIn());
+    EXPECT_EQ(ticketLoginInfo()["success"], Value("0"));
+    EXPECT_EQ(top(), page);
+
+    settle();
+    logIn(page, "linxiao", "Qy#demo1");
+    ASSERT_TRUE(waitFor([&] { return tickets::isTicketLoggedIn(); }));
+    EXPECT_EQ(ticketUserId(), Value("T10001"));
+    driver().advance(1.0);
+    EXPECT_NE(top(), page);
+}
+
+TEST_F(TicketLoginTest, AFailedTransferOrAReplyOfAnyShapeLeavesTheUserLoggedOutAndTold) {
+    auto page = open<TickLoginViewController>("TickLoginViewController");
+    ASSERT_TRUE(page);
+    standin::Fault drop;
+    drop.dropConnection = true;
+    standin().setFault("wszf/login", drop);
+    loginTickets("T10001");
+    logIn(page, "linxiao", "Qy#demo1");
+    ASSERT_TRUE(waitForToast("登录失败，请稍后再试"));
+    EXPECT_FALSE(tickets::isTicketLoggedIn());
+    driver().advance(1.0);
+    EXPECT_FALSE(busyShown());
+
+    const char* shapes[] = {"[]", "\"x\"", "{\"result\": {\"success\": \"1\"}}", "{\"status\": 1, \"result\": [1]}",
+                            "{\"status\": 1, \"result\": {\"success\": 1, \"userId\": {}}}"};
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        settle();
+        TicketLogin::me()->requestJsonFinished(Value::fromJson(shape), "http://h/KovaltWebService//wszf/login");
+        EXPECT_FALSE(tickets::isTicketLoggedIn());
+        EXPECT_FALSE(toast().empty());
+    }
+}
+
+class MyTicketsTest : public qy::testing::TicketsTest {
+protected:
+    std::shared_ptr<MyTicketViewController> openOrdersTab() {
+        auto bar = open<TicketMainViewController>("TicketMainViewController");
+        if (!bar) return nullptr;
+        tabBar = bar;
+        EXPECT_EQ(bar->title(), "我的");
+        driver().tapTab("我的票务");
+        driver().advance(1.0);
+        return std::dynamic_pointer_cast<MyTicketViewController>(bar->selectedViewController());
+    }
+    std::vector<std::string> orderIds(const std::shared_ptr<MyTicketViewController>& page) {
+        std::vector<std::string> ids;
+        for (const auto& o : page->ticketArrays().items()) ids.push_back(o["orderId"].stringValue());
+        return ids;
+    }
+    std::shared_ptr<TicketMainViewController> tabBar;
+};
+
+TEST_F(MyTicketsTest, OrdersBelongToTheUserLoggedInNowAndGoAtLogout) {
+    auto page = openOrdersTab();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(tabBar->title(), "个人中心");
+    EXPECT_FALSE(page->loginButton()->isHidden());
+    EXPECT_TRUE(page->tableView()->isHidden());
+
+    loginTickets("T10001");
+    page->viewDidAppear(false);
+    ASSERT_TRUE(waitFor([&] { return page->ticketArrays().count() == 3; }));
+    EXPECT_EQ(orderIds(page), (std::vector<std::string>{"D150001", "D150002", "D140977"}));
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_NE(screen().find("等待支付"), std::string::npos) << screen();
+    page->viewDidAppear(false);  // asked once per user
+    driver().advance(0.5);
+    EXPECT_EQ(standin().requestsFor("wszf/getOrderList").size(), 1u);
+
+    logoutLoginState();
+    page->viewDidAppear(false);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(page->loginButton()->isHidden());
+
+    loginTickets("T10002");
+    page->viewDidAppear(false);
+    ASSERT_TRUE(waitFor([&] { return page->ticketArrays().count() == 1; }));
+    EXPECT_EQ(orderIds(page), (std::vector<std::string>{"D150003"}));
+    EXPECT_EQ(standin().requestsFor("wszf/getOrderList").back().field("userId"), "T10002");
+
+    // a tapped order opens its payment page
+    ASSERT_TRUE(driver().tapRow(page->tableView(), 0, 0));
+    driver().advance(1.0);
+    auto pay = std::dynamic_pointer_cast<BookOrderViewController>(top());
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->orderId(), "D150003");
+
+    // switching back shows the search tab's title
+    nav()->popViewController(false);
+    driver().advance(0.5);
+    driver().tapTab("我要订票");
+    EXPECT_EQ(tabBar->title(), "我要订票");
+}
+
+TEST_F(MyTicketsTest, AnEarlierUsersLateListIsNotShownAndFailuresAreTold) {
+    auto page = openOrdersTab();
+    ASSERT_TRUE(page);
+    standin::Fault slow;
+    slow.delaySeconds = 0.5;
+    standin().setFault("wszf/getOrderList", slow);
+    loginTickets("T10001");
+    page->viewDidAppear(false);
+    loginTickets("T10002");  // another user before the first list arrived
+    page->viewDidAppear(false);
+    ASSERT_TRUE(waitForRequests("wszf/getOrderList", 2));
+    waitFor([&] { return page->ticketArrays().count() > 0; }, 5.0);
+    driver().advance(0.5);
+    EXPECT_EQ(orderIds(page), (std::vector<std::string>{"D150003"}));
+
+    standin::Fault drop;
+    drop.dropConnection = true;
+    standin().setFault("wszf/getOrderList", drop);
+    loginTickets("T10001");
+    page->viewDidAppear(false);
+    ASSERT_TRUE(waitForToast("获取订单失败"));
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+    driver().advance(1.0);
+    EXPECT_FALSE(busyShown());
+}
+
+}  // namespace
