@@ -9,6 +9,7 @@ void installModules(StandinServer& server) {
     installSitePages(server);
     installCommon(server);
     installImages(server);
+    installJxTeams(server);
 }
 
 }  // namespace qy::standin

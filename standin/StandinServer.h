@@ -128,5 +128,7 @@ void installCommon(StandinServer& server);
 void installSitePages(StandinServer& server);
 // Pictures under "/images/" (coach and vehicle photos).
 void installImages(StandinServer& server);
+// Module "jx": teams, coaches, evaluations, exams, fees, shuttle rides, the payment page.
+void installJxTeams(StandinServer& server);
 
 }  // namespace qy::standin
