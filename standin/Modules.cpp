@@ -9,6 +9,8 @@ void installModules(StandinServer& server) {
     installSitePages(server);
     installCommon(server);
     installImages(server);
+    installJx(server);
+    installJxBooking(server);
     installJxTeams(server);
 }
 

@@ -128,7 +128,13 @@ void installCommon(StandinServer& server);
 void installSitePages(StandinServer& server);
 // Pictures under "/images/" (coach and vehicle photos).
 void installImages(StandinServer& server);
-// Module "jx": teams, coaches, evaluations, exams, fees, shuttle rides, the payment page.
+// One of those pictures by file name ("coach1.png"), or a 404.
+Reply pictureReply(const std::string& name);
+// Module "jx": the driving schools, their logins and the coach photos beneath each school.
+void installJx(StandinServer& server);
+// Driving school: lesson booking and the student's bookings.
+void installJxBooking(StandinServer& server);
+// Driving school: teams, coaches, evaluations, exams, fees, shuttle rides, the payment page.
 void installJxTeams(StandinServer& server);
 
 }  // namespace qy::standin

@@ -81,16 +81,19 @@ const std::map<std::string, Picture>& pictures() {
 
 }  // namespace
 
+Reply pictureReply(const std::string& name) {
+    auto it = pictures().find(name);
+    if (it == pictures().end()) return Reply::text("no such picture", 404);
+    // drawn on demand: a handful of small pictures, cheap to make again
+    Reply reply;
+    reply.contentType = "image/png";
+    reply.body = drawPng(it->second);
+    return reply;
+}
+
 void installImages(StandinServer& server) {
     server.addPagePrefix("/images/", [](const Request& r) {
-        std::string name = r.path.substr(std::string("/images/").size());
-        auto it = pictures().find(name);
-        if (it == pictures().end()) return Reply::text("no such picture", 404);
-        // drawn on demand: a handful of small pictures, cheap to make again
-        Reply reply;
-        reply.contentType = "image/png";
-        reply.body = drawPng(it->second);
-        return reply;
+        return pictureReply(r.path.substr(std::string("/images/").size()));
     });
     // a reply that claims to be a picture but is not one
     server.addPage("/images-broken/not-a-picture.png", "this is not a picture");

@@ -34,6 +34,11 @@ Value& jxStudentId() {
     return v;
 }
 
+Value& jxStoreList() {
+    static Value v;
+    return v;
+}
+
 bool isAppLoggedIn() {
     // A value that is not text reads as logged out rather than logged in.
     return appLoginFlag().isText() && appLoginFlag().text() != "0";
@@ -46,6 +51,7 @@ void resetLoginState() {
     jxLoginInfo() = Value();
     jxServiceUrl() = Value();
     jxStudentId() = Value();
+    jxStoreList() = Value();
 }
 
 void logoutLoginState() {

@@ -8,6 +8,8 @@
 //   jxLoginInfo      the driving-school login record ("loginSuccess", "state", "stuInfo"), or none
 //   jxServiceUrl     the logged-in school's own web-service address, or none
 //   jxStudentId      the student id driving-school requests send as "strStuId", or none
+//   jxStoreList      the driving-school store ("user", "JxFlag", "autoLogin") as last written,
+//                    or none before the first write of a run (jx/StoreListHelper.h)
 //
 // Each accessor answers the value itself: assigning to it is the write. Records are shared
 // dictionaries, so a change made inside one (a new team name) is seen by every reader.
@@ -23,6 +25,7 @@ platform::Value& ticketUserId();
 platform::Value& jxLoginInfo();
 platform::Value& jxServiceUrl();
 platform::Value& jxStudentId();
+platform::Value& jxStoreList();
 
 // True when appLoginFlag is anything but "0".
 bool isAppLoggedIn();

@@ -146,7 +146,7 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     EXPECT_EQ(ticketUserId(), Value("T10001"));
     EXPECT_EQ(jxLoginInfo()["loginSuccess"], Value("Y"));
     EXPECT_EQ(jxLoginInfo()["stuInfo"]["stuName"], Value("林晓"));
-    EXPECT_EQ(jxServiceUrl(), Value(standin().webServiceRoot()));
+    EXPECT_EQ(jxServiceUrl(), Value(standin().baseUrl() + "/jxws/qingyu"));
     EXPECT_EQ(jxStudentId(), Value("S2024001"));
 
     ASSERT_TRUE(waitFor([&] {
@@ -178,7 +178,7 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     EXPECT_EQ(ticketUserId(), Value("T10002"));
     EXPECT_FALSE(jxLoginInfo());
     EXPECT_FALSE(jxStudentId());
-    EXPECT_EQ(jxServiceUrl(), Value(standin().webServiceRoot()));  // kept
+    EXPECT_EQ(jxServiceUrl(), Value(standin().baseUrl() + "/jxws/qingyu"));  // kept
 
     settle();
     auto third = openLogin();

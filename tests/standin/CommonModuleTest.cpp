@@ -45,7 +45,7 @@ TEST_F(StandinTest, LoginAnswersWhatTheAppReadsForEachKindOfUser) {
         }
         if (c.jx) {
             EXPECT_EQ(r["jxLogin"]["loginSuccess"].stringValue(), "Y");
-            EXPECT_EQ(r["jxLogin"]["jxWsUrl"].stringValue(), server.webServiceRoot());
+            EXPECT_EQ(r["jxLogin"]["jxWsUrl"].stringValue(), server.baseUrl() + "/jxws/qingyu");
             EXPECT_FALSE(r["jxLogin"]["state"]["state"].stringValue().empty());
             EXPECT_TRUE(r["jxLogin"]["stuInfo"].isDict());
             EXPECT_EQ(r["userinfo"]["str3"].stringValue(), "S2024001");

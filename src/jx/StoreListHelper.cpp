@@ -1,0 +1,77 @@
+#include "jx/StoreListHelper.h"
+
+#include "account/LoginState.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/CredentialStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
+
+namespace qy {
+
+using platform::CredentialStore;
+using platform::Log;
+using platform::Value;
+
+std::string StoreListHelper::plistPath(const std::string& name) {
+    // No separator on purpose: the store has always lived beside Documents, not in it.
+    return platform::AppHome::documentsPath() + name + ".plist";
+}
+
+Value StoreListHelper::readPlistInfo(const std::string& name) {
+    return platform::PropertyList::readDictionary(plistPath(name));
+}
+
+bool StoreListHelper::moveLegacyPassword(Value& dict) {
+    const Value old = dict[kLegacyPasswordKey];
+    if (old.isNull()) return true;
+    if (old.isText() || old.isNumber()) {
+        // Removed only once the store holds it, so a failed store write loses nothing: the
+        // next read tries again.
+        if (!saveSchoolPassword(old.stringValue())) {
+            Log::debug("jx", "the school password could not be moved to the credential store");
+            return false;
+        }
+    }
+    // Anything else under the key is no password: nothing to keep, nothing to leave in clear.
+    dict.remove(kLegacyPasswordKey);
+    return true;
+}
+
+Value StoreListHelper::defaultStoreList() {
+    Value& inMemory = jxStoreList();
+    if (inMemory.isDict()) {
+        if (inMemory.has(kLegacyPasswordKey) && moveLegacyPassword(inMemory)) writeToPlist(kStoreName, inMemory);
+        return inMemory;
+    }
+    Value dict = readPlistInfo(kStoreName);
+    if (dict.isDict() && dict.has(kLegacyPasswordKey) && moveLegacyPassword(dict)) writeToPlist(kStoreName, dict);
+    return dict;
+}
+
+bool StoreListHelper::writeToDefaultPlist(const Value& dict) {
+    if (!dict.isNull()) jxStoreList() = dict;
+    return writeToPlist(kStoreName, dict);
+}
+
+bool StoreListHelper::writeToPlist(const std::string& name, const Value& dict) {
+    if (name.empty() || dict.isNull()) return false;
+    if (platform::PropertyList::write(plistPath(name), dict)) return true;
+    // A lost "NO" would turn automatic login back on at the next start; say so.
+    Log::debug("jx", "the store file " + name + ".plist could not be written");
+    return false;
+}
+
+Value StoreListHelper::readObjectForKey(const std::string& key) { return defaultStoreList()[key]; }
+
+std::string StoreListHelper::schoolPassword() {
+    if (auto stored = CredentialStore::read(kPasswordService, kPasswordAccount)) return *stored;
+    // A password that could not be moved yet is still where the earlier version left it.
+    const Value unmoved = defaultStoreList()[kLegacyPasswordKey];
+    return unmoved.isText() || unmoved.isNumber() ? unmoved.stringValue() : std::string();
+}
+
+bool StoreListHelper::saveSchoolPassword(const std::string& password) {
+    return CredentialStore::write(kPasswordService, kPasswordAccount, password);
+}
+
+}  // namespace qy
