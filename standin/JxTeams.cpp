@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/CalendarClock.h"
 #include "standin/Forms.h"
+#include "standin/Jx.h"
 #include "standin/StandinServer.h"
 
 namespace qy::standin {
@@ -39,8 +39,7 @@ std::string expandDays(const std::string& text) {
         } catch (const std::exception&) {
             days = 0;
         }
-        const double when = platform::CalendarClock::shared().now() + days * 86400.0;
-        out += platform::CalendarClock::formatLocal(when, "%Y-%m-%d");
+        out += jxDate(days);
         pos = end + 1;
     }
 }
@@ -117,11 +116,30 @@ void changeStudent(StandinServer& server, const std::string& stuId, const std::f
     });
 }
 
-// The team a student belongs to as far as this module knows: the one joined or switched to
-// here, else the sample default.
+// The student's team: the one joined or switched to here, else the school account's, else
+// (for an id no school knows) the sample default.
 std::string teamOf(StandinServer& server, const Value& set, const std::string& stuId) {
     Value team = studentState(server, stuId)["team"];
-    return team.isText() ? team.text() : set["defaultTeam"].stringValue();
+    if (team.isText()) return team.text();
+    Value account = jxStudent(server, stuId);
+    if (account) return account["stuInfo"]["teamName"].stringValue();
+    return set["defaultTeam"].stringValue();
+}
+
+// The new team in this module and in the school account, so a later login shows it.
+void recordTeam(StandinServer& server, const std::string& stuId, const std::string& team, bool switched) {
+    changeStudent(server, stuId, [&](Value& state) {
+        state.set("team", team);
+        if (switched) state.set("switched", true);
+    });
+    updateJxStudent(server, stuId, [&](Value& account) {
+        Value stuInfo = account["stuInfo"];
+        if (!stuInfo.isDict()) {
+            stuInfo = Value::dictionary();
+            account.set("stuInfo", stuInfo);
+        }
+        stuInfo.set("teamName", team);
+    });
 }
 
 Value memberRecords(const Value& set, const Value& team, const char* nameKey, const char* numberKey) {
@@ -177,7 +195,7 @@ Value insertTeam(StandinServer& server, const Request& r) {
     const std::string stuId = r.field("strStuId");
     const std::string name = r.field("strTeamName");
     if (stuId.empty() || !findBy(server.data(kSet)["teams"], "teamName", name)) return successOf(false);
-    changeStudent(server, stuId, [&](Value& state) { state.set("team", name); });
+    recordTeam(server, stuId, name, false);
     return successOf(true);
 }
 
@@ -199,9 +217,8 @@ Value updateTeam(StandinServer& server, const Request& r) {
     bool ok = !stuId.empty() && !hasSwitched(server, stuId) && findBy(set["teams"], "teamName", newTeam) &&
               newTeam != r.field("strTeamNameOld") && contains(set["reasons"], r.field("strReason"));
     if (!ok) return successOf(false);
+    recordTeam(server, stuId, newTeam, true);
     changeStudent(server, stuId, [&](Value& state) {
-        state.set("team", newTeam);
-        state.set("switched", true);
         auto request = Value::dictionary();
         for (const char* key : {"strTeamNameOld", "strReason", "strTeaName"}) request.set(key, r.field(key));
         state.set("switch", request);

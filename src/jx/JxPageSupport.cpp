@@ -1,5 +1,6 @@
 #include "jx/JxPageSupport.h"
 
+#include "account/LoginState.h"
 #include "platform/view/ViewController.h"
 #include "ui/LoadingView.h"
 
@@ -19,6 +20,22 @@ void showBusy() { LoadingView::showImage(nullptr, "通讯中，请稍候...", fa
 void hideBusy() { LoadingView::hideWithAnimated(true); }
 
 std::string labelText(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
+
+Value studentTeam() {
+    const std::string team = labelText(jxLoginInfo()["stuInfo"]["teamName"]);
+    return team.empty() ? Value() : Value(team);
+}
+
+void setStudentTeam(const Value& team) {
+    Value& info = jxLoginInfo();
+    if (!info.isDict()) return;
+    Value stuInfo = info["stuInfo"];
+    if (!stuInfo.isDict()) {
+        stuInfo = Value::dictionary();
+        info.set("stuInfo", stuInfo);
+    }
+    stuInfo.set("teamName", team);
+}
 
 bool isOpen(const ViewController& page) { return page.navigationController() != nullptr; }
 

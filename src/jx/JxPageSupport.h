@@ -9,7 +9,9 @@
 #include "net/HttpServiceDelegate.h"
 #include "net/JxWebServiceAsk.h"
 #include "platform/core/Value.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/Geometry.h"
+#include "platform/view/Label.h"
 
 namespace platform {
 class ViewController;
@@ -27,6 +29,12 @@ void hideBusy();
 // What a label shows for a reply value: a text or a number as text, anything else nothing.
 std::string labelText(const platform::Value& v);
 
+// The student's team ("stuInfo" "teamName" of jxLoginInfo, read afresh), or none for a
+// student without one (an empty name included).
+platform::Value studentTeam();
+// A joined or switched-to team, written into the login record in place so every reader sees it.
+void setStudentTeam(const platform::Value& team);
+
 // Whether the page is still on a navigation stack. A reply for a page the user has closed
 // changes what it must (the login state) but shows nothing: no toast, no page, and the busy
 // indicator, which may be another page's by now, stays as it is.
@@ -43,5 +51,20 @@ std::optional<platform::Color> teamRateColor(double v, bool booking);
 // A coach's rate (v >= 0 only): red below 60, orange below 80, green from 80; the booking
 // rate (reversed true) the other way round.
 std::optional<platform::Color> coachRateColor(double v, bool reversed);
+
+// Label outlets named "label" (for 0) or "labelN", from first to last; bind gets the owner,
+// the label's place counted from first, and the label.
+template <class Owner, class Bind>
+platform::BindingTable<Owner> withLabelOutlets(platform::BindingTable<Owner> table, int first, int last, Bind bind) {
+    for (int i = first; i <= last; ++i) {
+        const std::string name = i == 0 ? std::string("label") : "label" + std::to_string(i);
+        table = table.outlet(name, [bind, name, index = size_t(i - first)](Owner& owner, const std::shared_ptr<platform::View>& view) {
+            auto label = std::dynamic_pointer_cast<platform::Label>(view);
+            if (view && !label) platform::reportBindingFault("outlet " + name + " of " + owner.className() + " is not a label");
+            bind(owner, index, label);
+        });
+    }
+    return table;
+}
 
 }  // namespace qy::jx

@@ -3,7 +3,6 @@
 #include "jx/JxPageSupport.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
-#include "platform/view/Bindings.h"
 #include "platform/view/InterfaceFile.h"
 #include "ui/ToastView.h"
 
@@ -16,10 +15,9 @@ void JxRecordCell::showRecord(const Value& record, const std::vector<const char*
         if (m_labels[i]) m_labels[i]->setText(jx::labelText(record[keys[i]]));
 }
 
-void JxRecordCell::bindLabel(size_t index, const std::shared_ptr<View>& view) {
+void JxRecordCell::bindLabel(size_t index, std::shared_ptr<Label> label) {
     if (m_labels.size() <= index) m_labels.resize(index + 1);
-    m_labels[index] = std::dynamic_pointer_cast<Label>(view);
-    if (view && !m_labels[index]) reportBindingFault("outlet label of " + className() + " is not a label");
+    m_labels[index] = std::move(label);
 }
 
 void JxRecordListController::viewDidLoad() {

@@ -27,7 +27,7 @@ public:
     void showRecord(const platform::Value& record, const std::vector<const char*>& keys);
     const std::vector<std::shared_ptr<platform::Label>>& labels() const { return m_labels; }
     // Binding: the label shown at `index` of the keys.
-    void bindLabel(size_t index, const std::shared_ptr<platform::View>& view);
+    void bindLabel(size_t index, std::shared_ptr<platform::Label> label);
 
 private:
     std::vector<std::shared_ptr<platform::Label>> m_labels;

@@ -25,12 +25,8 @@ const std::vector<const char*> kRideKeys = {"teachname", "busno", "busline", "bu
 // Outlets "label", "label1" ... or "label1" ... "label8": the labels in key order.
 template <class Cell>
 BindingTable<Cell> withLabels(BindingTable<Cell> table, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-        const size_t index = size_t(i - first);
-        table = table.outlet(i == 0 ? std::string("label") : "label" + std::to_string(i),
-                             [index](Cell& cell, const std::shared_ptr<View>& view) { cell.bindLabel(index, view); });
-    }
-    return table;
+    return jx::withLabelOutlets(table, first, last,
+                                [](Cell& cell, size_t index, std::shared_ptr<Label> label) { cell.bindLabel(index, std::move(label)); });
 }
 
 Value studentForm() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "jx/CommonParam.h"
 #include "net/AskParam.h"
 
 namespace qy {
@@ -55,6 +56,31 @@ public:
 
 private:
     platform::Value m_strStuId;
+};
+
+// A team switch: the student (strStuId), the reason, the new and the old team, and for the
+// reasons about a coach the coach's name ("updateTeam").
+class UpdateTeamParam : public CommonParam {
+public:
+    const platform::Value& strReason() const { return m_strReason; }
+    void setStrReason(platform::Value v) { keep(m_strReason, "strReason", std::move(v)); }
+    const platform::Value& strTeamNameNew() const { return m_strTeamNameNew; }
+    void setStrTeamNameNew(platform::Value v) { keep(m_strTeamNameNew, "strTeamNameNew", std::move(v)); }
+    const platform::Value& strTeamNameOld() const { return m_strTeamNameOld; }
+    void setStrTeamNameOld(platform::Value v) { keep(m_strTeamNameOld, "strTeamNameOld", std::move(v)); }
+    const platform::Value& strTeaName() const { return m_strTeaName; }
+    void setStrTeaName(platform::Value v) { keep(m_strTeaName, "strTeaName", std::move(v)); }
+
+private:
+    void keep(platform::Value& member, const char* name, platform::Value v) {
+        member = v;
+        if (!v.isNull()) store(name, std::move(v));
+    }
+
+    platform::Value m_strReason;
+    platform::Value m_strTeamNameNew;
+    platform::Value m_strTeamNameOld;
+    platform::Value m_strTeaName;
 };
 
 }  // namespace qy
