@@ -223,6 +223,10 @@ std::string TeamDetailViewController::tableViewTitleForHeaderInSection(const std
     return hasMembers() ? "团队成员" : std::string();
 }
 
+double TeamDetailViewController::tableViewHeightForHeaderInSection(const std::shared_ptr<TableView>& table, int section) {
+    return tableViewTitleForHeaderInSection(table, section).empty() ? 0 : 30;
+}
+
 void TeamDetailViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
     table->deselectRow(indexPath, true);
     if (indexPath.section != 1 || indexPath.row < 0 || size_t(indexPath.row) >= m_teachers.count()) return;

@@ -20,6 +20,7 @@ class TeamDetailViewController : public BaseViewController,
                                  public platform::TableViewDataSource,
                                  public platform::TableViewNumberOfSections,
                                  public platform::TableViewTitleForHeader,
+                                 public platform::TableViewHeightForHeader,
                                  public platform::TableViewDidSelectRow,
                                  public HttpServiceJsonDelegate,
                                  public HttpServiceErrorDelegate {
@@ -49,6 +50,7 @@ public:
     std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
                                                                  const platform::IndexPath& indexPath) override;
     std::string tableViewTitleForHeaderInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
+    double tableViewHeightForHeaderInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
     void tableViewDidSelectRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;

@@ -45,6 +45,10 @@ void UpdateTeamViewController::viewDidLoad() {
 
 void UpdateTeamViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    showTeams();
+}
+
+void UpdateTeamViewController::showTeams() {
     if (m_oldLabel) m_oldLabel->setText(jx::labelText(m_oldTeamName));
     if (m_newLabel) m_newLabel->setText(jx::labelText(m_newTeamName));
 }
@@ -52,6 +56,8 @@ void UpdateTeamViewController::viewDidAppear(bool animated) {
 void UpdateTeamViewController::loadWithNew(const Value& newTeam, const Value& oldTeam) {
     m_newTeamName = newTeam;
     m_oldTeamName = oldTeam;
+    // The push has already shown the page, so the names go up now as well.
+    showTeams();
     jx::showBusy();
     CheckTeamNumParam param;
     param.setStrTeamName(oldTeam);

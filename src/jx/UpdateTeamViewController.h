@@ -70,6 +70,7 @@ public:
 
 private:
     void scrollTo(double y);
+    void showTeams();
 
     platform::Value m_newTeamName, m_oldTeamName;
     std::vector<std::string> m_reseans;
