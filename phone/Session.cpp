@@ -131,10 +131,15 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
 
     if (options.serviceRoot.empty()) {
         m_standin = std::make_unique<standin::StandinServer>();
-        if (!m_standin->start(0)) {
+        // The app keeps addresses between runs (a school's service address), so the stand-in
+        // takes the port of this home's last run again when it is free.
+        const std::string portFile = home + "/standin.port";
+        const int lastPort = std::atoi(platform::FileIO::readText(portFile, 16).value_or("0").c_str());
+        if (!(lastPort > 0 && lastPort < 65536 && m_standin->start(lastPort)) && !m_standin->start(0)) {
             error = "the stand-in services could not start on a loopback port";
             return false;
         }
+        platform::FileIO::writeFileAtomically(portFile, std::to_string(m_standin->port()));
         m_serviceBase = m_standin->baseUrl();
     } else {
         m_serviceBase = serviceBaseOf(options.serviceRoot);

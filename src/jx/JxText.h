@@ -7,6 +7,11 @@
 
 namespace qy::jx {
 
+// What a page says when the services cannot be reached or answer nonsense.
+inline constexpr const char* kRequestFailed = "服务请求失败，请稍候再试!";
+// The bookings could not be had.
+inline constexpr const char* kBookingsFailed = "获取预约信息失败";
+
 // A text member as text: numbers in their written form, anything else (a list, none) empty.
 std::string textOf(const platform::Value& value);
 

@@ -64,7 +64,10 @@ void JxYyComBusCell::requestJsonFinished(const Value& json, const std::string& a
     if (m_bus.isNull()) setBus(m_buses[0]);
 }
 
-void JxYyComBusCell::requestError(const ServiceError&, const std::string&) { LoadingView::hideWithAnimated(true); }
+void JxYyComBusCell::requestError(const ServiceError&, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show(jx::kRequestFailed, 3.0);
+}
 
 std::string JxYyComBusCell::busTitle(const Value& bus) { return jx::textOf(bus["name"]) + " " + jx::textOf(bus["sName"]); }
 

@@ -230,3 +230,24 @@ TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
         EXPECT_NE(r.err.find("not a time"), std::string::npos) << bad << ": " << r.err;
     }
 }
+
+TEST_F(QingyuProgramTest, ASchoolLoginIsRememberedAcrossRunsOfOneHome) {
+    const std::string enter = "wait 4\ntap 晴屿e驾\nwait 2\ntap 学员登录\nwait 3\n";
+    Outcome first = script(enter + "type 学员账号 S2024001\ntype 密码 Jx#demo1\ntap 登录\nwait 3\nscreen\n");
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    // The section's tab bar is on screen.
+    auto inSection = [](const std::string& out) {
+        size_t tabs = out.rfind("tabs:");
+        return tabs != std::string::npos && out.find("更多", tabs) != std::string::npos;
+    };
+    ASSERT_TRUE(inSection(first.out)) << first.out;
+    const std::string port = readAll(dir / "home" / "standin.port");
+    EXPECT_FALSE(port.empty());
+
+    // A new run: the stored school's address still answers, and the login happens by itself.
+    Outcome second = script(enter + "screen\n");
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_TRUE(inSection(second.out)) << second.out;
+    EXPECT_EQ(second.out.find("驾校信息不存在"), std::string::npos) << second.out;
+    EXPECT_EQ(readAll(dir / "home" / "standin.port"), port);
+}

@@ -1,0 +1,86 @@
+#include "jx/JXLogin.h"
+
+#include "account/LoginState.h"
+#include "net/HttpServiceDelegate.h"
+#include "net/ServiceResponse.h"
+#include "net/WebServiceAsk.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "ui/LoadingView.h"
+
+namespace qy {
+
+using platform::NotificationCenter;
+using platform::Value;
+
+namespace {
+
+// Carries one login's fields to its outcome, so that the outcome is told with exactly what
+// was sent.
+class LoginOutcome : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
+public:
+    explicit LoginOutcome(Value sent) : m_sent(std::move(sent)) {}
+    void requestJsonFinished(const Value& json, const std::string&) override { JXLogin::me()->finished(m_sent, json); }
+    void requestError(const ServiceError& error, const std::string&) override {
+        platform::Log::debug("jx", "school login failed: " + error.description());
+        JXLogin::me()->failed(m_sent);
+    }
+
+private:
+    Value m_sent;
+};
+
+}  // namespace
+
+std::shared_ptr<JXLogin> JXLogin::me() {
+    static const std::shared_ptr<JXLogin> shared = std::make_shared<JXLogin>();
+    return shared;
+}
+
+bool JXLogin::login(const std::string& user, const std::string& password, const std::string& wsUrl) {
+    auto params = Value::dictionary();
+    params.set("user", user);
+    params.set("password", password);
+    params.set("wsUrl", wsUrl);
+    return me()->login(params);
+}
+
+bool JXLogin::login(const Value& params) {
+    if (isLoggingIn()) return false;
+    if (!m_service) m_service = std::make_shared<LoadingHttpService>();
+    jxLoginInfo() = Value();
+    // The parameters as given; a copy, so a caller changing its dictionary later changes
+    // neither the post nor what the outcome reports.
+    const Value sent = params.isDict() ? params.copy() : Value::dictionary();
+    auto outcome = std::make_shared<LoginOutcome>(sent);
+    m_pending = outcome;
+    m_service->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/jx/jxLogin", sent, std::move(outcome));
+    return true;
+}
+
+void JXLogin::finished(const Value& sent, const Value& json) {
+    m_pending.reset();
+    LoadingView::hideWithAnimated(true);
+    auto envelope = ServiceResponse::initWithJson(json);
+    if (!envelope) {
+        NotificationCenter::defaultCenter().post(kError, Value(kNoEnvelope));
+        return;
+    }
+    jxLoginInfo() = Value();
+    const Value result = envelope->result();
+    if (result["loginSuccess"] == Value("Y") && result.isDict()) {
+        jxLoginInfo() = result;
+        NotificationCenter::defaultCenter().post(kSuccess, Value(), sent);
+        return;
+    }
+    const Value message = result["errorString"];
+    NotificationCenter::defaultCenter().post(kError, message.isText() || message.isNumber() ? Value(message.stringValue()) : Value());
+}
+
+void JXLogin::failed(const Value&) {
+    m_pending.reset();
+    LoadingView::hideWithAnimated(true);
+    NotificationCenter::defaultCenter().post(kError, Value(kTransportFailure));
+}
+
+}  // namespace qy

@@ -1,0 +1,246 @@
+#include "jx/JxYyQueryViewController.h"
+
+#include "account/LoginState.h"
+#include "jx/CommonParam.h"
+#include "jx/JxText.h"
+#include "jx/JxYyComViewController.h"
+#include "net/JxWebServiceAsk.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
+#include "platform/draw/Image.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/NavigationItem.h"
+#include "ui/BackViewHelper.h"
+#include "ui/LoadingView.h"
+#include "ui/TabBarHelper.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kMaxRetries = 4;
+constexpr double kOldRowHeight = 110;
+
+// The booking list of a reply, or none when it has no envelope (the toast has then been shown).
+std::optional<Value> bookingsOf(const Value& json) {
+    auto response = ServiceResponse::initWithJson(json);
+    if (!response) {
+        ToastView::me()->show(jx::kBookingsFailed, 3.0);
+        return std::nullopt;
+    }
+    const Value list = response->result()["array"];
+    return list.isArray() ? list : Value();
+}
+
+void setBoundsHeight(const std::shared_ptr<View>& view, double height) {
+    if (view) view->setBounds(Rect(0, 0, 320, height));
+}
+
+}  // namespace
+
+Value precontractListForm() { return CommonParam::forCurrentStudent().param(); }
+
+JxYyQueryViewController::JxYyQueryViewController() : BaseTabViewController("JxYyQueryViewController") {
+    setTitle("预约查询");
+    setTabBarItem(TabBarHelper::tabBarItemFor("jx_change_team.png", "jx_change_team_press.png", "预约查询", 2));
+}
+
+void JxYyQueryViewController::viewDidLoad() {
+    BaseTabViewController::viewDidLoad();
+    auto self = std::dynamic_pointer_cast<JxYyQueryViewController>(shared_from_this());
+    m_ask = std::make_shared<JxWebServiceAsk>();
+    m_ask->setAction("getPrecontractList");
+    m_ask->setDelegate(self);
+    if (m_tableView) {
+        m_tableView->setBackgroundColor(Color::clear());
+        m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    }
+}
+
+void JxYyQueryViewController::viewDidAppear(bool animated) {
+    BaseTabViewController::viewDidAppear(animated);
+    refreshPrecontract(nullptr);
+}
+
+void JxYyQueryViewController::onSelected(const std::shared_ptr<TabBarController>& tabBar) {
+    BaseTabViewController::onSelected(tabBar);
+    if (!tabBar) return;
+    std::weak_ptr<JxYyQueryViewController> weak = std::dynamic_pointer_cast<JxYyQueryViewController>(shared_from_this());
+    tabBar->navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
+        if (auto self = weak.lock()) self->back(nullptr);
+    }));
+}
+
+void JxYyQueryViewController::back(const std::shared_ptr<View>&) {
+    auto tabBar = tabBarController();
+    auto nav = tabBar ? tabBar->navigationController() : navigationController();
+    if (nav) nav->popViewController(true);
+}
+
+void JxYyQueryViewController::refreshPrecontract(const std::shared_ptr<View>&) {
+    setPreYyList(Value());
+    if (m_tableView) m_tableView->reloadData();
+    if (!m_ask) return;
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    m_ask->asynAsk(precontractListForm());
+}
+
+void JxYyQueryViewController::setPreYyList(const Value& list) {
+    m_preYyList = list;
+    m_lists.clear();
+    if (list.count() == 0) return;
+    auto self = std::dynamic_pointer_cast<JxYyQueryViewController>(shared_from_this());
+    for (size_t i = 0; i < list.count(); ++i) {
+        const Value record = list[i];
+        auto cell = PreconstractListCell::load();
+        cell->showBooking(record);
+        if (!jx::textOf(record["busLine"]).empty()) {
+            if (cell->bcLuxian()) cell->bcLuxian()->setText(jx::textOf(record["busLine"]));
+            if (cell->bcZhandian()) cell->bcZhandian()->setText(jx::textOf(record["busstation"]));
+            if (cell->bcFcsj()) cell->bcFcsj()->setText(jx::textOf(record["beginTime"]));
+            cell->setHasBc(true);
+        } else if (cell->bcLuxian()) {
+            cell->bcLuxian()->setText("");
+        }
+        cell->setIndexTag(int(i));
+        cell->setCanExpand(true);
+        const std::string state = jx::textOf(record["preState"]);
+        if (auto button = cell->jxPre()) {
+            if (state == "0") {
+                button->setHidden(true);
+            } else if (state == "1") {
+                button->setHidden(false);
+                button->setBackgroundImage(Image::named("com_orange_btn.png"));
+            }
+        }
+        cell->expandExt(false, false);
+        cell->setPreDelegate(std::weak_ptr<PreconstractListCellDelegate>(self));
+        m_lists.push_back(cell);
+    }
+    if (auto title = m_lists.front()->title()) title->setImage(Image::named("t_top.png"));
+}
+
+void JxYyQueryViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (!isReplyTo(address, "jx", "getPrecontractList")) return;
+    LoadingView::hideWithAnimated(true);
+    const auto list = bookingsOf(json);
+    if (!list) return;
+    setPreYyList(*list);
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void JxYyQueryViewController::requestError(const ServiceError&, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    // Quiet re-asks, a few in the tab's whole life; each appearance still asks once. Once
+    // they are spent the user is told, rather than left with an empty list.
+    if (m_errorCount < kMaxRetries) refreshPrecontract(nullptr);
+    else ToastView::me()->show(jx::kBookingsFailed, 3.0);
+    ++m_errorCount;
+}
+
+void JxYyQueryViewController::precontractCellForIndexForExpand(PreconstractListCell&, int, bool) {
+    if (m_lists.empty()) return;
+    const auto& first = m_lists.front();
+    setBoundsHeight(first, first->isExpand() ? PreconstractListCell::kFoldedHeight : PreconstractListCell::kOpenHeight);
+    const auto& last = m_lists.back();
+    setBoundsHeight(last, last->isExpand() ? PreconstractListCell::kFoldedHeight : PreconstractListCell::kOpenHeight);
+    if (auto title = last->title()) title->setImage(Image::named(last->isExpand() ? "t_bottom.png" : "t_middle.jpg"));
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void JxYyQueryViewController::precontractCellClicked(PreconstractListCell&, int index) {
+    if (index < 0 || size_t(index) >= m_preYyList.count()) return;
+    pushViewController(JxYyComViewController::cancelPageFor(m_preYyList[index]));
+}
+
+int JxYyQueryViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
+    return int(m_lists.size());
+}
+
+std::shared_ptr<TableViewCell> JxYyQueryViewController::tableViewCellForRow(const std::shared_ptr<TableView>&,
+                                                                           const IndexPath& indexPath) {
+    if (indexPath.row < 0 || size_t(indexPath.row) >= m_lists.size()) return std::make_shared<TableViewCell>();
+    return m_lists[size_t(indexPath.row)];
+}
+
+double JxYyQueryViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
+    if (indexPath.row < 0 || size_t(indexPath.row) >= m_lists.size()) return 0;
+    return m_lists[size_t(indexPath.row)]->frame().height();
+}
+
+void PreListViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    std::weak_ptr<PreListViewController> weak = std::dynamic_pointer_cast<PreListViewController>(shared_from_this());
+    navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto nav = self->navigationController()) nav->popViewController(true);
+    }));
+    auto self = weak.lock();
+    m_ask = std::make_shared<JxWebServiceAsk>();
+    m_ask->setAction("getPrecontractList");
+    m_ask->setDelegate(self);
+    if (m_tableView) {
+        m_tableView->setBackgroundColor(Color::clear());
+        m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    }
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    m_ask->asynAsk(precontractListForm());
+}
+
+void PreListViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (!isReplyTo(address, "jx", "getPrecontractList")) return;
+    LoadingView::hideWithAnimated(true);
+    const auto list = bookingsOf(json);
+    if (!list) return;
+    m_preYyList = *list;
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void PreListViewController::requestError(const ServiceError&, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show(jx::kBookingsFailed, 3.0);
+}
+
+int PreListViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
+    return int(m_preYyList.count());
+}
+
+std::shared_ptr<TableViewCell> PreListViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
+                                                                         const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<PreconstractListCell>(table->dequeueReusableCell("PreconstractListCell"));
+    if (!cell) cell = PreconstractListCell::load();
+    const Value record = m_preYyList[indexPath.row];
+    cell->showBooking(record);
+    const std::string state = jx::textOf(record["preState"]);
+    if (auto button = cell->jxPre()) {
+        if (state == "0") {
+            button->setEnabled(false);
+            button->setBackgroundImage(Image::named("com_gray_btn.png"), StateDisabled);
+        } else if (state == "1") {
+            button->setEnabled(true);
+            button->setBackgroundImage(Image::named("com_orange_btn.png"));
+        }
+    }
+    cell->layer().cornerRadius = 8;
+    cell->layer().masksToBounds = true;
+    return cell;
+}
+
+double PreListViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath&) {
+    return kOldRowHeight;
+}
+
+QY_BINDINGS(JxYyQueryViewController) { return Table().outlet("tableView", &Self::m_tableView); }
+QY_BINDINGS(PreListViewController) { return Table().outlet("tableView", &Self::m_tableView); }
+
+QY_REGISTER_VIEW_CONTROLLER(JxYyQueryViewController)
+QY_REGISTER_VIEW_CONTROLLER(PreListViewController)
+
+}  // namespace qy

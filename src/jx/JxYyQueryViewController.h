@@ -1,0 +1,93 @@
+#pragma once
+// The bookings tab "预约查询": the student's lesson bookings, fetched anew whenever the tab
+// comes into view, one open booking cell each; a booking that may still be cancelled opens
+// the cancel page from its button. A failed fetch is retried quietly, four times in the
+// tab's life.
+
+#include <memory>
+#include <vector>
+
+#include "jx/PreconstractListCell.h"
+#include "platform/core/Value.h"
+#include "platform/view/TableView.h"
+#include "ui/BaseTabViewController.h"
+
+namespace qy {
+
+class JxWebServiceAsk;
+
+class JxYyQueryViewController : public BaseTabViewController,
+                                public PreconstractListCellDelegate,
+                                public platform::TableViewDataSource,
+                                public platform::TableViewHeightForRow,
+                                public HttpServiceJsonDelegate,
+                                public HttpServiceErrorDelegate {
+    QY_CLASS(JxYyQueryViewController, BaseTabViewController)
+public:
+    JxYyQueryViewController();
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void onSelected(const std::shared_ptr<platform::TabBarController>& tabBar) override;
+    using BaseTabViewController::back;
+    // Leaves the module section: one level down the navigation stack.
+    void back(const std::shared_ptr<platform::View>& sender) override;
+
+    void refreshPrecontract(const std::shared_ptr<platform::View>& sender);
+    void setPreYyList(const platform::Value& list);
+
+    const platform::Value& preYyList() const { return m_preYyList; }
+    const std::vector<std::shared_ptr<PreconstractListCell>>& lists() const { return m_lists; }
+    const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
+    int errorCount() const { return m_errorCount; }
+
+    void precontractCellForIndexForExpand(PreconstractListCell& cell, int index, bool expand) override;
+    void precontractCellClicked(PreconstractListCell& cell, int index) override;
+
+    int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
+    std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
+                                                                 const platform::IndexPath& indexPath) override;
+    double tableViewHeightForRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
+
+    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    void requestError(const ServiceError& error, const std::string& address) override;
+
+private:
+    std::shared_ptr<JxWebServiceAsk> m_ask;
+    platform::Value m_preYyList;
+    std::vector<std::shared_ptr<PreconstractListCell>> m_lists;
+    std::shared_ptr<platform::TableView> m_tableView;
+    int m_errorCount = 0;
+};
+
+// An older stand-alone page of the same list in plain rows, without a cancel action.
+class PreListViewController : public BaseViewController,
+                              public platform::TableViewDataSource,
+                              public platform::TableViewHeightForRow,
+                              public HttpServiceJsonDelegate,
+                              public HttpServiceErrorDelegate {
+    QY_CLASS(PreListViewController, BaseViewController)
+public:
+    PreListViewController() : BaseViewController("PreListViewController") {}
+
+    void viewDidLoad() override;
+    const platform::Value& preYyList() const { return m_preYyList; }
+
+    int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
+    std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
+                                                                 const platform::IndexPath& indexPath) override;
+    double tableViewHeightForRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
+
+    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    void requestError(const ServiceError& error, const std::string& address) override;
+
+private:
+    std::shared_ptr<JxWebServiceAsk> m_ask;
+    platform::Value m_preYyList;
+    std::shared_ptr<platform::TableView> m_tableView;
+};
+
+// The form of "getPrecontractList": the logged-in student, or an empty form without one.
+platform::Value precontractListForm();
+
+}  // namespace qy

@@ -1,0 +1,276 @@
+#include "jx/LoginViewController.h"
+
+#include "account/LoginState.h"
+#include "jx/JXLogin.h"
+#include "jx/JxSchools.h"
+#include "jx/StoreListHelper.h"
+#include "net/DataCacheManager.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
+#include "platform/core/Log.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/TapGestureRecognizer.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kYes = "YES";
+constexpr const char* kNo = "NO";
+
+// A text that is there and not empty.
+bool hasText(const Value& v) { return (v.isText() || v.isNumber()) && !v.stringValue().empty(); }
+
+}  // namespace
+
+QY_BINDINGS(LoginViewController) {
+    return Table()
+        .outlet("autoLoginSwitch", &Self::m_autoLoginSwitch)
+        .outlet("scrollView", &Self::m_scrollView)
+        .outlet("tableView", &Self::m_tableView)
+        .action("login:", &Self::login)
+        .action("autoLogin:", &Self::autoLogin);
+}
+
+void LoginViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle(kTitle);
+
+    m_xqCell = std::dynamic_pointer_cast<JXLoginXQCell>(InterfaceFile::firstTopLevelObject("JXLoginXQCell").view);
+    m_loginCell = std::dynamic_pointer_cast<JXLoginInputCell>(InterfaceFile::firstTopLevelObject("JXLoginInputCell").view);
+
+    auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    if (m_loginCell) {
+        toolBar()->setDelegate(std::weak_ptr<KeyBoardWithToolBarDelegate>(self));
+        toolBar()->setControlList({m_loginCell->user(), m_loginCell->password()});
+    }
+    if (m_xqCell) {
+        auto tap = std::make_shared<TapGestureRecognizer>();
+        tap->setDelegate(std::weak_ptr<GestureRecognizerDelegate>(self));
+        m_xqCell->addGestureRecognizer(tap);
+    }
+    setIsUp(false);
+
+    m_userInfo = StoreListHelper::defaultStoreList();
+    if (m_userInfo.isDict()) {
+        const Value choice = m_userInfo[StoreListHelper::kAutoLoginKey];
+        if (!m_userInfo.has(StoreListHelper::kAutoLoginKey)) {
+            m_userInfo.set(StoreListHelper::kAutoLoginKey, kYes);
+            StoreListHelper::writeToDefaultPlist(m_userInfo);
+        } else if (m_autoLoginSwitch && choice == Value(kYes)) {
+            m_autoLoginSwitch->setOn(true);
+        } else if (m_autoLoginSwitch && choice == Value(kNo)) {
+            m_autoLoginSwitch->setOn(false);
+        }
+    } else {
+        m_userInfo = Value::dictionary();
+        m_userInfo.set(StoreListHelper::kAutoLoginKey, kYes);
+        StoreListHelper::writeToDefaultPlist(m_userInfo);
+    }
+
+    if (m_tableView) {
+        m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    }
+
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    m_schoolKey = schoolListKey();
+    DataCacheManager::getInstance().askParamCache(m_schoolKey, true, self);
+
+    std::weak_ptr<LoginViewController> weak = self;
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(weak, JXLogin::kSuccess, [weak](const Notification& note) {
+        if (auto page = weak.lock()) page->loginSuccess(note);
+    });
+    center.addObserver(weak, JXLogin::kError, [weak](const Notification& note) {
+        if (auto page = weak.lock()) page->loginError(note);
+    });
+
+    if (m_tableView) m_tableView->setBackgroundColor(Color::clear());
+}
+
+void LoginViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    Value store = StoreListHelper::defaultStoreList();
+    if (!store.isDict()) store = m_userInfo;
+    const Value user = store[StoreListHelper::kUserKey];
+    const Value school = store[StoreListHelper::kSchoolKey];
+    const std::string password = StoreListHelper::schoolPassword();
+    if (hasText(user) && school.isDict() && !password.empty()) {
+        setSelectedSchool(school);
+        if (m_loginCell && m_loginCell->user()) m_loginCell->user()->setText(user.stringValue());
+        if (m_loginCell && m_loginCell->password()) m_loginCell->password()->setText(password);
+    }
+    if (m_autoLoginSwitch && m_autoLoginSwitch->isOn()) login(nullptr);
+}
+
+std::string LoginViewController::fieldText(const std::shared_ptr<TextField>& field) const {
+    return field ? field->text() : std::string();
+}
+
+void LoginViewController::login(const std::shared_ptr<View>&) {
+    const std::string user = fieldText(m_loginCell ? m_loginCell->user() : nullptr);
+    const std::string password = fieldText(m_loginCell ? m_loginCell->password() : nullptr);
+    if (user.empty()) {
+        ToastView::me()->show("请输入用户名", 2.0);
+        return;
+    }
+    if (password.empty()) {
+        ToastView::me()->show("请输入密码", 2.0);
+        return;
+    }
+    const Value wsUrl = m_selectedSchool["wsUrl"];
+    if (!m_selectedSchool.isDict() || !wsUrl.isText() || wsUrl.text().empty()) {
+        ToastView::me()->show("无法获取您要登录的驾校信息", 2.0);
+        return;
+    }
+    // A login already out answers for this tap too.
+    if (JXLogin::login(user, password, wsUrl.text())) m_loginSchool = m_selectedSchool;
+}
+
+Value LoginViewController::sentSchool(const std::string& wsUrl) const {
+    if (m_loginSchool["wsUrl"].stringValue() == wsUrl) return m_loginSchool;
+    for (const auto& school : m_schools.items())
+        if (school["wsUrl"].stringValue() == wsUrl) return school;
+    auto school = Value::dictionary();
+    school.set("wsUrl", wsUrl);
+    return school;
+}
+
+void LoginViewController::loginSuccess(const Notification& note) {
+    // What was logged in with, not what the form holds now: the fields may have been edited
+    // while the login was out.
+    const Value& sent = note.userInfo;
+    const std::string user = sent["user"].stringValue();
+    const std::string password = sent["password"].stringValue();
+    const std::string wsUrl = sent["wsUrl"].stringValue();
+    const Value school = sentSchool(wsUrl);
+
+    if (!m_userInfo.isDict()) m_userInfo = Value::dictionary();
+    m_userInfo.set(StoreListHelper::kUserKey, user);
+    m_userInfo.set(StoreListHelper::kSchoolKey, school);
+    m_userInfo.set(StoreListHelper::kAutoLoginKey, m_autoLoginSwitch && m_autoLoginSwitch->isOn() ? kYes : kNo);
+    if (StoreListHelper::saveSchoolPassword(password))
+        m_userInfo.remove(StoreListHelper::kLegacyPasswordKey);  // an older clear copy would outlive the new one
+    else
+        Log::debug("jx", "the school password could not be remembered");
+    StoreListHelper::writeToDefaultPlist(m_userInfo);
+
+    jxServiceUrl() = Value(wsUrl);
+    jxStudentId() = Value(user);
+
+    auto main = ClassRegistry::shared().createViewController("JxMainViewController", "JxMainViewController");
+    if (auto nav = navigationController(); nav && main) nav->pushViewController(main, true);
+}
+
+void LoginViewController::loginError(const Notification& note) {
+    const Value& message = note.object;
+    alertShow(message.isText() ? message : Value(""));
+    jxServiceUrl() = Value();
+}
+
+void LoginViewController::autoLogin(const std::shared_ptr<View>& sender) {
+    auto sw = std::dynamic_pointer_cast<Switch>(sender);
+    if (!sw) sw = m_autoLoginSwitch;
+    if (!sw) return;
+    if (!m_userInfo.isDict()) m_userInfo = Value::dictionary();
+    m_userInfo.set(StoreListHelper::kAutoLoginKey, sw->isOn() ? kYes : kNo);
+    StoreListHelper::writeToDefaultPlist(m_userInfo);
+}
+
+void LoginViewController::setSelectedSchool(const Value& school) {
+    m_selectedSchool = school;
+    if (m_xqCell && m_xqCell->schoolLabel()) m_xqCell->schoolLabel()->setText(school["schoolName"].stringValue());
+}
+
+void LoginViewController::setIsUp(bool up) {
+    m_isUp = up;
+    if (m_xqCell) m_xqCell->animiate(up);
+    if (!up) return;
+    if (!m_sheet) {
+        m_sheet = MyActionSheet::create();
+        auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+        m_sheet->setDelegate(std::weak_ptr<PickerViewDelegate>(self));
+        m_sheet->setDataSource(std::weak_ptr<PickerViewDataSource>(self));
+        m_sheet->setCurretnController(weak_from_this());
+    }
+    m_sheet->showInView(view());
+}
+
+void LoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (!isReplyTo(address, "jx", "getSchools")) return;
+    LoadingView::hideWithAnimated(true);
+    auto envelope = ServiceResponse::initWithJson(json);
+    if (!envelope) return;
+    const Value list = envelope->result()["array"];
+    m_schools = list.isArray() ? list : Value::array();
+    if (m_selectedSchool.isNull() && m_schools.count() > 0) setSelectedSchool(m_schools[size_t(0)]);
+    if (m_schools.count() == 0) {
+        ToastView::me()->show("查找不到驾校信息，请稍候再试!", 2.0);
+        // So that the next visit asks the server again.
+        DataCacheManager::getInstance().idleParam(m_schoolKey);
+    }
+}
+
+void LoginViewController::requestError(const ServiceError& error, const std::string&) {
+    Log::debug("jx", "school list failed: " + error.description());
+    LoadingView::hideWithAnimated(true);
+}
+
+int LoginViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) { return 2; }
+
+std::shared_ptr<TableViewCell> LoginViewController::tableViewCellForRow(const std::shared_ptr<TableView>&,
+                                                                       const IndexPath& indexPath) {
+    std::shared_ptr<TableViewCell> cell;
+    if (indexPath.row == 0) cell = m_xqCell;
+    else cell = m_loginCell;
+    // A missing interface file still gives the table a row.
+    return cell ? cell : std::make_shared<TableViewCell>();
+}
+
+double LoginViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
+    if (indexPath.row == 0) return kSchoolRowHeight;
+    return m_loginCell ? m_loginCell->frame().height() : kSchoolRowHeight;
+}
+
+int LoginViewController::numberOfComponentsInPickerView(const std::shared_ptr<PickerView>&) { return 1; }
+
+int LoginViewController::pickerViewNumberOfRowsInComponent(const std::shared_ptr<PickerView>&, int) {
+    return int(m_schools.count());
+}
+
+std::string LoginViewController::pickerViewTitleForRow(const std::shared_ptr<PickerView>&, int row, int) {
+    return m_schools[row]["schoolName"].stringValue();
+}
+
+void LoginViewController::didSelectedView(const std::shared_ptr<View>&, int index, MyActionSheet&) {
+    if (index < 0 || index >= int(m_schools.count())) return;
+    setSelectedSchool(m_schools[index]);
+    setIsUp(false);
+}
+
+bool LoginViewController::gestureRecognizerShouldBegin(const std::shared_ptr<GestureRecognizer>& g) {
+    auto label = m_xqCell ? m_xqCell->schoolLabel() : nullptr;
+    if (label && g && label->bounds().contains(g->locationInView(label))) setIsUp(!m_isUp);
+    return false;
+}
+
+void LoginViewController::scrollTo(double y) {
+    if (!m_scrollView) return;
+    auto scroll = m_scrollView;
+    View::animate(0.2, 0, AnimationCurve::Linear, {}, [scroll, y] { scroll->setContentOffset(Point{0, y}); });
+}
+
+void LoginViewController::calcContentOffset(int offset) { scrollTo(offset + 15); }
+
+void LoginViewController::didClickDoneButton() { scrollTo(0); }
+
+QY_REGISTER_VIEW_CONTROLLER(LoginViewController)
+
+}  // namespace qy

@@ -1,0 +1,396 @@
+// The school login page: the school list and picker, the checks before sending, the outcome
+// of a login, what a successful login remembers, and automatic login.
+
+#include <filesystem>
+
+#include "jx/JxMainViewController.h"
+#include "net/DataCacheManager.h"
+#include "net/JxWebServiceAsk.h"
+#include "platform/core/FileIO.h"
+#include "platform/core/Settings.h"
+#include "platform/view/Switch.h"
+#include "standin/Jx.h"
+#include "tests/jx/JxFixture.h"
+
+namespace qy::testing {
+namespace {
+
+using platform::PropertyList;
+using platform::Value;
+using standin::Fault;
+
+class LoginPageTest : public JxTest {
+protected:
+    size_t loginRequests() const { return standin().requestsFor("jx/jxLogin").size(); }
+    std::shared_ptr<JxMainViewController> tabBar() const { return topAs<JxMainViewController>(); }
+
+    // A store of an earlier run: this student logged in to this school, automatic login on.
+    void rememberLogin(const std::string& user, const std::string& password, size_t schoolIndex,
+                       const char* autoLogin = "YES") {
+        auto store = Value::dictionary();
+        store.set("user", user);
+        store.set("JxFlag", school(schoolIndex));
+        store.set("autoLogin", autoLogin);
+        ASSERT_TRUE(PropertyList::write(storePath(), store));
+        ASSERT_TRUE(StoreListHelper::saveSchoolPassword(password));
+    }
+    // Replaces the school login's reply for this test.
+    void answerLoginWith(standin::Reply reply) {
+        standin().addReplyAction("jx", "jxLogin", [reply](const standin::Request&) { return reply; });
+    }
+    void switchAutoLogin(const std::shared_ptr<LoginViewController>& page, bool on) {
+        auto sw = page->autoLoginSwitch();
+        if (sw->isOn() != on) {
+            ASSERT_TRUE(driver().tap(sw));
+        }
+        ASSERT_EQ(sw->isOn(), on);
+    }
+};
+
+TEST_F(LoginPageTest, FirstStartStoresAutomaticLoginAndAsksForTheUserName) {
+    auto page = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "晴屿e驾");
+    // The switch is on, nothing is filled: the automatic login stops at the first check.
+    EXPECT_EQ(toast(), "请输入用户名");
+    EXPECT_EQ(loginRequests(), 0u);
+    Value file = storeFile();
+    EXPECT_EQ(file.count(), 1u);
+    EXPECT_EQ(file["autoLogin"], Value("YES"));
+    EXPECT_TRUE(jxStoreList().sameObject(page->userInfo()));
+    settleNetwork();
+    EXPECT_EQ(page->selectedSchool()["schoolName"], Value("晴屿驾校"));
+    EXPECT_EQ(page->schools().count(), 3u);
+    EXPECT_FALSE(busyShown());
+}
+
+TEST_F(LoginPageTest, SchoolPickerOpensOnTheNameAndChoosesOnlyListedSchools) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->isUp());
+    ASSERT_TRUE(driver().tap(page->xqCell()->schoolLabel())) << screen();
+    EXPECT_TRUE(page->isUp());
+    driver().advance(1.0);
+    EXPECT_NE(page->xqCell()->arrow()->transform().b, 0.0);  // turned
+    ASSERT_TRUE(driver().tapAlertButton("北岭驾校")) << screen();
+    driver().advance(1.0);
+    EXPECT_FALSE(page->isUp());
+    EXPECT_EQ(page->xqCell()->schoolLabel()->text(), "北岭驾校");
+    EXPECT_EQ(page->xqCell()->arrow()->transform().b, 0.0);
+
+    // Past the end of the list: nothing changes.
+    page->didSelectedView(nullptr, 3, *page->sheet());
+    page->didSelectedView(nullptr, -1, *page->sheet());
+    EXPECT_EQ(page->selectedSchool()["schoolName"], Value("北岭驾校"));
+
+    // The rest of the row does not open the picker.
+    auto arrow = page->xqCell()->arrow();
+    auto at = arrow->convertRectToView(arrow->bounds(), nullptr);
+    ASSERT_TRUE(driver().tapAt(platform::Point{at.midX(), at.midY()}));
+    EXPECT_FALSE(page->isUp());
+}
+
+TEST_F(LoginPageTest, ChecksBeforeSendingStopAtTheFirstMissingValue) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    settleNetwork();
+    const struct {
+        std::string user, password;
+        size_t school;
+        std::string toast;
+    } cases[] = {
+        {"", "Jx#demo1", 0, "请输入用户名"},
+        {"S2024001", "", 0, "请输入密码"},
+        {"S2024001", "Jx#demo1", 2, "无法获取您要登录的驾校信息"},  // a school without an address
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast);
+        ToastView::me()->hidden();
+        page->setSelectedSchool(page->schools()[c.school]);
+        fillAndLogin(page, c.user, c.password);
+        EXPECT_EQ(toast(), c.toast);
+    }
+    EXPECT_EQ(loginRequests(), 0u);
+}
+
+TEST_F(LoginPageTest, RefusalShowsTheSchoolsTextAndChangesNothingStored) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    const Value before = storeFile();
+    jxStudentId() = Value("earlier");
+    jxServiceUrl() = Value("http://earlier.example/");
+
+    for (auto [user, password, text] : {std::tuple{"S2024001", "wrong", "用户名或密码错误"},
+                                        std::tuple{"S2024007", "Jx#demo7", "该学员已结业，账号已停用，请联系驾校"}}) {
+        SCOPED_TRACE(user);
+        fillAndLogin(page, user, password);
+        EXPECT_EQ(driver().alertTitle(), "晴屿e驾");
+        EXPECT_EQ(driver().alertMessage(), text);
+        ASSERT_TRUE(driver().tapAlertButton("确定"));
+        EXPECT_TRUE(jxLoginInfo().isNull());
+        EXPECT_TRUE(jxServiceUrl().isNull());
+        EXPECT_EQ(jxStudentId(), Value("earlier"));
+        EXPECT_EQ(storeFile(), before);
+        EXPECT_FALSE(storedPassword());
+        EXPECT_EQ(top(), page);
+        EXPECT_FALSE(busyShown());
+    }
+    // What was sent: the three fields, the address of the chosen school.
+    auto sent = standin().requestsFor("jx/jxLogin").back();
+    EXPECT_EQ(sent.field("user"), "S2024007");
+    EXPECT_EQ(sent.field("wsUrl"), school(0)["wsUrl"].stringValue());
+    EXPECT_NE(sent.target.find("/KovaltWebService//jx/jxLogin"), std::string::npos) << sent.target;
+}
+
+TEST_F(LoginPageTest, RepliesOfAnyShapeAndDeadServicesEndInAnAlert) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    auto body = [](const char* text) {
+        standin::Reply r;
+        r.body = text;
+        return r;
+    };
+    const struct {
+        std::string name;
+        std::function<void()> arrange;
+        std::string alert;
+    } cases[] = {
+        {"not JSON", [&] { standin().setFault("jx/jxLogin", Fault{0, false, true, false}); }, "服务请求失败，请稍候再试!"},
+        {"connection dropped", [&] { standin().setFault("jx/jxLogin", Fault{0, true, false, false}); }, "服务请求失败，请稍候再试!"},
+        {"array", [&] { answerLoginWith(body("[1,2]")); }, "用户名或密码不正确!"},
+        {"no status", [&] { answerLoginWith(body("{\"result\":{\"loginSuccess\":\"Y\"}}")); }, "用户名或密码不正确!"},
+        {"lower-case y", [&] { answerLoginWith(body("{\"status\":\"1\",\"result\":{\"loginSuccess\":\"y\"}}")); }, ""},
+        {"YES", [&] { answerLoginWith(body("{\"status\":\"1\",\"result\":{\"loginSuccess\":\"YES\",\"errorString\":\"否\"}}")); }, "否"},
+        {"result not a dictionary", [&] { answerLoginWith(body("{\"status\":\"1\",\"result\":\"Y\"}")); }, ""},
+        {"errorString a number", [&] { answerLoginWith(body("{\"status\":1,\"result\":{\"errorString\":42}}")); }, "42"},
+        {"empty body", [&] { answerLoginWith(body("")); }, "服务请求失败，请稍候再试!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin().clearFaults();
+        standin::installJx(standin());
+        c.arrange();
+        fillAndLogin(page, "S2024001", "Jx#demo1");
+        EXPECT_TRUE(driver().hasAlert());
+        EXPECT_EQ(driver().alertMessage(), c.alert);
+        driver().tapAlertButton("确定");
+        EXPECT_TRUE(jxLoginInfo().isNull());
+        EXPECT_TRUE(jxServiceUrl().isNull());
+        EXPECT_EQ(top(), page);
+        EXPECT_FALSE(JXLogin::me()->isLoggingIn());
+        page->loginCell()->user()->setText("");
+        page->loginCell()->password()->setText("");
+    }
+
+    // No service at all.
+    platform::Settings::shared().pointAtServiceRoot("http://127.0.0.1:1");
+    fillAndLogin(page, "S2024001", "Jx#demo1");
+    EXPECT_EQ(driver().alertMessage(), "服务请求失败，请稍候再试!");
+}
+
+TEST_F(LoginPageTest, TimedOutLoginEndsInAnAlert) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    standin().setFault("jx/jxLogin", Fault{12, false, false, false});
+    page->loginCell()->user()->setText("S2024001");
+    page->loginCell()->password()->setText("Jx#demo1");
+    ASSERT_TRUE(driver().tap("登录"));
+    EXPECT_TRUE(busyShown());
+    ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }, 20));
+    EXPECT_EQ(driver().alertMessage(), "服务请求失败，请稍候再试!");
+    driver().advance(1.0);
+    EXPECT_FALSE(busyShown());
+}
+
+TEST_F(LoginPageTest, SuccessRemembersTheLoginAndOpensTheSectionAbove) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    page->setSelectedSchool(page->schools()[1]);
+    fillAndLogin(page, "S2024006", "Jx#demo6");
+    driver().advance(1.0);
+
+    ASSERT_TRUE(tabBar()) << screen();
+    auto stack = nav()->viewControllers();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2], page);  // the login page stays beneath
+
+    Value file = storeFile();
+    EXPECT_EQ(file["user"], Value("S2024006"));
+    EXPECT_EQ(file["JxFlag"], school(1));
+    EXPECT_EQ(file["autoLogin"], Value("YES"));
+    EXPECT_FALSE(file.has("password"));
+    EXPECT_EQ(storedPassword(), "Jx#demo6");
+    EXPECT_TRUE(jxStoreList().sameObject(page->userInfo()));
+    // The password is nowhere in the file in clear.
+    auto bytes = platform::FileIO::readText(storePath());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->find("Jx#demo6"), std::string::npos);
+
+    EXPECT_EQ(jxServiceUrl(), school(1)["wsUrl"]);
+    EXPECT_EQ(jxStudentId(), Value("S2024006"));
+    EXPECT_EQ(jxLoginInfo()["loginSuccess"], Value("Y"));
+    EXPECT_EQ(jxLoginInfo()["state"]["state"], Value("场外训练"));
+}
+
+TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    standin().setFault("jx/jxLogin", Fault{1.0, false, false, false});
+    page->loginCell()->user()->setText("S2024002");
+    page->loginCell()->password()->setText("Jx#demo2");
+    ASSERT_TRUE(driver().tap("登录"));
+    // Meanwhile the person edits the form and picks another school.
+    page->loginCell()->user()->setText("someone-else");
+    page->loginCell()->password()->setText("typo");
+    page->setSelectedSchool(page->schools()[1]);
+    settleNetwork();
+
+    EXPECT_EQ(storeFile()["user"], Value("S2024002"));
+    EXPECT_EQ(storeFile()["JxFlag"], school(0));
+    EXPECT_EQ(storedPassword(), "Jx#demo2");
+    EXPECT_EQ(jxStudentId(), Value("S2024002"));
+    EXPECT_EQ(jxServiceUrl(), school(0)["wsUrl"]);
+}
+
+TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    standin().setFault("jx/jxLogin", Fault{1.0, false, false, false});
+    page->loginCell()->user()->setText("S2024002");
+    page->loginCell()->password()->setText("Jx#demo2");
+    ASSERT_TRUE(driver().tap("登录"));
+    page->login(nullptr);  // an automatic login on appearance, or a tap past the busy indicator
+    settleNetwork();
+    driver().advance(1.0);
+    EXPECT_EQ(loginRequests(), 1u);
+    size_t tabBars = 0;
+    for (const auto& vc : nav()->viewControllers())
+        if (std::dynamic_pointer_cast<JxMainViewController>(vc)) ++tabBars;
+    EXPECT_EQ(tabBars, 1u);
+}
+
+TEST_F(LoginPageTest, RememberedLoginLogsInByItselfAndAgainWhenThePageReappears) {
+    rememberLogin("S2024004", "Jx#demo4", 1);
+    auto page = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->loginCell()->user()->text(), "S2024004");
+    EXPECT_EQ(page->loginCell()->password()->text(), "Jx#demo4");
+    EXPECT_EQ(page->xqCell()->schoolLabel()->text(), "东湾驾校");
+    settleNetwork();
+    driver().advance(1.0);
+    ASSERT_TRUE(tabBar()) << screen();
+    // The list arrived after the stored school was chosen: the stored one stays.
+    EXPECT_EQ(page->selectedSchool()["schoolName"], Value("东湾驾校"));
+    EXPECT_EQ(loginRequests(), 1u);
+
+    // Back on the login page (switch on): a new login and a new tab bar.
+    nav()->popViewController(true);
+    driver().advance(1.0);
+    settleNetwork();
+    driver().advance(1.0);
+    EXPECT_EQ(loginRequests(), 2u);
+    EXPECT_TRUE(tabBar());
+}
+
+TEST_F(LoginPageTest, StoredSchoolStaysChosenWhenTheListIsAlreadyInMemory) {
+    openLogin();  // the list is now stored in the reply cache
+    nav()->popViewController(true);
+    driver().advance(1.0);
+    rememberLogin("S2024004", "Jx#demo4", 1, "NO");
+    jxStoreList() = Value();  // as at a new start
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->selectedSchool()["schoolName"], Value("东湾驾校"));
+    EXPECT_FALSE(page->autoLoginSwitch()->isOn());
+    EXPECT_EQ(loginRequests(), 0u);
+    EXPECT_EQ(standin().requestsFor("jx/getSchools").size(), 1u);
+}
+
+TEST_F(LoginPageTest, SwitchedOffAutomaticLoginIsStoredAndKeptByTheNextLogin) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    switchAutoLogin(page, false);
+    EXPECT_EQ(storeFile()["autoLogin"], Value("NO"));
+    fillAndLogin(page, "S2024001", "Jx#demo1");
+    driver().advance(1.0);
+    ASSERT_TRUE(tabBar());
+    EXPECT_EQ(storeFile()["autoLogin"], Value("NO"));
+
+    // The next visit fills the form but does not log in.
+    nav()->popToRootViewController(false);
+    jxStoreList() = Value();
+    auto again = openLogin();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->loginCell()->user()->text(), "S2024001");
+    EXPECT_EQ(again->loginCell()->password()->text(), "Jx#demo1");
+    EXPECT_FALSE(again->autoLoginSwitch()->isOn());
+    EXPECT_EQ(loginRequests(), 1u);
+    EXPECT_EQ(top(), again);
+}
+
+TEST_F(LoginPageTest, EarlierVersionsPasswordIsMovedAndStillFillsTheForm) {
+    auto old = Value::dictionary();
+    old.set("user", "S2024002");
+    old.set("JxFlag", school(0));
+    old.set("autoLogin", "NO");
+    old.set("password", "Jx#demo2");
+    ASSERT_TRUE(PropertyList::write(storePath(), old));
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(storeFile().has("password"));
+    EXPECT_EQ(storedPassword(), "Jx#demo2");
+    EXPECT_EQ(page->loginCell()->password()->text(), "Jx#demo2");
+
+    nav()->popToRootViewController(false);
+    auto again = openLogin();
+    EXPECT_EQ(again->loginCell()->password()->text(), "Jx#demo2");
+}
+
+TEST_F(LoginPageTest, EmptyOrBrokenSchoolListIsToldAndAskedAgainNextTime) {
+    auto empty = Value::dictionary();
+    empty.set("schools", Value::array());
+    standin().setData("jx", empty);
+    auto page = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
+    settleNetwork();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(toast(), "查找不到驾校信息，请稍候再试!");
+    EXPECT_TRUE(page->selectedSchool().isNull());
+    EXPECT_FALSE(busyShown());
+    EXPECT_TRUE(DataCacheManager::getInstance().readFromMemCache(page->schoolKey()).isNull());
+
+    standin().loadDataDir(QY_STANDIN_DATA);
+    nav()->popToRootViewController(false);
+    auto again = openLogin();
+    EXPECT_EQ(standin().requestsFor("jx/getSchools").size(), 2u);
+    EXPECT_EQ(again->schools().count(), 3u);
+
+    // A failed list leaves the picker empty and the busy indicator hidden.
+    DataCacheManager::getInstance().idleAll();
+    nav()->popToRootViewController(false);
+    standin().setFault("jx/getSchools", Fault{0, true, false, false});
+    auto broken = openLogin();
+    EXPECT_FALSE(busyShown());
+    EXPECT_EQ(broken->schools().count(), 0u);
+    fillAndLogin(broken, "S2024001", "Jx#demo1");
+    EXPECT_EQ(toast(), "无法获取您要登录的驾校信息");
+}
+
+// The school list is stored under the key a cached "getSchools" ask of the module forms, so
+// the booking page that needs the list later is answered from memory.
+TEST_F(LoginPageTest, SchoolListIsSharedWithTheModulesCachedAsk) {
+    ASSERT_TRUE(openLogin());
+    struct Receiver : HttpServiceJsonDelegate {
+        Value reply;
+        void requestJsonFinished(const Value& json, const std::string&) override { reply = json; }
+    };
+    auto receiver = std::make_shared<Receiver>();
+    auto ask = std::make_shared<JxWebServiceAsk>();
+    ask->setDelegate(receiver);
+    ask->setAction("getSchools");
+    ask->asynAskFromCached(Value::dictionary());
+    EXPECT_EQ(receiver->reply["result"]["array"].count(), 3u);  // at once, inside the ask
+    EXPECT_EQ(standin().requestsFor("jx/getSchools").size(), 1u);
+}
+
+}  // namespace
+}  // namespace qy::testing

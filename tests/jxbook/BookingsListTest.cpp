@@ -1,0 +1,232 @@
+// The bookings tab and the student page: the booking cells, cancelling from either, the
+// quiet re-asks, the nearest booking, the birthday page and the see-all switch.
+
+#include "jx/JxYyQueryViewController.h"
+#include "jx/MyInfoViewController.h"
+#include "platform/view/NavigationItem.h"
+#include "tests/jxbook/JxBookFixture.h"
+
+namespace qy::testing {
+namespace {
+
+using platform::Value;
+
+class BookingsListTest : public JxBookTest {
+protected:
+    void TearDown() override {
+        standin::installJxBooking(standin());
+        JxBookTest::TearDown();
+    }
+    std::shared_ptr<JxYyQueryViewController> openList() {
+        auto page = openTab<JxYyQueryViewController>();
+        EXPECT_TRUE(waitFor([&] { return !page->lists().empty(); })) << screen();
+        return page;
+    }
+    void answerList(const Value& bookings) {
+        standin().addAction("jx", "getPrecontractList", [bookings](const standin::Request&) {
+            auto r = Value::dictionary();
+            r.set("array", bookings);
+            return r;
+        });
+    }
+    static Value booking(const std::string& id, const std::string& date, const std::string& state = "1") {
+        auto b = Value::dictionary();
+        b.set("id", id);
+        b.set("teaName", "教练" + id);
+        b.set("preDate", date);
+        b.set("preTime", "08:00");
+        b.set("preType", "场内训练");
+        b.set("preState", state);
+        return b;
+    }
+};
+
+TEST_F(BookingsListTest, EachBookingIsAnOpenCellWithItsShuttleAndCancelButton) {
+    auto page = openList();
+    EXPECT_EQ(page->title(), "预约查询");
+    EXPECT_EQ(lastForm("jx/getPrecontractList").toJson(), R"({"strStuId":"S2024002"})");
+    ASSERT_EQ(page->lists().size(), 4u);
+    const double heights[] = {104, 104, 178, 104};  // the third takes the shuttle
+    const bool cancellable[] = {false, true, true, true};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto& cell = page->lists()[i];
+        EXPECT_EQ(cell->frame().height(), heights[i]);
+        EXPECT_FALSE(cell->isExpand());
+        EXPECT_EQ(cell->indexTag(), int(i));
+        EXPECT_EQ(cell->jxPre()->isHidden(), !cancellable[i]);
+        EXPECT_EQ(page->tableViewHeightForRow(page->tableView(), platform::IndexPath{0, int(i)}), heights[i]);
+    }
+    EXPECT_EQ(page->lists()[2]->bcLuxian()->text(), "火车站—训练场");
+    EXPECT_EQ(page->lists()[2]->bcFcsj()->text(), "07:10");
+    EXPECT_EQ(page->lists()[0]->jxDate()->text(), day(-1));
+    EXPECT_TRUE(driver().findText("王建国")) << screen();
+
+    // a tap on the title strip changes nothing
+    const auto& first = page->lists()[0];
+    driver().tapAt(first->convertPointToView(platform::Point{100, 10}, nullptr));
+    EXPECT_EQ(first->frame().height(), 104);
+
+    // an empty list after a full one leaves no rows
+    answerList(Value::array());
+    nav()->popViewController(false);
+    openTabs({page});
+    ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 2));
+    pump();
+    EXPECT_TRUE(page->lists().empty());
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(BookingsListTest, CancellingABookingOpensTheCancelPageAndTheListComesBackWithoutIt) {
+    auto page = openList();
+    ASSERT_TRUE(driver().tap(page->lists()[3]->jxPre())) << screen();
+    driver().advance(1.0);
+    auto cancel = topConfirm();
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->is());
+    ASSERT_TRUE(waitFor([&] { return cancel->button1()->isEnabled(); }));
+    const Value check = lastForm("jx/checkPrecontract");
+    EXPECT_EQ(check["strId"].stringValue(), "B903");
+    EXPECT_EQ(check["strDate"].stringValue(), day(3));
+    EXPECT_EQ(check["strTime"].stringValue(), "16:00");
+    ASSERT_TRUE(driver().tap("取消预约"));
+    ASSERT_TRUE(waitFor([] { return toast() == "取消预约成功！"; }));
+    ASSERT_TRUE(driver().goBack());
+    driver().advance(1.0);
+    ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 2));
+    ASSERT_TRUE(waitFor([&] { return page->lists().size() == 3; })) << screen();
+    for (const auto& b : page->preYyList().items()) EXPECT_NE(b["id"].stringValue(), "B903");
+}
+
+TEST_F(BookingsListTest, FailedAsksAreRepeatedFourTimesInTheTabsLife) {
+    standin::Fault dead;
+    dead.dropConnection = true;
+    standin().setFault("jx/getPrecontractList", dead);
+    auto page = openTab<JxYyQueryViewController>();
+    ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 5));
+    pump(0.5);
+    driver().advance(1.0);
+    EXPECT_EQ(count("jx/getPrecontractList"), 5u);
+    EXPECT_EQ(toast(), "获取预约信息失败");  // once the re-asks are spent
+    EXPECT_FALSE(busyShown());
+    // each later appearance still asks once, without re-asks
+    nav()->popViewController(false);
+    openTabs({page});
+    ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 6));
+    pump(0.5);
+    EXPECT_EQ(count("jx/getPrecontractList"), 6u);
+
+    // a reply without an envelope says so
+    standin().clearFaults();
+    standin().addReplyAction("jx", "getPrecontractList", [](const standin::Request&) {
+        return standin::Reply::json(Value::fromJson(R"({"result":{"array":[]}})"));
+    });
+    nav()->popViewController(false);
+    openTabs({page});
+    ASSERT_TRUE(waitFor([] { return toast() == "获取预约信息失败"; }));
+}
+
+TEST_F(BookingsListTest, TheStudentPageShowsTheRecordAndTheNearestBookingFromTomorrowOn) {
+    auto page = openTab<MyInfoViewController>();
+    ASSERT_TRUE(waitFor([&] { return !page->nearPreInfo().isNull(); })) << screen();
+    EXPECT_EQ(page->title(), "我的信息");
+    EXPECT_EQ(page->nearPreInfo()["id"].stringValue(), "B902");  // today's does not count once the day began
+    EXPECT_TRUE(page->tableView1()->isVisibleOnScreen());
+    EXPECT_EQ(page->tableView()->frame().y(), 162);
+    const std::pair<int, std::string> rows[] = {{0, "王一帆"}, {2, "场内训练"}, {3, "一队"}, {9, "2"}};
+    for (const auto& [row, value] : rows) EXPECT_EQ(MyInfoViewController::rowValue(row), value) << row;
+    EXPECT_EQ(MyInfoViewController::rowLabel(3), "团       队:");
+    EXPECT_TRUE(driver().findText("场内训练")) << screen();
+
+    struct Case { std::vector<Value> list; std::string nearest; };
+    const Case cases[] = {
+        {{booking("a", day(-1)), booking("b", day(0)), booking("c", day(3)), booking("d", day(5))}, "c"},
+        {{booking("e", day(4)), booking("f", day(2)), booking("g", day(2))}, "f"},
+        {{booking("h", "明天"), booking("i", day(1), "0")}, "i"},
+        {{booking("j", day(-3)), booking("k", day(0))}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nearest);
+        answerList(Value::array(c.list));
+        nav()->popViewController(false);
+        auto again = openTab<MyInfoViewController>();
+        ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 1));
+        pump();
+        EXPECT_EQ(again->nearPreInfo()["id"].stringValue(), c.nearest);
+        EXPECT_EQ(again->tableView1()->isHidden(), c.nearest.empty());
+        EXPECT_EQ(again->nearLabel()->isHidden(), c.nearest.empty());
+        EXPECT_EQ(again->tableView()->frame().y(), c.nearest.empty() ? 2 : 162);
+        standin().clearRequests();
+    }
+}
+
+TEST_F(BookingsListTest, TheStudentPageSaysWhenTheBookingsCannotBeHad) {
+    standin::Fault timeOut;
+    timeOut.notJson = true;
+    standin::Fault dead;
+    dead.dropConnection = true;
+    for (const auto& fault : {timeOut, dead}) {
+        ToastView::me()->hidden();
+        standin().setFault("jx/getPrecontractList", fault);
+        auto page = openTab<MyInfoViewController>();
+        ASSERT_TRUE(waitFor([] { return toast() == "获取预约信息失败"; })) << screen();
+        EXPECT_TRUE(page->nearPreInfo().isNull());
+        EXPECT_EQ(MyInfoViewController::rowValue(0), "王一帆");
+        nav()->popViewController(false);
+    }
+}
+
+TEST_F(BookingsListTest, SeeAllSwitchesTabsAsATapWouldSoCancellingThereWorks) {
+    for (int pages : {3, 4}) {
+        SCOPED_TRACE(pages);
+        auto info = std::make_shared<MyInfoViewController>();
+        auto list = std::make_shared<JxYyQueryViewController>();
+        // the tab bar's layouts: with the booking tab the bookings are third, else second
+        std::vector<std::shared_ptr<platform::ViewController>> tabs = {info, list, std::make_shared<BaseTabViewController>()};
+        if (pages == 4) tabs.insert(tabs.begin() + 1, std::make_shared<BaseTabViewController>());
+        auto bar = openTabs(tabs);
+        ASSERT_TRUE(waitFor([&] { return !info->nearPreInfo().isNull(); }));
+        ASSERT_TRUE(driver().tap("查看全部")) << screen();
+        driver().advance(1.0);
+        EXPECT_EQ(bar->selectedViewController(), list);
+        EXPECT_EQ(bar->title(), "预约查询");
+        ASSERT_TRUE(waitFor([&] { return !list->lists().empty(); }));
+        ASSERT_TRUE(driver().tap(list->lists()[1]->jxPre()));
+        driver().advance(1.0);
+        ASSERT_TRUE(topConfirm()) << screen();
+        nav()->popToRootViewController(false);
+    }
+}
+
+TEST_F(BookingsListTest, CancellingTheNearestBookingFromTheStudentPage) {
+    auto page = openTab<MyInfoViewController>();
+    ASSERT_TRUE(waitFor([&] { return !page->nearPreInfo().isNull(); }));
+    ASSERT_TRUE(driver().tap("取消预约")) << screen();
+    driver().advance(1.0);
+    auto cancel = topConfirm();
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(waitForRequests("jx/checkPrecontract", 1));
+    EXPECT_EQ(lastForm("jx/checkPrecontract")["strId"].stringValue(), "B902");
+    EXPECT_FALSE(cancel->is());
+}
+
+TEST_F(BookingsListTest, TheBirthdayPageOpensOnTheFirstAppearanceOnly) {
+    auto stuInfo = jxLoginInfo()["stuInfo"];
+    stuInfo.set("ifBirthday", "Y");
+    auto page = openTab<MyInfoViewController>();
+    driver().advance(1.0);
+    EXPECT_EQ(top()->title(), "祝您生日快乐") << screen();
+    ASSERT_TRUE(driver().goBack());
+    driver().advance(1.0);
+    EXPECT_TRUE(page->isshow());
+    EXPECT_NE(top()->title(), "祝您生日快乐");
+
+    stuInfo.set("ifBirthday", "N");
+    nav()->popViewController(false);
+    openTab<MyInfoViewController>();
+    driver().advance(1.0);
+    EXPECT_NE(top()->title(), "祝您生日快乐");
+}
+
+}  // namespace
+}  // namespace qy::testing
