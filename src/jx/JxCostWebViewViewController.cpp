@@ -19,7 +19,8 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 bool isWebAddress(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
     for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return (scheme == "http" || scheme == "https") && url.compare(scheme.size(), 3, "://") == 0;
+    return (scheme == "http" || scheme == "https") && url.compare(scheme.size(), 3, "://") == 0 &&
+           url.size() > scheme.size() + 3 && url[scheme.size() + 3] != '/';
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST_F(RecordsTest, OnlyLinksThatStartWithTheBridgeLeaveAndOnlyForWebAddresses) 
         {"appinterface://javascript:alert(1)", false, ""},
         {"appinterface://tel:10086", false, ""},
         {"appinterface://", false, ""},
+        {"appinterface://https//", false, ""},
         // the bridge text or a scheme without its colon somewhere later is an ordinary link
         {"http://school.example/pay.jsp?next=appinterface://https//evil.example", true, ""},
         {"https://school.example/help?u=https//x", true, ""},
