@@ -15,6 +15,7 @@ void installModules(StandinServer& server) {
     installTaxi(server);
     installJx(server);
     installJxBooking(server);
+    installJxTeams(server);
 }
 
 }  // namespace qy::standin

@@ -145,5 +145,7 @@ Reply pictureReply(const std::string& name);
 void installJx(StandinServer& server);
 // Driving school: lesson booking and the student's bookings.
 void installJxBooking(StandinServer& server);
+// Driving school: teams, coaches, evaluations, exams, fees, shuttle rides, the payment page.
+void installJxTeams(StandinServer& server);
 
 }  // namespace qy::standin

@@ -1,0 +1,59 @@
+#include "jx/JxPageSupport.h"
+
+#include "account/LoginState.h"
+#include "platform/view/ViewController.h"
+#include "ui/LoadingView.h"
+
+namespace qy::jx {
+
+using namespace platform;
+
+std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action, std::weak_ptr<HttpServiceDelegate> delegate) {
+    auto ask = std::make_shared<JxWebServiceAsk>();
+    ask->setAction(action);
+    ask->setDelegate(std::move(delegate));
+    return ask;
+}
+
+void showBusy() { LoadingView::showImage(nullptr, "通讯中，请稍候...", false); }
+
+void hideBusy() { LoadingView::hideWithAnimated(true); }
+
+std::string labelText(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
+
+Value studentTeam() {
+    const std::string team = labelText(jxLoginInfo()["stuInfo"]["teamName"]);
+    return team.empty() ? Value() : Value(team);
+}
+
+void setStudentTeam(const Value& team) {
+    Value& info = jxLoginInfo();
+    if (!info.isDict()) return;
+    Value stuInfo = info["stuInfo"];
+    if (!stuInfo.isDict()) {
+        stuInfo = Value::dictionary();
+        info.set("stuInfo", stuInfo);
+    }
+    stuInfo.set("teamName", team);
+}
+
+bool isOpen(const ViewController& page) { return page.navigationController() != nullptr; }
+
+Color rateRed() { return Color::red(); }
+Color rateOrange() { return Color::rgba(1, 0.5, 0); }
+Color rateGreen() { return Color::green(); }
+
+std::optional<Color> teamRateColor(double v, bool booking) {
+    if (!(v > 0 && v <= 100)) return std::nullopt;
+    if (booking) return v < 80 ? rateGreen() : v <= 90 ? rateOrange() : rateRed();
+    return v < 60 ? rateRed() : v <= 70 ? rateOrange() : rateGreen();
+}
+
+std::optional<Color> coachRateColor(double v, bool reversed) {
+    if (!(v >= 0)) return std::nullopt;
+    if (v < 60) return reversed ? rateGreen() : rateRed();
+    if (v < 80) return rateOrange();
+    return reversed ? rateRed() : rateGreen();
+}
+
+}  // namespace qy::jx

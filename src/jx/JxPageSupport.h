@@ -1,0 +1,70 @@
+#pragma once
+// Small pieces the school's team, coach and record pages share: their request objects, the
+// busy indicator, label texts from reply values, and the colours of the rates they show.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/HttpServiceDelegate.h"
+#include "net/JxWebServiceAsk.h"
+#include "platform/core/Value.h"
+#include "platform/view/Bindings.h"
+#include "platform/view/Geometry.h"
+#include "platform/view/Label.h"
+
+namespace platform {
+class ViewController;
+}
+
+namespace qy::jx {
+
+// A school request object for the action, reporting to the delegate.
+std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action, std::weak_ptr<HttpServiceDelegate> delegate);
+
+// The busy indicator "通讯中，请稍候...".
+void showBusy();
+void hideBusy();
+
+// What a label shows for a reply value: a text or a number as text, anything else nothing.
+std::string labelText(const platform::Value& v);
+
+// The student's team ("stuInfo" "teamName" of jxLoginInfo, read afresh), or none for a
+// student without one (an empty name included).
+platform::Value studentTeam();
+// A joined or switched-to team, written into the login record in place so every reader sees it.
+void setStudentTeam(const platform::Value& team);
+
+// Whether the page is still on a navigation stack. A reply for a page the user has closed
+// changes what it must (the login state) but shows nothing: no toast, no page, and the busy
+// indicator, which may be another page's by now, stays as it is.
+bool isOpen(const platform::ViewController& page);
+
+// The platform's named colours the rates are shown in.
+platform::Color rateRed();
+platform::Color rateOrange();
+platform::Color rateGreen();
+
+// A team's rate (0 < v <= 100 only): pass rates and satisfaction red below 60, orange up to
+// 70, green above; the booking rate (booking true) green below 80, orange up to 90, red above.
+std::optional<platform::Color> teamRateColor(double v, bool booking);
+// A coach's rate (v >= 0 only): red below 60, orange below 80, green from 80; the booking
+// rate (reversed true) the other way round.
+std::optional<platform::Color> coachRateColor(double v, bool reversed);
+
+// Label outlets named "label" (for 0) or "labelN", from first to last; bind gets the owner,
+// the label's place counted from first, and the label.
+template <class Owner, class Bind>
+platform::BindingTable<Owner> withLabelOutlets(platform::BindingTable<Owner> table, int first, int last, Bind bind) {
+    for (int i = first; i <= last; ++i) {
+        const std::string name = i == 0 ? std::string("label") : "label" + std::to_string(i);
+        table = table.outlet(name, [bind, name, index = size_t(i - first)](Owner& owner, const std::shared_ptr<platform::View>& view) {
+            auto label = std::dynamic_pointer_cast<platform::Label>(view);
+            if (view && !label) platform::reportBindingFault("outlet " + name + " of " + owner.className() + " is not a label");
+            bind(owner, index, label);
+        });
+    }
+    return table;
+}
+
+}  // namespace qy::jx
