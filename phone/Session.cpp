@@ -14,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/view/AutocompleteTextField.h"
 #include "platform/view/View.h"
 #include "standin/StandinServer.h"
 
@@ -110,7 +111,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
 
 bool Session::networkIdle() const {
     auto& http = platform::HttpClient::shared();
-    return http.activeTransfers() == 0 && http.queuedTransfers() == 0;
+    // suggestion asks run on their fields' queues and come back like replies
+    return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
+           platform::AutocompleteTextField::fetchesInFlight() == 0;
 }
 
 void Session::settle() {
@@ -124,6 +127,7 @@ void Session::settle() {
     loop.runUntilIdle();
     if (m_virtual) {
         loop.advance(kStepSeconds);
+        loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
         loop.runUntilIdle();
     } else {
         loop.advance(kStepSeconds);  // on the real clock: runs the loop that long
@@ -206,6 +210,13 @@ StepResult Session::execute(const std::string& line) {
         if (!okArgs || section < 0 || row < 0) return fail("row needs N or SECTION N (numbers from 0)");
         if (!m_driver.tapRow(section, row))
             return fail("no row " + std::to_string(row) + " in section " + std::to_string(section) + " on screen");
+        settle();
+        return r;
+    }
+    if (c.verb == "suggest") {
+        int row = 0;
+        if (c.args.size() != 1 || !parseInt(c.args[0], row) || row < 0) return fail("suggest needs N (from 0)");
+        if (!m_driver.tapSuggestion(row)) return fail("no suggestion " + std::to_string(row) + " on screen");
         settle();
         return r;
     }

@@ -23,7 +23,7 @@ struct StepResult {
 
 // The one-line help the prompt and the help command show.
 inline constexpr const char* kCommandHelp =
-    "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | "
+    "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | alert BUTTON | "
     "swipe left|right|up|down [TEXT] | back | wait SECONDS | shot FILE.png | quit";
 
 class Session {
