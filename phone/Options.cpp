@@ -32,6 +32,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.script)) return std::nullopt;
         } else if (flag == "--shot") {
             if (!value(o.shotDir)) return std::nullopt;
+        } else if (flag == "--now") {
+            if (!value(o.now)) return std::nullopt;
         } else {
             error = "unknown argument: " + a;
             return std::nullopt;
@@ -46,7 +48,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 std::string usage() {
     return "usage: qingyu [--home DIR] [--device WxH@SCALE,VERSION] [--service-root URL]\n"
-           "              [--script FILE|-] [--shot DIR]\n"
+           "              [--now \"YYYY-MM-DD HH:MM\"] [--script FILE|-] [--shot DIR]\n"
            "\n"
            "Starts the app with the stand-in services on a free loopback port (or the services\n"
            "at --service-root) and shows its screen as text after every step.\n"
@@ -55,10 +57,12 @@ std::string usage() {
            "  --script FILE    run commands from FILE ('-': standard input) on the virtual clock;\n"
            "                   exits 1 with the screen when a command cannot be done\n"
            "  --shot DIR       write a PNG of each screen of a short tour into DIR\n"
+           "  --now TIME       the calendar's start, local time (scripts and the tour start at\n"
+           "                   " + std::string(kScriptStartTime) + " without it); it moves with wait and each step\n"
            "\n" +
            std::string("commands: ") +
            "screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | back | "
-           "wait SECONDS | shot FILE.png | help | quit\n";
+           "open CLASS | pages | wait SECONDS | shot FILE.png | help | quit\n";
 }
 
 }  // namespace qy::phone

@@ -7,12 +7,16 @@
 
 namespace qy::phone {
 
+// Where the calendar stands when a script or the tour starts without --now (local time).
+inline constexpr const char* kScriptStartTime = "2026-12-17 08:00";
+
 struct Options {
     std::string serviceRoot;  // other services instead of the embedded stand-in
     std::string home;         // the app's home directory
     std::string device;       // "320x480@2,7.1"
     std::string script;       // a command file, "-" for standard input
     std::string shotDir;      // write the tour's screens here
+    std::string now;          // the calendar's start, "YYYY-MM-DD HH:MM" local time
     bool help = false;
 };
 

@@ -1,12 +1,16 @@
 #include "phone/Session.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/Launch.h"
+#include "app/QyLang.h"
 #include "phone/CommandLine.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/CalendarClock.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/RunLoop.h"
@@ -15,7 +19,11 @@
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/AutocompleteTextField.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/View.h"
+#include "platform/view/ViewController.h"
 #include "standin/StandinServer.h"
 
 namespace qy::phone {
@@ -57,6 +65,24 @@ bool parseSeconds(const std::string& s, double& out) {
 
 }  // namespace
 
+std::optional<double> parseCalendarTime(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    // the whole text is one of the three shapes, nothing left over
+    auto whole = [&](const char* format, int fields, auto*... into) {
+        int used = -1;
+        return std::sscanf(text.c_str(), format, into..., &used) == fields && used == int(text.size());
+    };
+    bool shapeOk = whole("%4d-%2d-%2d %2d:%2d:%2d%n", 6, &y, &mo, &d, &h, &mi, &sec) ||
+                   whole("%4d-%2d-%2d %2d:%2d%n", 5, &y, &mo, &d, &h, &mi) || whole("%4d-%2d-%2d%n", 3, &y, &mo, &d);
+    if (!shapeOk || y < 1971 || y > 2100 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || sec < 0 || sec > 59)
+        return std::nullopt;
+    auto t = platform::CalendarClock::fromLocal(y, mo, d, h, mi, sec);
+    // mktime rolls 31 February into March: such a day is not a date
+    if (!t || platform::CalendarClock::localTime(*t).tm_mday != d) return std::nullopt;
+    return t;
+}
+
 Session::Session() = default;
 
 Session::~Session() {
@@ -66,10 +92,27 @@ Session::~Session() {
 bool Session::start(const Options& options, bool virtualClock, std::string& error) {
     m_virtual = virtualClock;
     auto& loop = RunLoop::main();
+    std::shared_ptr<platform::Clock> clock;
     if (virtualClock)
-        loop.setClock(std::make_shared<platform::VirtualClock>());
+        clock = std::make_shared<platform::VirtualClock>();
     else
-        loop.setClock(std::make_shared<platform::MonotonicClock>());
+        clock = std::make_shared<platform::MonotonicClock>();
+    loop.setClock(clock);
+
+    // The calendar: fixed at a known start in scripts (or where --now says), then moving
+    // with the run loop's clock, so a wait of twenty minutes is twenty minutes of the day.
+    std::string start = options.now.empty() && virtualClock ? kScriptStartTime : options.now;
+    if (!start.empty()) {
+        auto t = parseCalendarTime(start);
+        if (!t) {
+            error = "not a time: " + start + " (expected YYYY-MM-DD HH:MM)";
+            return false;
+        }
+        auto& calendar = platform::CalendarClock::shared();
+        calendar.followClock(nullptr);
+        calendar.setNow(*t);
+        calendar.followClock(clock);
+    }
 
     if (!options.device.empty()) {
         auto device = platform::DeviceProfile::parse(options.device);
@@ -149,6 +192,32 @@ void Session::wait(double seconds) {
         if (!networkIdle()) loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
         loop.runUntilIdle();
     }
+}
+
+std::vector<std::string> Session::pageClassNames() {
+    return platform::ClassRegistry::shared().appControllerClassNames();
+}
+
+bool Session::openPage(const std::string& className, std::string& why) {
+    auto names = pageClassNames();
+    if (std::find(names.begin(), names.end(), className) == names.end()) {
+        why = "no page class " + className + " (pages lists them)";
+        return false;
+    }
+    auto nav = m_driver.frontNavigationController();
+    if (!nav) {
+        why = "no navigation stack on screen to open " + className + " on";
+        return false;
+    }
+    // with its interface file when it has one, as the app's page loader makes it
+    auto page = platform::InterfaceFile::exists(className) ? qy::QyLang::loadNib(className, className)
+                                                           : platform::ClassRegistry::shared().createViewController(className);
+    if (!page) {
+        why = "page " + className + " could not be made";
+        return false;
+    }
+    nav->pushViewController(page, true);
+    return true;
 }
 
 std::string Session::screen() const { return m_driver.screenText(); }
@@ -272,6 +341,21 @@ StepResult Session::execute(const std::string& line) {
         double seconds = 0;
         if (c.args.size() != 1 || !parseSeconds(c.args[0], seconds)) return fail("wait needs a number of seconds");
         wait(seconds);
+        r.message = "time: " + platform::CalendarClock::formatLocal(platform::CalendarClock::shared().now(), "%Y-%m-%d %H:%M");
+        return r;
+    }
+    if (c.verb == "pages") {
+        std::string list;
+        for (const auto& name : pageClassNames()) list += (list.empty() ? "" : "\n") + name;
+        r.message = list;
+        r.showScreen = false;
+        return r;
+    }
+    if (c.verb == "open") {
+        if (c.args.size() != 1) return fail("open needs a page class name (see pages)");
+        std::string why;
+        if (!openPage(c.args[0], why)) return fail(why);
+        settle();
         return r;
     }
     if (c.verb == "shot") {

@@ -4,7 +4,9 @@
 // a driver that carries out the person's commands.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "phone/Options.h"
 #include "platform/view/Driver.h"
@@ -24,7 +26,10 @@ struct StepResult {
 // The one-line help the prompt and the help command show.
 inline constexpr const char* kCommandHelp =
     "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | alert BUTTON | "
-    "swipe left|right|up|down [TEXT] | back | wait SECONDS | shot FILE.png | quit";
+    "swipe left|right|up|down [TEXT] | back | open CLASS | pages | wait SECONDS | shot FILE.png | help | quit";
+
+// "YYYY-MM-DD HH:MM" (seconds optional, or a bare date) in local time as Unix seconds.
+std::optional<double> parseCalendarTime(const std::string& text);
 
 class Session {
 public:
@@ -46,6 +51,11 @@ public:
     // Moves time on: the virtual clock by `seconds` (with the network running in real time
     // meanwhile), or the real loop for that long.
     void wait(double seconds);
+
+    // The pages `open` accepts: the app's registered page classes, sorted.
+    static std::vector<std::string> pageClassNames();
+    // Pushes a new page of that class on the navigation stack in front.
+    bool openPage(const std::string& className, std::string& why);
 
     std::string screen() const;
     bool writeShot(const std::string& path, std::string& error) const;

@@ -8,6 +8,7 @@ namespace qy::standin {
 void installModules(StandinServer& server) {
     installSitePages(server);
     installCommon(server);
+    installBus(server);
     installImages(server);
 }
 

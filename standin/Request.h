@@ -61,6 +61,8 @@ struct Fault {
     bool dropConnection = false;       // the client sees a transport error
     bool notJson = false;              // an HTML error page with status 200
     bool http500WithJsonBody = false;  // the normal JSON reply, but with HTTP status 500
+    // Only requests carrying every one of these fields with these values (e.g. one direction).
+    Fields onlyWhen{};
 };
 
 }  // namespace qy::standin

@@ -233,6 +233,8 @@ bool StandinServer::faultFor(const Request& request, Fault& fault) const {
     for (const std::string& key : {request.module + "/" + request.action, request.action, request.path}) {
         auto it = m_faults.find(key);
         if (it != m_faults.end()) {
+            for (const auto& [name, value] : it->second.onlyWhen)
+                if (!request.has(name) || request.field(name) != value) return false;
             fault = it->second;
             return true;
         }

@@ -125,6 +125,8 @@ private:
 // Installs every module's actions and pages; each module lives in a file of its own.
 void installModules(StandinServer& server);
 void installCommon(StandinServer& server);
+// Module "bus": lines, stations, bus positions that move on every ask, nearby stations.
+void installBus(StandinServer& server);
 void installSitePages(StandinServer& server);
 // Pictures under "/images/" (coach and vehicle photos).
 void installImages(StandinServer& server);

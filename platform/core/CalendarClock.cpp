@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/core/RunLoop.h"
+
 namespace platform {
 
 CalendarClock& CalendarClock::shared() {
@@ -10,17 +12,49 @@ CalendarClock& CalendarClock::shared() {
     return clock;
 }
 
-double CalendarClock::now() const {
-    if (m_fixed) return *m_fixed;
+namespace {
+double realNow() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
+}  // namespace
 
-void CalendarClock::setNow(double unixSeconds) { m_fixed = unixSeconds; }
+double CalendarClock::now() const {
+    std::lock_guard lock(m_mutex);
+    if (!m_fixed) return realNow();
+    return *m_fixed + (m_follow ? m_follow->now() - m_clockAnchor : 0.0);
+}
+
+void CalendarClock::setNow(double unixSeconds) {
+    std::lock_guard lock(m_mutex);
+    m_fixed = unixSeconds;
+    m_clockAnchor = m_follow ? m_follow->now() : 0.0;
+}
+
 void CalendarClock::advance(double seconds) {
+    std::lock_guard lock(m_mutex);
     if (m_fixed) *m_fixed += seconds;
 }
-void CalendarClock::useRealTime() { m_fixed.reset(); }
+
+void CalendarClock::followClock(std::shared_ptr<const Clock> clock) {
+    std::lock_guard lock(m_mutex);
+    // keep the present calendar time: from here on it moves with the new clock
+    double current = m_fixed ? *m_fixed + (m_follow ? m_follow->now() - m_clockAnchor : 0.0) : realNow();
+    m_follow = std::move(clock);
+    m_fixed = current;
+    m_clockAnchor = m_follow ? m_follow->now() : 0.0;
+}
+
+void CalendarClock::useRealTime() {
+    std::lock_guard lock(m_mutex);
+    m_fixed.reset();
+    m_follow.reset();
+}
+
+bool CalendarClock::isFixed() const {
+    std::lock_guard lock(m_mutex);
+    return m_fixed.has_value();
+}
 
 std::tm CalendarClock::localTime(double unixSeconds) {
     std::time_t t = std::time_t(std::floor(unixSeconds));

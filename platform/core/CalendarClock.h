@@ -1,13 +1,19 @@
 #pragma once
 // Calendar time (Unix seconds) for dates the app shows or sends. Real time by default;
-// tests set "now". Local-time formatting follows the process time zone (TZ).
+// tests set "now". A set "now" may follow a clock (the program's virtual run-loop clock), so
+// calendar time passes exactly as the loop's time does. Local-time formatting follows the
+// process time zone (TZ). now() may be called from any thread.
 
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+class Clock;
 
 class CalendarClock {
 public:
@@ -16,8 +22,11 @@ public:
     double now() const;
     void setNow(double unixSeconds);
     void advance(double seconds);  // moves a set "now"; no effect on real time
-    void useRealTime();
-    bool isFixed() const { return m_fixed.has_value(); }
+    // From the set "now" (real time when none is set), the calendar moves as `clock` does;
+    // null: a set "now" stands still again.
+    void followClock(std::shared_ptr<const Clock> clock);
+    void useRealTime();  // also stops following
+    bool isFixed() const;
 
     // strftime-style pattern over local time, e.g. "%Y-%m-%d %H:%M".
     static std::string formatLocal(double unixSeconds, std::string_view pattern);
@@ -26,7 +35,10 @@ public:
     static std::optional<double> fromLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 private:
-    std::optional<double> m_fixed;
+    mutable std::mutex m_mutex;
+    std::optional<double> m_fixed;         // "now" when the followed clock read m_clockAnchor
+    std::shared_ptr<const Clock> m_follow;
+    double m_clockAnchor = 0;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // Time comes from a Clock: monotonic at run time, virtual in tests (advance() moves it and
 // fires due timers in order of their fire time).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -32,11 +33,12 @@ public:
 
 class VirtualClock : public Clock {
 public:
-    double now() const override { return m_now; }
+    double now() const override { return m_now.load(std::memory_order_relaxed); }
     bool isVirtual() const override { return true; }
-    void set(double t) { m_now = t; }
+    void set(double t) { m_now.store(t, std::memory_order_relaxed); }
 private:
-    double m_now = 1000.0;
+    // atomic: the calendar clock may follow it and is read from other threads
+    std::atomic<double> m_now{1000.0};
 };
 
 class RunLoop;

@@ -82,6 +82,7 @@ bool ClassRegistry::registerView(const std::string& name, ViewFactory factory) {
 bool ClassRegistry::registerViewController(const std::string& name, ControllerFactory factory) {
     if (name.empty() || !factory) return false;
     m_controllers[name] = std::move(factory);
+    m_appControllers.insert(name);
     return true;
 }
 
@@ -99,6 +100,10 @@ std::vector<std::string> ClassRegistry::controllerClassNames() const {
     std::vector<std::string> out;
     for (const auto& [name, factory] : m_controllers) out.push_back(name);
     return out;
+}
+
+std::vector<std::string> ClassRegistry::appControllerClassNames() const {
+    return {m_appControllers.begin(), m_appControllers.end()};
 }
 
 std::shared_ptr<View> ClassRegistry::createView(const std::string& name) const {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     // Registered names (the platform's own classes included), sorted.
     std::vector<std::string> viewClassNames() const;
     std::vector<std::string> controllerClassNames() const;
+    // Only the pages registered by the app (QY_REGISTER_VIEW_CONTROLLER), sorted.
+    std::vector<std::string> appControllerClassNames() const;
 
     std::shared_ptr<View> createView(const std::string& name) const;
     std::shared_ptr<ViewController> createViewController(const std::string& name, const std::string& nibName = {}) const;
@@ -53,6 +56,7 @@ private:
     ClassRegistry();
     std::map<std::string, ViewFactory> m_views;
     std::map<std::string, ControllerFactory> m_controllers;
+    std::set<std::string> m_appControllers;
 };
 
 }  // namespace platform

@@ -15,8 +15,10 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationBar.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/TabBar.h"
+#include "platform/view/TabBarController.h"
 #include "platform/view/TabBarItem.h"
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/TableView.h"
@@ -437,6 +439,48 @@ bool Driver::goBack() {
     auto left = bar->leftItemViews();
     if (!left.empty()) return tap(left.front());
     return false;
+}
+
+namespace {
+// Walks from the window's root to the page in front, noting the navigation stack it is on.
+std::shared_ptr<ViewController> walkToFront(const std::shared_ptr<Window>& win, std::shared_ptr<NavigationController>& nav) {
+    nav = nullptr;
+    auto vc = win ? win->rootViewController() : nullptr;
+    for (int depth = 0; vc && depth < 64; ++depth) {
+        if (auto presented = vc->presentedViewController()) {
+            // a page presented over the stack is not on it
+            nav = nullptr;
+            vc = presented;
+            continue;
+        }
+        if (auto n = std::dynamic_pointer_cast<NavigationController>(vc)) {
+            nav = n;
+            auto top = n->topViewController();
+            if (!top) break;
+            vc = top;
+            continue;
+        }
+        if (auto t = std::dynamic_pointer_cast<TabBarController>(vc)) {
+            auto selected = t->selectedViewController();
+            if (!selected) break;
+            vc = selected;
+            continue;
+        }
+        break;
+    }
+    return vc;
+}
+}  // namespace
+
+std::shared_ptr<ViewController> Driver::frontPage() const {
+    std::shared_ptr<NavigationController> nav;
+    return walkToFront(window(), nav);
+}
+
+std::shared_ptr<NavigationController> Driver::frontNavigationController() const {
+    std::shared_ptr<NavigationController> nav;
+    walkToFront(window(), nav);
+    return nav;
 }
 
 bool Driver::followLink(const std::string& url) { return followLink(findOf<WebView>(), url); }

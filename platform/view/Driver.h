@@ -27,6 +27,8 @@ class TableView;
 class TextField;
 class ScrollView;
 class WebView;
+class NavigationController;
+class ViewController;
 
 class Driver {
 public:
@@ -96,6 +98,11 @@ public:
     bool tapTab(const std::string& title);
     // The navigation bar's back button, or its left item when the page set one.
     bool goBack();
+
+    // The page in front (following presented pages, the selected tab and the top of a
+    // navigation stack) and the navigation stack it is on (none on a page presented alone).
+    std::shared_ptr<ViewController> frontPage() const;
+    std::shared_ptr<NavigationController> frontNavigationController() const;
 
     // A link followed in the first visible web view (or the one given).
     bool followLink(const std::string& url);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/QyLang.h"
+#include "bus/LocationService.h"
 #include "pay/PayReturn.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
@@ -29,6 +30,7 @@ bool AppDelegate::applicationDidFinishLaunching(Application&, const Value& launc
     initShareSDK();
     m_window = std::make_shared<Window>(Rect(0, 0, device.screenWidth, device.screenHeight));
     AppHooks::startMapKit();
+    LocationService::clearLastFix();
 
     m_window->setRootViewController(QyLang::loadNib("ViewController", "ViewController"));
 

@@ -5,6 +5,7 @@
 
 #include "TempHome.h"
 #include "platform/core/CalendarClock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/PropertyList.h"
@@ -158,6 +159,29 @@ TEST(CalendarClockTest, SettableNowAndLocalFormatting) {
     EXPECT_EQ(CalendarClock::fromLocal(2015, 7, 2, 8, 0), 1435708800 + 24 * 3600);
     c.useRealTime();
     EXPECT_GT(c.now(), 1.6e9);
+
+    // Following a virtual clock: the calendar moves exactly as far as the clock does, and
+    // from whatever "now" is set while following.
+    auto virt = std::make_shared<VirtualClock>();
+    c.setNow(1435708800);
+    c.followClock(virt);
+    EXPECT_TRUE(c.isFixed());
+    EXPECT_DOUBLE_EQ(c.now(), 1435708800);
+    virt->set(virt->now() + 20 * 60);
+    EXPECT_DOUBLE_EQ(c.now(), 1435708800 + 20 * 60);
+    c.setNow(1435708800);
+    virt->set(virt->now() + 30);
+    EXPECT_DOUBLE_EQ(c.now(), 1435708800 + 30);
+    c.advance(60);
+    EXPECT_DOUBLE_EQ(c.now(), 1435708800 + 90);
+    c.followClock(nullptr);  // stands still where it was
+    virt->set(virt->now() + 500);
+    EXPECT_DOUBLE_EQ(c.now(), 1435708800 + 90);
+    c.followClock(virt);
+    c.useRealTime();  // and stops following
+    virt->set(virt->now() + 1e9);
+    EXPECT_LT(c.now(), 1e10);
+    EXPECT_FALSE(c.isFixed());
     if (oldTz) ::setenv("TZ", saved.c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();

@@ -192,3 +192,41 @@ TEST_F(QingyuProgramTest, InteractiveSessionsReadCommandsUntilQuitOrEndOfInput) 
     EXPECT_EQ(r2.exitCode, 0) << r2.err;
     EXPECT_NE(r2.out.find("no such text on screen"), std::string::npos) << r2.out;
 }
+
+TEST_F(QingyuProgramTest, PagesNoPageOpensOpenByClassName) {
+    Outcome r = script("wait 3\npages\nopen ShowMoreViewController\nback\nopen NoSuchPage\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    // the list holds the app's pages, not the platform's own classes
+    EXPECT_NE(r.out.find("\nShowMoreViewController\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nMainViewController\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("UINavigationController"), std::string::npos) << r.out;
+    // the page is pushed on the stack in front: its title in the bar, and back returns home
+    size_t opened = r.out.find("> open ShowMoreViewController");
+    size_t backed = r.out.find("> back");
+    ASSERT_NE(opened, std::string::npos) << r.out << r.err;
+    ASSERT_NE(backed, std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.substr(opened, backed - opened).find("更多"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("no page class NoSuchPage"), std::string::npos) << r.err;
+
+    // Before the home screen there is no stack to push on.
+    Outcome early = script("open ShowMoreViewController\n");
+    EXPECT_EQ(early.exitCode, 1);
+    EXPECT_NE(early.err.find("no navigation stack"), std::string::npos) << early.err;
+}
+
+TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
+    Outcome fixed = script("wait 1200\n");
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_NE(fixed.out.find("time: 2026-12-17 08:20"), std::string::npos) << fixed.out;
+
+    Outcome given = script("wait 3600\nwait 60\n", {"--now", "2027-02-28 23:00"});
+    EXPECT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_NE(given.out.find("time: 2027-03-01 00:00"), std::string::npos) << given.out;
+    EXPECT_NE(given.out.find("time: 2027-03-01 00:01"), std::string::npos) << given.out;
+
+    for (const char* bad : {"tomorrow", "2027-02-30 08:00", "2027-13-01", "2027-01-01 24:00", "2027-01-01 08:00x"}) {
+        Outcome r = script("screen\n", {"--now", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find("not a time"), std::string::npos) << bad << ": " << r.err;
+    }
+}

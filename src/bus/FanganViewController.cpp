@@ -1,0 +1,145 @@
+#include "bus/FanganViewController.h"
+
+#include "net/DataAskKey.h"
+#include "net/DataCacheManager.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
+#include "net/WebServiceAsk.h"
+#include "platform/core/Log.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/InterfaceFile.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+const char* const kCellIdentifier = "WpfCell";
+
+void show(const std::shared_ptr<Label>& label, const std::string& text) {
+    if (label) label->setText(text);
+}
+}  // namespace
+
+void WpfCell::setJson(const Value& plan) {
+    m_json = plan;
+    const std::string start = plan["startstation"].stringValue();
+    const std::string end = plan["endstation"].stringValue();
+    const std::string transfer = plan["transferstation"].stringValue();
+    show(m_startstation, start);
+    show(m_endstation, end);
+    show(m_mstation, transfer);
+    show(m_linea, "乘" + plan["startline"].stringValue() + "（" + plan["rangeA"].stringValue() + "站）到");
+    if (!transfer.empty()) {
+        show(m_fangan, start + "->" + transfer + "->" + end);
+        show(m_lineb, "乘" + plan["transferline"].stringValue() + "（" + plan["rangeB"].stringValue() + "站）到");
+        show(m_mstation, "换乘站：" + transfer);
+    } else {
+        show(m_fangan, start + "->" + end);
+        show(m_mstation, "直达");
+        show(m_lineb, "-");
+    }
+}
+
+QY_BINDINGS(WpfCell) {
+    return Table()
+        .outlet("xuhao", &Self::m_xuhao)
+        .outlet("startstation", &Self::m_startstation)
+        .outlet("linea", &Self::m_linea)
+        .outlet("mstation", &Self::m_mstation)
+        .outlet("lineb", &Self::m_lineb)
+        .outlet("endstation", &Self::m_endstation)
+        .outlet("fangan", &Self::m_fangan);
+}
+
+QY_REGISTER_VIEW(WpfCell)
+
+std::shared_ptr<FanganViewController> FanganViewController::initWithName(const std::string& nibName, const void*,
+                                                                         const std::string& start,
+                                                                         const std::string& end) {
+    auto page = std::make_shared<FanganViewController>();
+    if (!nibName.empty()) page->setNibName(nibName);
+    page->m_startname = start;
+    page->m_endname = end;
+    return page;
+}
+
+std::string FanganViewController::headerText(const std::string& start, const std::string& end, size_t count) {
+    return "从\"" + start + "\"到\"" + end + "\"共有" + std::to_string(count) + "种换乘方案";
+}
+
+void FanganViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle("换乘方案");
+    auto self = std::static_pointer_cast<FanganViewController>(shared_from_this());
+    if (m_tableview) {
+        m_tableview->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        m_tableview->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    }
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    // The root ends with "/" and the key joins base and action with another: three slashes.
+    auto key = DataAskKey::initWithAction(std::string("common/transfer"), WebServiceAsk::webServiceBaseUrl() + "/");
+    if (!key) return;
+    key->setParam("start", m_startname);
+    key->setParam("end", m_endname);
+    DataCacheManager::getInstance().askParamCache(key, true, self);
+}
+
+void FanganViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    m_away = false;
+}
+
+void FanganViewController::viewWillDisappear(bool animated) {
+    m_away = true;
+    BaseViewController::viewWillDisappear(animated);
+}
+
+void FanganViewController::requestJsonFinished(const Value& json, const std::string&) {
+    if (!m_away) LoadingView::hideWithAnimated(true);
+    auto r = ServiceResponse::initWithJson(json);
+    if (!r) return;
+    const Value plans = r->result()["array"];
+    m_ssStations = plans.isArray() ? plans : Value::array();
+    Log::debug("bus", "transfer plans", json);
+    show(m_label, headerText(m_startname, m_endname, m_ssStations.count()));
+    if (m_tableview) m_tableview->reloadData();
+}
+
+void FanganViewController::requestError(const ServiceError& error, const std::string&) {
+    Log::debug("bus", "transfer plans failed: " + error.description());
+    if (m_away) return;
+    LoadingView::hideWithAnimated(true);
+    ToastView::me()->show("服务响应失败", 3.0);
+}
+
+int FanganViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
+    return int(m_ssStations.count());
+}
+
+std::shared_ptr<TableViewCell> FanganViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
+                                                                        const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<WpfCell>(table->dequeueReusableCell(kCellIdentifier));
+    if (!cell) {
+        cell = std::dynamic_pointer_cast<WpfCell>(InterfaceFile::firstTopLevelObject(kCellIdentifier).view);
+        if (!cell) return std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellIdentifier);
+        cell->setReuseIdentifier(kCellIdentifier);
+    }
+    show(cell->xuhao(), std::to_string(indexPath.row + 1));
+    cell->setJson(m_ssStations[size_t(std::max(0, indexPath.row))]);
+    return cell;
+}
+
+double FanganViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath&) {
+    return kRowHeight;
+}
+
+QY_BINDINGS(FanganViewController) {
+    return Table().outlet("tableview", &Self::m_tableview).outlet("label", &Self::m_label);
+}
+
+QY_REGISTER_VIEW_CONTROLLER(FanganViewController)
+
+}  // namespace qy

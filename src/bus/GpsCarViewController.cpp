@@ -1,0 +1,340 @@
+#include "bus/GpsCarViewController.h"
+
+#include "bus/BusText.h"
+#include "bus/LineHeader.h"
+#include "bus/ScData.h"
+#include "net/DataAskKey.h"
+#include "net/DataCacheManager.h"
+#include "net/LoadingHttpService.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
+#include "net/WebServiceAsk.h"
+#include "platform/core/Log.h"
+#include "platform/draw/Image.h"
+#include "platform/view/BarButtonItem.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/NavigationItem.h"
+#include "platform/view/TextMetrics.h"
+#include "ui/BackViewHelper.h"
+#include "ui/LoadingView.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+
+constexpr size_t kTimetableBreakAfter = 34;
+
+std::string orDash(const Value& v) {
+    std::string s = v.stringValue();
+    return s.empty() ? "--" : s;
+}
+
+}  // namespace
+
+// The receiver of one positions ask: it remembers which ask it answers, so the page can
+// drop an answer that an ask after it (a refresh, a direction switch) has overtaken.
+class GpsCarViewController::PositionsAsk : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
+public:
+    PositionsAsk(std::shared_ptr<GpsCarViewController> page, uint64_t serial, bool up, std::string runPathId)
+        : m_page(std::move(page)), m_serial(serial), m_up(up), m_runPathId(std::move(runPathId)) {}
+    void requestJsonFinished(const Value& json, const std::string&) override {
+        m_page->positionsReplied(json, m_serial, m_up, m_runPathId);
+    }
+    void requestError(const ServiceError& error, const std::string&) override {
+        Log::debug("bus", "positions failed: " + error.description());
+        m_page->positionsFailed(m_serial);
+    }
+
+private:
+    std::shared_ptr<GpsCarViewController> m_page;  // a reply reaches the page even after it closed
+    uint64_t m_serial;
+    bool m_up;
+    std::string m_runPathId;
+};
+
+std::shared_ptr<GpsCarViewController> GpsCarViewController::initWithinfo(const std::string& nibName, const void*,
+                                                                         const Value& runPath, bool flag,
+                                                                         const Value& currenTag,
+                                                                         const Value& currentName) {
+    auto page = std::make_shared<GpsCarViewController>();
+    if (!nibName.empty()) page->setNibName(nibName);
+    page->m_runPath = runPath;
+    page->m_flag = runPath.has("flag") ? runPath["flag"].stringValue() == "1" : flag;
+    page->m_curretnTag = currenTag;
+    page->m_currentname = currentName;
+    return page;
+}
+
+void GpsCarViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    std::weak_ptr<GpsCarViewController> weak = std::static_pointer_cast<GpsCarViewController>(shared_from_this());
+    navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
+        if (auto self = weak.lock()) self->back(nullptr);
+    }));
+    setTitle(m_runPath["runPathName"].stringValue());
+    if (m_treeNodeView) m_treeNodeView->setTreeNodeDelegate(weak);
+    // Where the end labels rest: each redraw lifts them and brings them back here.
+    if (m_startLable) m_startHome = m_startLable->frame();
+    if (m_endLable) m_endHome = m_endLable->frame();
+
+    auto refresh = std::make_shared<Button>(Rect(0, 0, 31, 30));
+    refresh->setImage(Image::named("com_refresh.png"), StateNormal);
+    refresh->addTarget(shared_from_this(), [weak](const std::shared_ptr<Control>&) {
+        if (auto self = weak.lock()) self->queryGps();
+    }, TouchUpInside, "queryGps");
+    navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(refresh));
+
+    askStations();
+    if (!service()) setService(std::make_shared<LoadingHttpService>());
+    queryGps();
+}
+
+void GpsCarViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    m_away = false;
+}
+
+void GpsCarViewController::viewWillDisappear(bool animated) {
+    m_away = true;
+    BaseViewController::viewWillDisappear(animated);
+}
+
+void GpsCarViewController::askStations() {
+    m_askingStations = true;
+    auto key = DataAskKey::initWithAction(std::string("searchSSR"), WebServiceAsk::webServiceBaseUrl() + "/bus");
+    if (!key) return;
+    key->setParam("rpId", m_runPath["runPathId"]);
+    DataCacheManager::getInstance().askParamCache(key, true, std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+}
+
+void GpsCarViewController::showQuerying(bool on) {
+    if (m_queryingLable) m_queryingLable->setHidden(!on);
+    if (m_caloutLable) m_caloutLable->setHidden(on);
+    if (!m_queryNotice) return;
+    m_queryNotice->setHidden(!on);
+    if (on && !m_queryNotice->isAnimating()) m_queryNotice->startAnimating();
+    if (!on) m_queryNotice->stopAnimating();
+}
+
+void GpsCarViewController::queryGps() {
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    showQuerying(true);
+    // A station list that failed is asked again with the next refresh.
+    if (!m_runPathInfo.isDict() && !m_askingStations) askStations();
+    if (!service()) setService(std::make_shared<LoadingHttpService>());
+
+    const std::string root = WebServiceAsk::webServiceBaseUrl();
+    const std::string runPathId = m_runPath["runPathId"].stringValue();
+    auto form = Value::dictionary();
+    form.set("rpId", m_runPath["runPathId"]);
+    form.set("flag", m_flag ? "1" : "3");
+    auto self = std::static_pointer_cast<GpsCarViewController>(shared_from_this());
+    service()->asyncPostService(root + "/bus/gpsForRPF", form,
+                                std::make_shared<PositionsAsk>(self, ++m_positionsSerial, m_flag, runPathId));
+
+    if (m_busTimeInfo.isDict()) {
+        reloadBusTimeInfo();
+    } else {
+        auto times = Value::dictionary();
+        times.set("runPathId", m_runPath["runPathId"]);
+        times.set("flag", m_flag ? "0" : "2");
+        service()->asyncPostService(root + "common/busQuery", times, self);
+    }
+}
+
+void GpsCarViewController::positionsReplied(const Value& json, uint64_t serial, bool up, const std::string& runPathId) {
+    if (serial != m_positionsSerial || up != m_flag || runPathId != m_runPath["runPathId"].stringValue()) {
+        Log::debug("bus", "positions of an earlier ask dropped");
+        return;
+    }
+    if (!m_away) LoadingView::hideWithAnimated(true);
+    if (auto r = ServiceResponse::initWithJson(json)) {
+        const Value lists = r->result()["lists"];
+        m_carsGps = lists.isArray() ? lists : Value::array();
+    }
+    reloadData();
+    if (m_carsGps.count() == 0 && !m_away) ToastView::me()->show("查找不到当前路线车辆GPS信息", kToastSeconds);
+}
+
+void GpsCarViewController::positionsFailed(uint64_t serial) {
+    if (serial != m_positionsSerial) return;
+    if (!m_away) {
+        LoadingView::hideWithAnimated(true);
+        ToastView::me()->show("服务响应失败", kToastSeconds);
+    }
+    reloadData();
+}
+
+void GpsCarViewController::stationsReplied(const Value& json) {
+    m_askingStations = false;
+    auto r = ServiceResponse::initWithJson(json);
+    if (!r) return;
+    m_runPathInfo = r->result().isDict() ? r->result() : Value::dictionary();
+    reloadData();
+}
+
+void GpsCarViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (address.empty() || isReplyTo(address, "common", "busQuery")) {
+        auto r = ServiceResponse::initWithJson(json);
+        setBusTimeInfo(r && r->result().isDict() ? r->result() : Value());
+        return;
+    }
+    if (isReplyTo(address, "bus", "searchSSR")) stationsReplied(json);
+}
+
+void GpsCarViewController::requestError(const ServiceError& error, const std::string& address) {
+    Log::debug("bus", "line page ask failed: " + error.description());
+    if (isReplyTo(address, "bus", "searchSSR")) {
+        m_askingStations = false;
+        // Without stations nothing can be drawn: say so instead of querying for ever.
+        if (m_runPathInfo.isDict()) return;
+        showQuerying(false);
+        if (m_caloutLable) m_caloutLable->setText("");
+        if (!m_away) ToastView::me()->show("服务响应失败", kToastSeconds);
+    }
+    if (!m_away) LoadingView::hideWithAnimated(true);
+}
+
+void GpsCarViewController::reloadData() {
+    if (!m_runPathInfo.isDict()) return;
+    showQuerying(false);
+    if (m_caloutLable) m_caloutLable->setText("共有" + std::to_string(m_carsGps.count()) + "辆车");
+
+    const Value list = m_runPathInfo[m_flag ? "shangxing" : "xiaxing"];
+    m_runPathOfFlag = list.isArray() ? list : Value::array();
+
+    if (m_runPathInfo["roundRunPath"].description() == "0") bus::showLoopMark(m_changeRound, m_roundImg);
+    std::weak_ptr<GpsCarViewController> weak = std::static_pointer_cast<GpsCarViewController>(shared_from_this());
+    bus::animateTerminals(m_startLable, m_endLable, m_startHome, m_endHome, [weak] {
+        auto self = weak.lock();
+        return self ? self->m_runPathOfFlag : Value();
+    });
+
+    if (!m_treeNodeView) return;
+    m_treeNodeView->setTreeNodeArray(m_runPathOfFlag);
+    m_treeNodeView->reloadOverlays();
+    m_treeNodeView->setCsid(m_curretnTag);
+    m_treeNodeView->setGps(m_carsGps);
+    m_treeNodeView->setInfo(m_info);
+    m_treeNodeView->show();
+}
+
+std::string GpsCarViewController::breakTimetable(const std::string& text) {
+    if (bus::characterCount(text) <= kTimetableBreakAfter || text.find('\n') != std::string::npos) return text;
+    const std::string head = bus::firstCharacters(text, kTimetableBreakAfter);
+    return head + "\n" + text.substr(head.size());
+}
+
+void GpsCarViewController::setBusTimeInfo(const Value& times) {
+    // Our own copy: the timetable's line break is written into it.
+    m_busTimeInfo = times.isDict() ? times.copy() : Value();
+    reloadBusTimeInfo();
+}
+
+void GpsCarViewController::reloadBusTimeInfo() {
+    if (!m_busTimeInfo.isDict() || !m_shoumoban) return;
+    const char* startKey = m_flag ? "startTime" : "startTime1";
+    if (m_busTimeInfo.has("runFlag") && m_busTimeInfo["runFlag"].description() == "1") {
+        const std::string start = breakTimetable(m_busTimeInfo[startKey].stringValue());
+        m_busTimeInfo.set(startKey, start);
+        m_shoumoban->setText("发班时间:" + (start.empty() ? std::string("--") : start));
+        m_shoumoban->setNumberOfLines(0);
+        m_shoumoban->setLineBreakMode(LineBreakMode::CharWrap);
+        const Rect f = m_shoumoban->frame();
+        const Size fit = m_shoumoban->sizeThatFits(Size{f.width(), 100000});
+        m_shoumoban->setFrame(Rect(f.x(), f.y(), 312, fit.height));
+        if (m_jiange) m_jiange->setHidden(true);
+        return;
+    }
+    m_shoumoban->setText("首末班:" + orDash(m_busTimeInfo[startKey]) + "-" +
+                         orDash(m_busTimeInfo[m_flag ? "endTime" : "endTime1"]));
+    if (m_jiange) m_jiange->setText("班次间隔:" + orDash(m_busTimeInfo["busInterval"]) + "分钟");
+}
+
+void GpsCarViewController::changeFlag(const std::shared_ptr<View>&) {
+    m_flag = !m_flag;
+    m_want = 0;
+    m_carsGps = Value();
+    queryGps();
+}
+
+void GpsCarViewController::shoucang(const std::shared_ptr<View>& sender) {
+    if (!sender) return;
+    auto toast = ToastView::me();
+    if (sender == m_sclinebtn) {
+        ScData store;
+        toast->show(store.addLine(m_runPath) ? "线路收藏成功" : "线路收藏失败", 3.0);
+        return;
+    }
+    if (sender != m_scstationbtn) return;
+    Value name = m_currentname;
+    if (m_treeNodeView && m_treeNodeView->curtag() >= 0)
+        name = m_runPathOfFlag[size_t(m_treeNodeView->curtag())]["busStationName"];
+    if (name.stringValue().empty()) {
+        toast->show("站点收藏失败", 3.0);
+        return;
+    }
+    ScData store;
+    if (store.addStation(name))
+        toast->show("站点" + name.stringValue() + "收藏成功", 3.0);
+    else
+        toast->show("站点收藏失败", 3.0);
+}
+
+void GpsCarViewController::click(const std::shared_ptr<View>&) { ToastView::me()->show("本平台暂不支持到站提醒。", 3.0); }
+
+void GpsCarViewController::back(const std::shared_ptr<View>&) {
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+int32_t GpsCarViewController::numberOfOverlays() { return int32_t(m_carsGps.count()); }
+
+Value GpsCarViewController::overLaysTagFor(int32_t index) { return m_carsGps[index]["busStationId"]; }
+
+int32_t GpsCarViewController::overLaysTypeFor(int32_t index) {
+    const Value out = m_carsGps[index]["outstate"];
+    return out.isText() && out.text() == "0" ? 0 : 1;
+}
+
+std::shared_ptr<View> GpsCarViewController::overlaysViewFor(int32_t index) {
+    auto marker = std::make_shared<ImageView>(Rect(0, 0, 27, 12));
+    marker->setImage(Image::named(overLaysTypeFor(index) == 0 ? "out_s.jpg" : "in_st.jpg"));
+    return marker;
+}
+
+void GpsCarViewController::checkedStation(const Value& stationId) {
+    m_curretnTag = stationId;
+    queryGps();
+}
+
+QY_BINDINGS(GpsCarViewController) {
+    return Table()
+        .outlet("treeNodeView", &Self::m_treeNodeView)
+        .outlet("startLable", &Self::m_startLable)
+        .outlet("endLable", &Self::m_endLable)
+        .outlet("caloutLable", &Self::m_caloutLable)
+        .outlet("queryingLable", &Self::m_queryingLable)
+        .outlet("queryNotice", &Self::m_queryNotice)
+        .outlet("changeRound", &Self::m_changeRound)
+        .outlet("roundImg", &Self::m_roundImg)
+        .outlet("shoumoban", &Self::m_shoumoban)
+        .outlet("jiange", &Self::m_jiange)
+        .outlet("info", &Self::m_info)
+        .outlet("sclinebtn", &Self::m_sclinebtn)
+        .outlet("scstationbtn", &Self::m_scstationbtn)
+        .outlet("settingBtn", &Self::m_settingBtn)
+        .outlet("containerView", &Self::m_containerView)
+        .outlet("textView", &Self::m_textView)
+        .action("changeFlag:", &Self::changeFlag)
+        .action("shoucang:", &Self::shoucang)
+        .action("click:", &Self::click)
+        .action("back:", &Self::back);
+}
+
+QY_REGISTER_VIEW_CONTROLLER(GpsCarViewController)
+
+}  // namespace qy

@@ -1,0 +1,52 @@
+#include "bus/ScData.h"
+
+#include "platform/core/AppHome.h"
+#include "platform/core/PropertyList.h"
+
+namespace qy {
+
+using platform::PropertyList;
+using platform::Value;
+
+namespace {
+
+std::string documentsFile(const std::string& file) { return platform::AppHome::documentsPath() + "/" + file; }
+
+Value readOrEmpty(const std::string& file) {
+    Value list = ScData::readToArray(file);
+    return list.isArray() ? list : Value::array();
+}
+
+}  // namespace
+
+ScData::ScData() : m_linelist(readOrEmpty(kLineFile)), m_stationlist(readOrEmpty(kStationFile)) {}
+
+bool ScData::addLine(const Value& line) {
+    m_linelist.append(line);
+    return writeToPlist(kLineFile, m_linelist);
+}
+
+bool ScData::addStation(const Value& name) {
+    m_stationlist.append(name);
+    return writeToPlist(kStationFile, m_stationlist);
+}
+
+bool ScData::save() {
+    const bool lines = writeToPlist(kLineFile, m_linelist);
+    const bool stations = writeToPlist(kStationFile, m_stationlist);
+    return lines && stations;
+}
+
+bool ScData::writeToPlist(const std::string& file, const Value& list) {
+    if (file.empty() || !list.isArray()) return false;
+    // Atomic: a crash mid-write must not leave a truncated file that would read as an empty
+    // list and then be saved over the passenger's favourites.
+    return PropertyList::write(documentsFile(file), list);
+}
+
+Value ScData::readToArray(const std::string& file) {
+    if (file.empty()) return {};
+    return PropertyList::readArray(documentsFile(file));
+}
+
+}  // namespace qy

@@ -1,0 +1,43 @@
+#pragma once
+// The passenger's favourite lines and stations, kept in two property-list files of
+// Documents: "line.out" (line records, whole) and "station.out" (station names), each in
+// the order added. There is no shared store: every user makes its own, which reads both
+// files when made; users remove entries from the lists directly and then call save().
+
+#include <optional>
+#include <string>
+
+#include "platform/core/Value.h"
+
+namespace qy {
+
+class ScData {
+public:
+    static constexpr const char* kLineFile = "line.out";
+    static constexpr const char* kStationFile = "station.out";
+
+    // Reads both files; a missing or unreadable file is an empty list.
+    ScData();
+
+    // Appends and writes that list's file; false when the file could not be written (the
+    // entry then stays in this store's memory only).
+    bool addLine(const platform::Value& line);
+    bool addStation(const platform::Value& name);
+    // Writes both files; false when either write failed.
+    bool save();
+
+    // Whole list to Documents/<file>, atomically: a failed write leaves the earlier file.
+    static bool writeToPlist(const std::string& file, const platform::Value& list);
+    // The array stored in Documents/<file>, or none.
+    static platform::Value readToArray(const std::string& file);
+
+    // Mutable arrays (shared handles).
+    platform::Value& linelist() { return m_linelist; }
+    platform::Value& stationlist() { return m_stationlist; }
+
+private:
+    platform::Value m_linelist;
+    platform::Value m_stationlist;
+};
+
+}  // namespace qy

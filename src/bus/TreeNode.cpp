@@ -1,0 +1,105 @@
+#include "bus/TreeNode.h"
+
+#include "platform/view/ClassRegistry.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+
+size_t utf16Length(const std::string& s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        n += len == 4 ? 2 : 1;  // characters beyond the basic plane take two units
+        i += len;
+    }
+    return n;
+}
+
+// A full stop followed by a digit anywhere in the name (".5号门").
+bool hasStopBeforeDigit(const std::string& name) {
+    for (size_t i = 0; i + 1 < name.size(); ++i)
+        if (name[i] == '.' && name[i + 1] >= '0' && name[i + 1] <= '9') return true;
+    return false;
+}
+
+const Color kSelectedColour = Color::rgba(1.0, 208 / 255.0, 0, 0.8);
+
+}  // namespace
+
+std::string TreeNode::labelText(int32_t number, const std::string& name) { return std::to_string(number) + name; }
+
+int TreeNode::labelRows(const std::string& text, int32_t number, const std::string& name) {
+    int n = int(utf16Length(text));
+    if (number > 9) --n;
+    if (name.find("（") != std::string::npos || hasStopBeforeDigit(name)) --n;
+    return n;
+}
+
+void TreeNode::initWithTag(const Value& station, int32_t index) {
+    setClipsToBounds(true);
+    m_nodeIndex = index;
+    setNodeTag(station);
+    setSelected(false);
+}
+
+void TreeNode::setNodeTag(const Value& station) { m_nodeTag = station; }
+
+void TreeNode::setSelected(bool on) {
+    m_nodeSelected = on;
+    if (m_nodeLabel) m_nodeLabel->setBackgroundColor(on ? kSelectedColour : Color::clear());
+}
+
+bool TreeNode::compareNodeTag(const Value& stationId) const {
+    if (stationId.isNull()) return false;
+    return m_nodeTag["busStationId"] == stationId;
+}
+
+void TreeNode::layoutLabel(const std::string& text, double x) {
+    if (!m_nodeLabel) return;
+    const std::string name = m_nodeTag["busStationName"].stringValue();
+    m_nodeLabel->setText(text);
+    m_nodeLabel->setNumberOfLines(0);
+    m_nodeLabel->setLineBreakMode(LineBreakMode::CharWrap);
+    const int rows = labelRows(text, m_nodeIndex + 1, name);
+    m_nodeLabel->setFrame(Rect(x, kLabelY, m_nodeLabel->frame().width(), rows * kCharacterHeight));
+}
+
+void StartTreeNode::initWithTag(const Value& station, int32_t index) {
+    TreeNode::initWithTag(station, index);
+    if (m_lineImage) {
+        Rect b = m_lineImage->bounds();
+        m_lineImage->setBounds(Rect(b.x(), b.y(), b.width(), 20));
+    }
+}
+
+void StartTreeNode::setNodeTag(const Value& station) {
+    TreeNode::setNodeTag(station);
+    layoutLabel("1" + station["busStationName"].stringValue(), 0);
+}
+
+void MiddleTreeNode::setNodeTag(const Value& station) {
+    TreeNode::setNodeTag(station);
+    layoutLabel(labelText(m_nodeIndex + 1, station["busStationName"].stringValue()), 16);
+}
+
+void EndTreeNode::setNodeTag(const Value& station) {
+    TreeNode::setNodeTag(station);
+    layoutLabel(labelText(m_nodeIndex + 1, station["busStationName"].stringValue()), 1);
+}
+
+QY_BINDINGS(TreeNode) {
+    return Table().outlet("nodeLabel", &Self::m_nodeLabel).outlet("lineImage", &Self::m_lineImage);
+}
+QY_BINDINGS(StartTreeNode) { return Table(); }
+QY_BINDINGS(MiddleTreeNode) { return Table(); }
+QY_BINDINGS(EndTreeNode) { return Table(); }
+
+QY_REGISTER_VIEW(StartTreeNode)
+QY_REGISTER_VIEW(MiddleTreeNode)
+QY_REGISTER_VIEW(EndTreeNode)
+
+}  // namespace qy

@@ -1,0 +1,92 @@
+#pragma once
+// The station strip of the real-time line page: one direction of a line as a horizontal,
+// scrollable row of station nodes, with a marker for every kind of bus at a station (and a
+// count badge once two or more stand there), the selected station centred, and an arrival
+// tip for it written into a label of the page. It knows nothing of requests: the page hands
+// it the station list and the buses and answers the marker callbacks.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bus/TreeNode.h"
+#include "platform/core/Value.h"
+#include "platform/view/Label.h"
+#include "platform/view/ScrollView.h"
+
+namespace qy {
+
+class TreeNodeViewDelegate {
+public:
+    virtual ~TreeNodeViewDelegate() = default;
+    virtual int32_t numberOfOverlays() = 0;
+    // The identity of the station marker i belongs to.
+    virtual platform::Value overLaysTagFor(int32_t index) = 0;
+    virtual int32_t overLaysTypeFor(int32_t index) = 0;
+    // A new marker view; the strip adds it to a node.
+    virtual std::shared_ptr<platform::View> overlaysViewFor(int32_t index) = 0;
+    virtual void checkedStation(const platform::Value& stationId) = 0;
+};
+
+class TreeNodeView : public platform::ScrollView {
+public:
+    static constexpr int kMarkerTagBase = 10000;
+    static constexpr int kBadgeTag = 15;
+    static constexpr double kEdge = 10;
+
+    std::string className() const override { return "TreeNodeView"; }
+
+    // Lays the nodes out for a list; the very list already shown changes nothing.
+    void setTreeNodeArray(const platform::Value& list);
+    void reloadOverlays();
+    void setCsid(platform::Value stationId) { m_csid = std::move(stationId); }
+    // The strip reads the list but never changes it (replies are shared).
+    void setGps(platform::Value buses) { m_gps = std::move(buses); }
+    void setInfo(std::weak_ptr<platform::Label> info) { m_info = std::move(info); }
+    // Selects the station to select, centres it and writes the tip.
+    void show();
+    void moveTo(const platform::Value& stationId, bool animated);
+    std::shared_ptr<TreeNode> findTreeNodeFor(const platform::Value& stationId) const;
+    void tips();
+    void removeAllTreeNode();
+    platform::Value nodeTagAtIndex(int32_t index) const;
+    // The tap action of every node.
+    void dragInside(const std::shared_ptr<TreeNode>& node);
+
+    // The tip for a station number and a bus list, as tips() writes it.
+    static std::string tipFor(int64_t stationSn, const platform::Value& buses);
+
+    void setTreeNodeDelegate(std::weak_ptr<TreeNodeViewDelegate> d) { m_treeNodeDelegate = std::move(d); }
+    int32_t nodeNums() const { return m_nodeNums; }
+    const platform::Value& nodes() const { return m_nodes; }
+    int32_t curtag() const { return m_curtag; }
+    const std::shared_ptr<TreeNode>& current() const { return m_current; }
+    const std::shared_ptr<TreeNode>& startNode() const { return m_startNode; }
+    const std::shared_ptr<TreeNode>& endNode() const { return m_endNode; }
+    const std::vector<std::shared_ptr<TreeNode>>& middleNodes() const { return m_middleNodes; }
+    const std::vector<std::shared_ptr<platform::View>>& overlays() const { return m_overlays; }
+    // Count key "<station>-<kind>" to the number of markers of that key, as text.
+    const std::map<std::string, std::string>& overlaysView() const { return m_overlaysView; }
+
+private:
+    std::shared_ptr<TreeNode> loadNode(const char* file);
+    void place(const std::shared_ptr<TreeNode>& node, double& x, int tag);
+
+    std::shared_ptr<TreeNode> m_startNode;
+    std::shared_ptr<TreeNode> m_endNode;
+    std::vector<std::shared_ptr<TreeNode>> m_middleNodes;
+    int32_t m_nodeNums = 0;
+    platform::Value m_nodes;
+    std::weak_ptr<TreeNodeViewDelegate> m_treeNodeDelegate;
+    std::vector<std::shared_ptr<platform::View>> m_overlays;
+    std::map<std::string, std::string> m_overlaysView;
+    int32_t m_curtag = -1;
+    platform::Value m_csid;
+    std::weak_ptr<platform::Label> m_info;
+    platform::Value m_gps;
+    std::shared_ptr<TreeNode> m_current;
+};
+
+}  // namespace qy

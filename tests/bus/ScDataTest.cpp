@@ -1,0 +1,85 @@
+// The favourites store: two property-list files in Documents, read by every new store.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bus/ScData.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/FileIO.h"
+#include "platform/core/PropertyList.h"
+#include "tests/harness/AppTest.h"
+
+namespace qy {
+namespace {
+
+using platform::Value;
+
+class ScDataTest : public testing::AppTest {
+protected:
+    static std::string file(const char* name) { return platform::AppHome::documentsPath() + "/" + name; }
+    static Value line(const std::string& id, const std::string& name) {
+        return Value::dictionary({{"runPathId", id}, {"runPathName", name}, {"flag", "1"}});
+    }
+};
+
+TEST_F(ScDataTest, EntriesAreKeptInOrderWithRepeatsAndSeenByTheNextStore) {
+    ScData a;
+    EXPECT_EQ(a.linelist().count(), 0u);
+    EXPECT_TRUE(a.addLine(line("1", "1路")));
+    EXPECT_TRUE(a.addLine(line("3", "3路")));
+    EXPECT_TRUE(a.addLine(line("1", "1路")));
+    EXPECT_TRUE(a.addStation("南站"));
+    EXPECT_TRUE(a.addStation("南站"));
+
+    ScData b;
+    ASSERT_EQ(b.linelist().count(), 3u);
+    EXPECT_EQ(b.linelist()[size_t(0)], line("1", "1路"));
+    EXPECT_EQ(b.linelist()[size_t(1)]["runPathName"].stringValue(), "3路");
+    EXPECT_EQ(b.stationlist(), Value::array({"南站", "南站"}));
+
+    // A removal is written by save().
+    b.linelist().removeAt(0);
+    b.stationlist().clear();
+    EXPECT_TRUE(b.save());
+    ScData c;
+    EXPECT_EQ(c.linelist().count(), 2u);
+    EXPECT_EQ(c.stationlist().count(), 0u);
+}
+
+TEST_F(ScDataTest, ARecordThatCannotBeWrittenLeavesTheFileAsItWas) {
+    ScData a;
+    ASSERT_TRUE(a.addLine(line("1", "1路")));
+    Value bad = line("3", "3路");
+    bad.setKeepingNull("busStationId", Value());
+    EXPECT_FALSE(a.addLine(bad));
+    EXPECT_EQ(a.linelist().count(), 2u);  // in memory only
+    EXPECT_EQ(ScData().linelist().count(), 1u);
+}
+
+TEST_F(ScDataTest, FilesOfTheWrongShapeReadAsEmpty) {
+    ASSERT_TRUE(platform::PropertyList::write(file("station.out"), Value::dictionary({{"a", "b"}})));
+    ASSERT_TRUE(platform::FileIO::writeFileAtomically(file("line.out"), std::string_view("<?xml version=\"1.0\"?><plist><arr")));
+    ScData s;
+    EXPECT_TRUE(s.linelist().isArray());
+    EXPECT_EQ(s.linelist().count(), 0u);
+    EXPECT_EQ(s.stationlist().count(), 0u);
+}
+
+TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavourites) {
+    ScData a;
+    ASSERT_TRUE(a.addStation("南站"));
+    ASSERT_TRUE(a.addStation("火车站"));
+    // The write dies after some bytes reached the disk: the old file must stay whole.
+    platform::FileIO::setFailureHook([](platform::FileIO::Step step, const std::string&) {
+        return step == platform::FileIO::Step::Sync;
+    });
+    EXPECT_FALSE(a.addStation("晴屿大学"));
+    platform::FileIO::setFailureHook(nullptr);
+    ScData b;
+    EXPECT_EQ(b.stationlist(), Value::array({"南站", "火车站"}));
+}
+
+}  // namespace
+}  // namespace qy
