@@ -16,7 +16,8 @@
 //
 // QY_CLASS gives the class its name (className()) and binding hooks that read the table
 // first and then ask Base. For a cell or view that loads its own file, Base is
-// platform::InterfaceOwner. A class with nothing to bind writes `return Table();`.
+// platform::InterfaceOwner. A class with nothing to bind writes `return Table();`. A plain
+// view that owns no file writes QY_VIEW_CLASS(Class, Base) instead and has no table.
 //
 // A binding mistake (an outlet or selector the owner lacks, a view of the wrong type, a
 // class name the registry does not know) is logged; tests install a handler that fails
@@ -71,6 +72,16 @@ public:
         BindingTable t = *this;
         t.m_actions.push_back({std::move(selector), [method](Owner& owner, const std::shared_ptr<View>& sender) {
                                    (static_cast<C&>(owner).*method)(sender);
+                               }});
+        return t;
+    }
+    // A method that takes its sender as a particular control (none when the sender is not one).
+    template <class C, class V>
+        requires std::is_base_of_v<C, Owner> && std::is_base_of_v<View, V> && (!std::is_same_v<View, V>)
+    BindingTable action(std::string selector, void (C::*method)(const std::shared_ptr<V>&)) const {
+        BindingTable t = *this;
+        t.m_actions.push_back({std::move(selector), [method](Owner& owner, const std::shared_ptr<View>& sender) {
+                                   (static_cast<C&>(owner).*method)(std::dynamic_pointer_cast<V>(sender));
                                }});
         return t;
     }
@@ -151,6 +162,16 @@ public:                                                                         
         return Base::actionForSelector(qySelector);                                                          \
     }                                                                                                        \
                                                                                                              \
+private:
+
+// For a view class that owns no interface file and binds nothing (a custom bar, an image
+// view): its name, in the same one place.
+#define QY_VIEW_CLASS(Class, Base)                                          \
+public:                                                                     \
+    using Self = Class;                                                     \
+    static constexpr const char* staticClassName() { return #Class; }      \
+    std::string className() const override { return #Class; }              \
+                                                                            \
 private:
 
 // Defines the class's table: the body returns a Table (Self and Table are in scope, and

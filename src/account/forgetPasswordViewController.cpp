@@ -69,20 +69,11 @@ void forgetPasswordViewController::requestError(const ServiceError& error, const
     LoadingView::hideWithAnimated(true);
 }
 
-bool forgetPasswordViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
-    if (outlet == "phoneNumber") { m_phoneNumber = std::dynamic_pointer_cast<TextField>(view); return true; }
-    if (outlet == "user") { m_user = std::dynamic_pointer_cast<TextField>(view); return true; }
-    return BaseViewController::bindOutlet(outlet, view);
-}
-
-InterfaceAction forgetPasswordViewController::actionForSelector(const std::string& selector) {
-    if (selector == "queDingMiMa:") {
-        std::weak_ptr<ViewController> weak = weak_from_this();
-        return [weak](const std::shared_ptr<View>& sender) {
-            if (auto self = std::dynamic_pointer_cast<forgetPasswordViewController>(weak.lock())) self->queDingMiMa(sender);
-        };
-    }
-    return BaseViewController::actionForSelector(selector);
+QY_BINDINGS(forgetPasswordViewController) {
+    return Table()
+        .outlet("phoneNumber", &Self::m_phoneNumber)
+        .outlet("user", &Self::m_user)
+        .action("queDingMiMa:", &Self::queDingMiMa);
 }
 
 QY_REGISTER_VIEW_CONTROLLER(forgetPasswordViewController)

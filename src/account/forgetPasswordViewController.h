@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/TextField.h"
 #include "ui/BaseViewController.h"
 
@@ -16,9 +17,9 @@ class forgetPasswordViewController : public BaseViewController,
                                      public platform::TextFieldDidBeginEditing,
                                      public platform::TextFieldDidEndEditing,
                                      public platform::TextFieldShouldReturn {
+    QY_CLASS(forgetPasswordViewController, BaseViewController)
 public:
     forgetPasswordViewController() : BaseViewController("forgetPasswordViewController") {}
-    std::string className() const override { return "forgetPasswordViewController"; }
 
     void viewDidLoad() override;
 
@@ -35,9 +36,6 @@ public:
 
     std::shared_ptr<platform::TextField> phoneNumber() const { return m_phoneNumber; }
     std::shared_ptr<platform::TextField> user() const { return m_user; }
-
-    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
-    platform::InterfaceAction actionForSelector(const std::string& selector) override;
 
 private:
     std::shared_ptr<platform::TextField> m_phoneNumber;

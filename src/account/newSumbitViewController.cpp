@@ -155,30 +155,15 @@ void newSumbitViewController::requestError(const ServiceError& error, const std:
     ToastView::me()->show("请求失败！", 3.0);
 }
 
-bool newSumbitViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
-    if (outlet == "name") { m_name = std::dynamic_pointer_cast<TextField>(view); return true; }
-    if (outlet == "password") { m_password = std::dynamic_pointer_cast<TextField>(view); return true; }
-    if (outlet == "rember") { m_rember = std::dynamic_pointer_cast<Switch>(view); return true; }
-    return BaseViewController::bindOutlet(outlet, view);
-}
-
-InterfaceAction newSumbitViewController::actionForSelector(const std::string& selector) {
-    using Method = void (newSumbitViewController::*)(const std::shared_ptr<View>&);
-    static const std::pair<const char*, Method> actions[] = {
-        {"dengLu:", &newSumbitViewController::dengLu},
-        {"forget:", &newSumbitViewController::forget},
-        {"resgit:", &newSumbitViewController::resgit},
-        {"jizhumima:", &newSumbitViewController::jizhumima},
-    };
-    for (const auto& entry : actions) {
-        if (selector != entry.first) continue;
-        auto method = entry.second;
-        std::weak_ptr<ViewController> weak = weak_from_this();
-        return [weak, method](const std::shared_ptr<View>& sender) {
-            if (auto self = std::dynamic_pointer_cast<newSumbitViewController>(weak.lock())) ((*self).*method)(sender);
-        };
-    }
-    return BaseViewController::actionForSelector(selector);
+QY_BINDINGS(newSumbitViewController) {
+    return Table()
+        .outlet("name", &Self::m_name)
+        .outlet("password", &Self::m_password)
+        .outlet("rember", &Self::m_rember)
+        .action("dengLu:", &Self::dengLu)
+        .action("forget:", &Self::forget)
+        .action("resgit:", &Self::resgit)
+        .action("jizhumima:", &Self::jizhumima);
 }
 
 QY_REGISTER_VIEW_CONTROLLER(newSumbitViewController)

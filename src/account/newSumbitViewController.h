@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/Switch.h"
 #include "platform/view/TextField.h"
 #include "ui/BaseViewController.h"
@@ -18,9 +19,9 @@ class newSumbitViewController : public BaseViewController,
                                 public platform::TextFieldDidBeginEditing,
                                 public platform::TextFieldDidEndEditing,
                                 public platform::TextFieldShouldReturn {
+    QY_CLASS(newSumbitViewController, BaseViewController)
 public:
     newSumbitViewController() : BaseViewController("newSumbitViewController") {}
-    std::string className() const override { return "newSumbitViewController"; }
 
     void viewDidLoad() override;
     double viewOffset() override { return 0; }
@@ -45,9 +46,6 @@ public:
     std::shared_ptr<platform::TextField> name() const { return m_name; }
     std::shared_ptr<platform::TextField> password() const { return m_password; }
     std::shared_ptr<platform::Switch> rember() const { return m_rember; }
-
-    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
-    platform::InterfaceAction actionForSelector(const std::string& selector) override;
 
 private:
     void pushPage(std::shared_ptr<BaseViewController> page);

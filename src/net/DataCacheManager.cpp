@@ -44,6 +44,11 @@ platform::Value DataCacheManager::readFromMemCache(const std::shared_ptr<DataAsk
     return it == m_memCoreCache.end() ? platform::Value() : it->second;
 }
 
+void DataCacheManager::setMemCoreCache(MemCache cache) {
+    for (auto& [key, reply] : cache) reply.makeReadOnly();
+    m_memCoreCache = std::move(cache);
+}
+
 void DataCacheManager::setInFlight(const DataAskKey& key, std::shared_ptr<DataAskHttpService> poster) {
     m_inFlightAsks[key] = std::move(poster);
 }
@@ -53,12 +58,15 @@ void DataCacheManager::responseTo(const DataAskKey& key, const platform::Value& 
     // callback is answered from memory.
     const DataAskKey k = key;
     auto poster = m_inFlightAsks.extract(k);
-    m_memCoreCache[k] = reply;
+    // Read-only in place: the reply came from the poster's transfer and nobody else holds it.
+    platform::Value stored = reply;
+    stored.makeReadOnly();
+    m_memCoreCache[k] = stored;
     auto node = m_askQueue.extract(k);
     if (node.empty()) return;
     const std::string url = k.url();
     for (auto& delegate : node.mapped()) {
-        if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(reply, url);
+        if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(stored, url);
     }
 }
 

@@ -26,10 +26,13 @@ ReplyRoute replyRouteOf(std::string_view address) {
 }
 
 bool isReplyTo(std::string_view address, std::string_view module, std::string_view action) {
+    if (action.empty()) return false;
     ReplyRoute r = replyRouteOf(address);
     return r.module == module && r.action == action;
 }
 
-bool isReplyToPage(std::string_view address, std::string_view page) { return replyRouteOf(address).action == page; }
+bool isReplyToPage(std::string_view address, std::string_view page) {
+    return !page.empty() && replyRouteOf(address).action == page;
+}
 
 }  // namespace qy

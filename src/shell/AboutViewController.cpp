@@ -76,15 +76,15 @@ double AboutViewController::tableViewHeightForRow(const std::shared_ptr<TableVie
     return kShortContactHeight;
 }
 
-bool AboutViewController::bindOutlet(const std::string& name, const std::shared_ptr<View>& view) {
-    if (name == "tableView") {
-        m_tableView = std::dynamic_pointer_cast<TableView>(view);
-        return true;
-    }
-    // The background picture is both this page's bgImage and the base's imageView.
-    if (name == "bgImage" || name == "imageView") m_bgImage = std::dynamic_pointer_cast<ImageView>(view);
-    if (name == "bgImage") return true;
-    return BaseViewController::bindOutlet(name, view);
+QY_BINDINGS(AboutViewController) {
+    return Table()
+        .outlet("tableView", &Self::m_tableView)
+        .outlet("bgImage", &Self::m_bgImage)
+        // The background picture is both this page's bgImage and the base's imageView.
+        .outlet("imageView", [](Self& self, const std::shared_ptr<View>& view) {
+            self.m_bgImage = std::dynamic_pointer_cast<ImageView>(view);
+            self.BaseViewController::bindOutlet("imageView", view);
+        });
 }
 
 QY_REGISTER_VIEW_CONTROLLER(AboutViewController)

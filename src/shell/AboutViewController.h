@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/TableView.h"
 #include "shell/RightCell.h"
 #include "shell/VersionCell.h"
@@ -16,13 +17,13 @@ class AboutViewController : public BaseViewController,
                             public platform::TableViewDataSource,
                             public platform::TableViewNumberOfSections,
                             public platform::TableViewHeightForRow {
+    QY_CLASS(AboutViewController, BaseViewController)
 public:
     static constexpr double kTallContactHeight = 200;
     static constexpr double kShortContactHeight = 57;
     static constexpr double kVersionHeight = 44;
 
     AboutViewController() : BaseViewController("AboutViewController") { setTitle("关于我们"); }
-    std::string className() const override { return "AboutViewController"; }
 
     void viewDidLoad() override;
     // Pops the page.
@@ -43,8 +44,6 @@ public:
     std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
                                                                  const platform::IndexPath& indexPath) override;
     double tableViewHeightForRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
-
-    bool bindOutlet(const std::string& name, const std::shared_ptr<platform::View>& view) override;
 
 private:
     std::shared_ptr<platform::TableView> m_tableView;

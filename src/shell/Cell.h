@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/View.h"
@@ -11,12 +12,12 @@
 namespace qy {
 
 class Cell : public platform::View {
+    QY_VIEW_CLASS(Cell, platform::View)
 public:
     // A tile with its icon, title and badge views (a view gets its subviews only once it is
     // owned, so tiles are made here).
     static std::shared_ptr<Cell> create(platform::Rect frame);
     explicit Cell(platform::Rect frame) : platform::View(frame) {}
-    std::string className() const override { return "Cell"; }
 
     const std::shared_ptr<platform::ImageView>& thumbnail() const { return m_thumbnail; }
     const std::shared_ptr<platform::Label>& label() const { return m_label; }

@@ -7,6 +7,7 @@
 #include "account/LoginState.h"
 #include "app/QyLang.h"
 #include "net/HttpService.h"
+#include "net/ReplyRoute.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -299,8 +300,8 @@ void MainViewController::openPage(const std::shared_ptr<ViewController>& page) {
 void MainViewController::requestJsonFinished(const Value& json, const std::string& address) {
     // A reply that is not JSON tells nothing: the badge and the version stay as they were.
     if (json.isNull()) return;
-    if (address.find("check_update.jsp") == std::string::npos) handleNoticeCount(json);
-    else handleVersion(json);
+    if (isReplyToPage(address, "check_update.jsp")) handleVersion(json);
+    else if (isReplyTo(address, "common", "getNoticeNum")) handleNoticeCount(json);
 }
 
 void MainViewController::handleNoticeCount(const Value& json) {
@@ -413,6 +414,8 @@ void MainViewController::changeViewWidth(double width, const std::shared_ptr<Vie
     Rect f = view->frame();
     view->setFrame(Rect(f.x(), f.y(), width, f.height()));
 }
+
+QY_BINDINGS(MainViewController) { return Table(); }
 
 QY_REGISTER_VIEW_CONTROLLER(MainViewController)
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/view/Bindings.h"
 #include "net/HttpServiceDelegate.h"
 #include "net/TongjiAsk.h"
 #include "platform/core/Value.h"
@@ -29,6 +30,7 @@ class MainViewController : public BaseViewController,
                            public platform::WebViewShouldStartLoad,
                            public platform::WebViewDidFinishLoad,
                            public platform::WebViewDidFailLoad {
+    QY_CLASS(MainViewController, BaseViewController)
 public:
     static constexpr int kTileCount = 12;
     static constexpr int kNoticesTag = 9;
@@ -36,7 +38,6 @@ public:
     static constexpr int kBannerCoverTag = 99;
 
     MainViewController() : BaseViewController("MainViewController") {}
-    std::string className() const override { return "MainViewController"; }
 
     // The tiles' titles and icons, by tag.
     static const std::vector<std::string>& tileTitles();

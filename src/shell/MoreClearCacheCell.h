@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/InterfaceOwner.h"
 #include "platform/view/Label.h"
@@ -13,14 +14,12 @@
 namespace qy {
 
 class MoreClearCacheCell : public platform::TableViewCell, public platform::InterfaceOwner {
+    QY_CLASS(MoreClearCacheCell, platform::InterfaceOwner)
 public:
     MoreClearCacheCell() = default;
-    std::string className() const override { return "MoreClearCacheCell"; }
 
     const std::shared_ptr<platform::Label>& cacheLabel() const { return m_cacheLabel; }
     const std::shared_ptr<platform::ImageView>& leftImageView() const { return m_leftImageView; }
-
-    bool bindOutlet(const std::string& name, const std::shared_ptr<platform::View>& view) override;
 
 private:
     std::shared_ptr<platform::Label> m_cacheLabel;

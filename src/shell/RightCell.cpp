@@ -20,14 +20,7 @@ void RightCell::tel(const std::shared_ptr<Button>& sender) {
     Application::shared().openURL(url);
 }
 
-InterfaceAction RightCell::actionForSelector(const std::string& selector) {
-    if (selector != "tel:") return {};
-    std::weak_ptr<View> weak = weak_from_this();
-    return [weak](const std::shared_ptr<View>& sender) {
-        if (auto self = std::dynamic_pointer_cast<RightCell>(weak.lock()))
-            self->tel(std::dynamic_pointer_cast<Button>(sender));
-    };
-}
+QY_BINDINGS(RightCell) { return Table().action("tel:", &Self::tel); }
 
 QY_REGISTER_VIEW(RightCell)
 

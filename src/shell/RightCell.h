@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/Button.h"
 #include "platform/view/InterfaceOwner.h"
 #include "platform/view/TableViewCell.h"
@@ -12,19 +13,17 @@
 namespace qy {
 
 class RightCell : public platform::TableViewCell, public platform::InterfaceOwner {
+    QY_CLASS(RightCell, platform::InterfaceOwner)
 public:
     static constexpr int kFirstHiddenTag = 1;
     static constexpr int kLastHiddenTag = 11;
 
     RightCell() = default;
-    std::string className() const override { return "RightCell"; }
 
     // The short row: every subview tagged 1 to 11 is hidden.
     void hiddenOther();
     // Dials the number that is the button's title.
     void tel(const std::shared_ptr<platform::Button>& sender);
-
-    platform::InterfaceAction actionForSelector(const std::string& selector) override;
 };
 
 }  // namespace qy

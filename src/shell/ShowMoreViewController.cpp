@@ -1,6 +1,7 @@
 #include "shell/ShowMoreViewController.h"
 
 #include "net/DataCacheManager.h"
+#include "net/ReplyRoute.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -141,7 +142,7 @@ void ShowMoreViewController::openWeb(const std::string& path, const std::string&
 }
 
 void ShowMoreViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (address.find("check_update.jsp") == std::string::npos) return;
+    if (!isReplyToPage(address, "check_update.jsp")) return;
     const Value version = json["version"];
     const Value versionText = json["versionText"];
     Log::debug("more", "版本是" + Lang::appVersion());
@@ -181,6 +182,8 @@ void ShowMoreViewController::tabBarControllerDidSelect(TabBarController& tbc, co
     if (auto page = std::dynamic_pointer_cast<BaseTabViewController>(vc))
         page->onSelected(std::dynamic_pointer_cast<TabBarController>(tbc.shared_from_this()));
 }
+
+QY_BINDINGS(ShowMoreViewController) { return Table(); }
 
 QY_REGISTER_VIEW_CONTROLLER(ShowMoreViewController)
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "net/HttpServiceDelegate.h"
 #include "platform/view/AlertView.h"
 #include "platform/view/TabBarController.h"
@@ -20,12 +21,12 @@ class ShowMoreViewController : public BaseViewController,
                                public HttpServiceJsonDelegate,
                                public HttpServiceErrorDelegate,
                                public platform::TabBarControllerDidSelect {
+    QY_CLASS(ShowMoreViewController, BaseViewController)
 public:
     static constexpr int kRowCount = 7;
     static constexpr double kRowHeight = 40;
 
     ShowMoreViewController() : BaseViewController("ShowMoreViewController") {}
-    std::string className() const override { return "ShowMoreViewController"; }
 
     void viewDidLoad() override;
 

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/NavigationBar.h"
 
 namespace qy {
 
 class UINavBar : public platform::NavigationBar {
+    QY_VIEW_CLASS(UINavBar, platform::NavigationBar)
 public:
     UINavBar();
-    std::string className() const override { return "UINavBar"; }
 };
 
 }  // namespace qy

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/InterfaceOwner.h"
 #include "platform/view/Label.h"
 #include "platform/view/TableViewCell.h"
@@ -11,13 +12,11 @@
 namespace qy {
 
 class VersionCell : public platform::TableViewCell, public platform::InterfaceOwner {
+    QY_CLASS(VersionCell, platform::InterfaceOwner)
 public:
     VersionCell() = default;
-    std::string className() const override { return "VersionCell"; }
 
     const std::shared_ptr<platform::Label>& version() const { return m_version; }
-
-    bool bindOutlet(const std::string& name, const std::shared_ptr<platform::View>& view) override;
 
 private:
     std::shared_ptr<platform::Label> m_version;

@@ -56,10 +56,7 @@ bool WebController::writeToPlist(const std::string& fileName, const Value& list)
     return NoticeRead::writeList(fileName, list);
 }
 
-bool WebController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
-    if (outlet == "web") { m_web = std::dynamic_pointer_cast<WebView>(view); return true; }
-    return BaseViewController::bindOutlet(outlet, view);
-}
+QY_BINDINGS(WebController) { return Table().outlet("web", &Self::m_web); }
 
 QY_REGISTER_VIEW_CONTROLLER(WebController)
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/WebView.h"
 #include "ui/BaseViewController.h"
@@ -15,9 +16,9 @@ namespace qy {
 class WebController : public BaseViewController,
                       public platform::WebViewShouldStartLoad,
                       public platform::TabBarControllerDidSelect {
+    QY_CLASS(WebController, BaseViewController)
 public:
     WebController() : BaseViewController("WebController") {}
-    std::string className() const override { return "WebController"; }
 
     // Set by the opener before the page loads.
     const std::string& URL() const { return m_URL; }
@@ -42,8 +43,6 @@ public:
     static platform::Value readToArray(const std::string& fileName);
     // False without writing when either is none; otherwise whether the write succeeded.
     static bool writeToPlist(const std::string& fileName, const platform::Value& list);
-
-    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
 
 private:
     std::string m_URL;

@@ -56,10 +56,7 @@ void WebHttpViewController::webViewDidFailLoadWithError(WebView& web, const Http
     web.reload();
 }
 
-bool WebHttpViewController::bindOutlet(const std::string& outlet, const std::shared_ptr<View>& view) {
-    if (outlet == "webView") { m_webView = std::dynamic_pointer_cast<WebView>(view); return true; }
-    return BaseViewController::bindOutlet(outlet, view);
-}
+QY_BINDINGS(WebHttpViewController) { return Table().outlet("webView", &Self::m_webView); }
 
 QY_REGISTER_VIEW_CONTROLLER(WebHttpViewController)
 

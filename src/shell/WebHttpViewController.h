@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/WebView.h"
 #include "ui/BaseViewController.h"
 
@@ -15,11 +16,11 @@ class WebHttpViewController : public BaseViewController,
                               public platform::WebViewDidStartLoad,
                               public platform::WebViewDidFinishLoad,
                               public platform::WebViewDidFailLoad {
+    QY_CLASS(WebHttpViewController, BaseViewController)
 public:
     static constexpr int kCoverTag = 99;
 
     WebHttpViewController() : BaseViewController("WebHttpViewController") {}
-    std::string className() const override { return "WebHttpViewController"; }
 
     // The address to show, set by the creator before the page appears.
     const std::string& request() const { return m_request; }
@@ -34,8 +35,6 @@ public:
     void webViewDidStartLoad(platform::WebView& web) override;
     void webViewDidFinishLoad(platform::WebView& web) override;
     void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;
-
-    bool bindOutlet(const std::string& outlet, const std::shared_ptr<platform::View>& view) override;
 
 private:
     std::shared_ptr<platform::WebView> m_webView;

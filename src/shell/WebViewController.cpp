@@ -47,6 +47,8 @@ void WebViewController::setRequest(const std::string& url) {
     m_webView->loadRequest(url);
 }
 
+QY_BINDINGS(WebViewController) { return Table(); }
+
 QY_REGISTER_VIEW_CONTROLLER(WebViewController)
 
 }  // namespace qy

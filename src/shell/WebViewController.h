@@ -4,15 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/WebView.h"
 #include "ui/BaseViewController.h"
 
 namespace qy {
 
 class WebViewController : public BaseViewController {
+    QY_CLASS(WebViewController, BaseViewController)
 public:
     WebViewController() = default;
-    std::string className() const override { return "WebViewController"; }
 
     void viewDidLoad() override;
     // The first call makes the web view below the navigation bar; every call loads the address.

@@ -89,20 +89,12 @@ void BaseViewController::alertShow(const Value& message) {
     alert->show();
 }
 
-bool BaseViewController::bindOutlet(const std::string& name, const std::shared_ptr<View>& view) {
-    if (name == "imageView") { m_imageView = std::dynamic_pointer_cast<ImageView>(view); return true; }
-    if (name == "scrollView1") { m_scrollView1 = std::dynamic_pointer_cast<ScrollView>(view); return true; }
-    return ViewController::bindOutlet(name, view);
-}
-
-InterfaceAction BaseViewController::actionForSelector(const std::string& selector) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    if (selector == "backPage:" || selector == "back") {
-        return [weak](const std::shared_ptr<View>&) {
-            if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->backPage();
-        };
-    }
-    return ViewController::actionForSelector(selector);
+QY_BINDINGS(BaseViewController) {
+    return Table()
+        .outlet("imageView", &Self::m_imageView)
+        .outlet("scrollView1", &Self::m_scrollView1)
+        .action("backPage:", &Self::backPage)
+        .action("back", &Self::backPage);
 }
 
 }  // namespace qy

@@ -10,6 +10,7 @@
 #include "net/HttpService.h"
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/Value.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/ViewController.h"
@@ -18,12 +19,11 @@
 namespace qy {
 
 class BaseViewController : public platform::ViewController, public virtual HttpServiceDelegate {
+    QY_CLASS(BaseViewController, platform::ViewController)
 public:
     BaseViewController() = default;
     explicit BaseViewController(std::string nibName) : platform::ViewController(std::move(nibName)) {}
     ~BaseViewController() override;
-
-    std::string className() const override { return "BaseViewController"; }
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
@@ -48,9 +48,6 @@ public:
     void setToolBar(std::shared_ptr<KeyBoardWithToolBar> t) { m_toolBar = std::move(t); }
     std::shared_ptr<platform::ImageView> imageView() const { return m_imageView; }
     std::shared_ptr<platform::ScrollView> scrollView1() const { return m_scrollView1; }
-
-    bool bindOutlet(const std::string& name, const std::shared_ptr<platform::View>& view) override;
-    platform::InterfaceAction actionForSelector(const std::string& selector) override;
 
 protected:
     static bool isVersion7OrLater();

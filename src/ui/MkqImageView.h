@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/Value.h"
 #include "platform/kits/ImageCache.h"
@@ -24,6 +25,7 @@ class MkqImageView : public platform::ImageView,
                      public platform::ImageCacheFinishDelegate,
                      public platform::ImageCacheFailDelegate,
                      public HttpServiceDataDelegate {
+    QY_VIEW_CLASS(MkqImageView, platform::ImageView)
 public:
     // The options every download of the view uses: retry addresses that failed before, low
     // priority, memory only, progressive.
@@ -34,7 +36,6 @@ public:
     MkqImageView();
     explicit MkqImageView(platform::Rect frame);
     ~MkqImageView() override;
-    std::string className() const override { return "MkqImageView"; }
 
     const std::string& imageURL() const { return m_imageURL; }
     void setImageURL(const std::string& url);

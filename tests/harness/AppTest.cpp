@@ -51,6 +51,8 @@ void AppTest::SetUp() {
     server.clearFaults();
     server.loadDataDir(QY_STANDIN_DATA);
 
+    m_lenientBinding = setBindingFaultHandler([](const std::string& message) { ADD_FAILURE() << message; });
+
     std::string tmpl = (std::filesystem::temp_directory_path() / "qingyu-test-XXXXXX").string();
     char* made = mkdtemp(tmpl.data());
     ASSERT_NE(made, nullptr);
@@ -72,6 +74,7 @@ void AppTest::TearDown() {
                DataCacheManager::getInstance().inFlightCount() == 0;
     }, 5.0);
     resetAppState(m_home);
+    setBindingFaultHandler(std::move(m_lenientBinding));
     std::error_code ec;
     std::filesystem::remove_all(m_home, ec);
 }

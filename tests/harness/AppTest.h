@@ -2,7 +2,9 @@
 // The fixture of tests that run the app headless: a temporary home (Documents, defaults,
 // credential store), the virtual clock, the default device, and the stand-in services on a
 // free loopback port, with every address setting pointed at it. One stand-in serves the
-// whole test program; its requests, faults and data are reset for each test.
+// whole test program; its requests, faults and data are reset for each test. Binding is
+// strict: an interface file naming an outlet, action or class its owner or the registry
+// lacks, or a view of the wrong type for its outlet, fails the test.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "platform/core/RunLoop.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/Driver.h"
 #include "standin/StandinServer.h"
 
@@ -38,6 +41,7 @@ protected:
 private:
     std::string m_home;
     platform::Driver m_driver;
+    platform::BindingFaultHandler m_lenientBinding;
 };
 
 // Resets the process-wide state a test may have touched (windows, caches, defaults, clock).
