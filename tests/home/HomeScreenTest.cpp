@@ -183,7 +183,7 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         std::string title;      // of the page opened
     };
     const Case cases[] = {
-        {0, "MainBusViewController", "", ""},
+        {0, "MainBusViewController", "", "公交查询"},
         {1, "JxIntroViewController", "", ""},
         {2, "DGViewController", "", ""},
         {3, "WebController", s + "/partner/repair/hmpvqkr/weixin/jqm.php", "晴屿e修"},
@@ -207,7 +207,8 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         EXPECT_EQ(standin::fieldValue(events.back().form, "itemValue"), MainViewController::tileTitles()[c.tag]);
 
         // a module whose page is not in the app yet opens nothing; it opens once it is added
-        if (!ClassRegistry::shared().hasClass(c.pageClass)) {
+        // (the bus section is in: its tile must open it)
+        if (c.tag != 0 && !ClassRegistry::shared().hasClass(c.pageClass)) {
             EXPECT_EQ(top(), page) << screen();
             continue;
         }
