@@ -46,6 +46,31 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
+std::string commandList() {
+    return "commands:\n"
+           "  screen                    show the screen again\n"
+           "  tap TEXT                  tap what says TEXT: a button, a label, a segment's title, a map\n"
+           "                            marker's title, a tab; a label beside a switch flips the switch\n"
+           "  tap #TAG                  tap the view with that tag\n"
+           "  tap + | tap -             a stepper's plus or minus (\"tap TEXT +\": the stepper beside TEXT)\n"
+           "  row [SECTION] N           tap row N (from 0) of the table on screen\n"
+           "  suggest N                 choose suggestion N (from 0) under the field being typed in\n"
+           "  type FIELD TEXT           clear the field (its text, placeholder, outlet or #TAG), type TEXT\n"
+           "  alert BUTTON              tap a button of the alert or sheet in front\n"
+           "  link TEXT|ADDRESS         follow a link of the web page by its text or address\n"
+           "  swipe left|right|up|down [TEXT]  draw a finger across the screen (or the view showing TEXT)\n"
+           "  back                      the navigation bar's back button\n"
+           "  open CLASS                push a new page of that class on the navigation stack in front\n"
+           "  pages                     list the page classes open accepts\n"
+           "  wait SECONDS              let time pass (the calendar moves with it)\n"
+           "  shot FILE.png             write a PNG of the screen\n"
+           "  help                      this list\n"
+           "  quit                      end the session\n"
+           "After each step the program prints what left the app (browser: , dialled: , opened: ,\n"
+           "payment client: , web view ran: ) and the text messages the stand-in sent (sms: );\n"
+           "$code in a command is the code of the last such message.\n";
+}
+
 std::string usage() {
     return "usage: qingyu [--home DIR] [--device WxH@SCALE,VERSION] [--service-root URL]\n"
            "              [--now \"YYYY-MM-DD HH:MM\"] [--script FILE|-] [--shot DIR]\n"
@@ -60,9 +85,7 @@ std::string usage() {
            "  --now TIME       the calendar's start, local time (scripts and the tour start at\n"
            "                   " + std::string(kScriptStartTime) + " without it); it moves with wait and each step\n"
            "\n" +
-           std::string("commands: ") +
-           "screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | back | "
-           "open CLASS | pages | wait SECONDS | shot FILE.png | help | quit\n";
+           commandList();
 }
 
 }  // namespace qy::phone

@@ -26,4 +26,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 // The usage text for --help.
 std::string usage();
 
+// One line a command, for --help and the help command.
+std::string commandList();
+
 }  // namespace qy::phone

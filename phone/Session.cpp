@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "app/Launch.h"
 #include "app/QyLang.h"
@@ -15,7 +17,11 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/RunLoop.h"
 #include "platform/view/Window.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/kits/PaymentClient.h"
+#include "platform/view/Application.h"
+#include "platform/view/WebView.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/AutocompleteTextField.h"
@@ -63,7 +69,55 @@ bool parseSeconds(const std::string& s, double& out) {
     return true;
 }
 
+// One line for an address the app handed to the system.
+std::string outsideLine(const std::string& url) {
+    std::string shown = platform::Log::redact(url);
+    std::string scheme = url.substr(0, url.find(':'));
+    for (auto& ch : scheme) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme == "http" || scheme == "https") return "browser: " + shown;
+    if (scheme == "tel" || scheme == "telprompt") {
+        std::string number = url.substr(url.find(':') + 1);
+        while (!number.empty() && number.front() == '/') number.erase(0, 1);
+        return "dialled: " + number;
+    }
+    return "opened: " + shown;
+}
+
+std::string statusWord(int status) {
+    switch (status) {
+    case platform::PaymentClient::kPaid: return "paid";
+    case platform::PaymentClient::kCancelled: return "cancelled";
+    default: return "failed";
+    }
+}
+
+// A long text cut for one line.
+std::string oneLine(std::string text, size_t most = 240) {
+    for (auto& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    if (text.size() > most) {
+        size_t cut = most;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        text = text.substr(0, cut) + "…";
+    }
+    return text;
+}
+
 }  // namespace
+
+// Lines other threads (the stand-in's sms) and observers hand in.
+struct OutsideQueue {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void add(std::string line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::move(line));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+};
 
 std::optional<double> parseCalendarTime(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
@@ -83,10 +137,40 @@ std::optional<double> parseCalendarTime(const std::string& text) {
     return t;
 }
 
-Session::Session() = default;
+Session::Session() : m_outside(std::make_shared<OutsideQueue>()) {}
 
 Session::~Session() {
+    platform::WebView::setScriptObserver(nullptr);
     if (m_standin) m_standin->stop();
+}
+
+std::vector<std::string> Session::takeOutside() {
+    std::vector<std::string> out;
+    const auto& opened = platform::Application::shared().openedURLs();
+    if (m_openedTold > opened.size()) m_openedTold = 0;
+    for (; m_openedTold < opened.size(); ++m_openedTold) out.push_back(outsideLine(opened[m_openedTold]));
+    const auto& orders = platform::PaymentClient::shared().records();
+    if (m_ordersTold > orders.size()) m_ordersTold = m_answersTold = 0;
+    for (; m_ordersTold < orders.size(); ++m_ordersTold) {
+        const auto& o = orders[m_ordersTold];
+        // the order as handed over, without its signature
+        std::string order = o.orderText.substr(0, o.orderText.find("&sign="));
+        out.push_back("payment client: order " + oneLine(platform::Log::redact(order)) +
+                      (o.signatureValid ? " (signature checks)" : " (signature does not check)"));
+    }
+    // answers in order, as each goes back to the app
+    while (m_answersTold < orders.size() && orders[m_answersTold].answered) {
+        const auto& o = orders[m_answersTold++];
+        out.push_back("payment client answered: " + std::to_string(o.status) + " " + statusWord(o.status) +
+                      (o.openedURL.empty() ? " (to the waiting page)" : " (reopening the app at " + o.urlScheme + "://safepay/)"));
+    }
+    for (auto& line : m_outside->take()) {
+        // "sms: PHONE code CODE": the code is what a person would type next
+        if (line.rfind("sms: ", 0) == 0)
+            if (auto at = line.find(" code "); at != std::string::npos) m_lastCode = line.substr(at + 6);
+        out.push_back(std::move(line));
+    }
+    return out;
 }
 
 bool Session::start(const Options& options, bool virtualClock, std::string& error) {
@@ -137,6 +221,8 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
             return false;
         }
         m_serviceBase = m_standin->baseUrl();
+        // the messages it "sends" to a phone reach the person here
+        m_standin->setLog([queue = m_outside](const std::string& line) { queue->add(line); });
     } else {
         m_serviceBase = serviceBaseOf(options.serviceRoot);
         if (m_serviceBase.rfind("http://", 0) != 0 && m_serviceBase.rfind("https://", 0) != 0) {
@@ -146,6 +232,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     }
     platform::Settings::shared().pointAtServiceRoot(m_serviceBase);
 
+    platform::WebView::setScriptObserver([queue = m_outside](platform::WebView&, const std::string& script) {
+        queue->add("web view ran: " + oneLine(platform::Log::redact(script)));
+    });
     platform::ScreenRenderer::install();
     qy::launchApp();
     settle();
@@ -235,6 +324,25 @@ bool Session::writeShot(const std::string& path, std::string& error) const {
 }
 
 StepResult Session::execute(const std::string& line) {
+    // "$code" stands for the last verification code a text message brought, as a person
+    // reads it off the phone
+    std::string command = line;
+    if (auto at = command.find("$code"); at != std::string::npos) {
+        if (m_lastCode.empty()) {
+            StepResult r;
+            r.ok = false;
+            r.message = "no text message with a code has come yet";
+            return r;
+        }
+        for (; at != std::string::npos; at = command.find("$code", at + m_lastCode.size()))
+            command.replace(at, 5, m_lastCode);
+    }
+    StepResult r = run(command);
+    r.outside = takeOutside();
+    return r;
+}
+
+StepResult Session::run(const std::string& line) {
     CommandLine c = CommandLine::parse(line);
     StepResult r;
     auto fail = [&](std::string why) {
@@ -254,7 +362,7 @@ StepResult Session::execute(const std::string& line) {
         return r;
     }
     if (c.verb == "help") {
-        r.message = kCommandHelp;
+        r.message = commandList();
         r.showScreen = false;
         return r;
     }
@@ -294,14 +402,10 @@ StepResult Session::execute(const std::string& line) {
         const std::string& field = c.args[0];
         const std::string& text = c.restAfterFirst;
         int tag = 0;
-        bool done;
-        if (field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag)) {
-            auto view = m_driver.findTag(tag);
-            done = view && m_driver.typeText(view, text);
-        } else {
-            done = m_driver.typeText(field, text);
-        }
-        if (!done) return fail("no field to type into: " + field);
+        // as a person who clears the field and types
+        auto view = field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag) ? m_driver.findTag(tag)
+                                                                                           : m_driver.findField(field);
+        if (!view || !m_driver.replaceText(view, text)) return fail("no field to type into: " + field);
         settle();
         return r;
     }
@@ -329,6 +433,12 @@ StepResult Session::execute(const std::string& line) {
             over = window->hitTest({window->bounds().midX(), window->bounds().midY()});
         }
         if (!over || !m_driver.pan(over, move, 8)) return fail("nothing to swipe there");
+        settle();
+        return r;
+    }
+    if (c.verb == "link") {
+        if (c.rest.empty()) return fail("link needs the text or address of a link on the page");
+        if (!m_driver.tapLink(c.rest)) return fail("no such link on the page: " + c.rest);
         settle();
         return r;
     }

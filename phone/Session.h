@@ -21,12 +21,16 @@ struct StepResult {
     bool ok = true;
     std::string message;      // why a command could not be done, or what it has to say
     bool showScreen = true;   // whether the screen changed or was asked for
+    // What left the app meanwhile (browser addresses, dialled numbers, payment orders and
+    // answers, scripts run in a web view) and messages the stand-in "sent" (sms), one a line.
+    std::vector<std::string> outside;
 };
 
-// The one-line help the prompt and the help command show.
+// The one-line summary the prompt starts with (help shows each command with what it does).
 inline constexpr const char* kCommandHelp =
     "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | alert BUTTON | "
-    "swipe left|right|up|down [TEXT] | back | open CLASS | pages | wait SECONDS | shot FILE.png | help | quit";
+    "link TEXT|ADDRESS | swipe left|right|up|down [TEXT] | back | open CLASS | pages | wait SECONDS | "
+    "shot FILE.png | help | quit";
 
 // "YYYY-MM-DD HH:MM" (seconds optional, or a bare date) in local time as Unix seconds.
 std::optional<double> parseCalendarTime(const std::string& text);
@@ -62,13 +66,22 @@ public:
     platform::Driver& driver() { return m_driver; }
     std::string serviceBase() const { return m_serviceBase; }
 
+    // What left the app since the last call, one a line.
+    std::vector<std::string> takeOutside();
+
 private:
     bool networkIdle() const;
+    StepResult run(const std::string& line);
     std::unique_ptr<standin::StandinServer> m_standin;
     platform::Driver m_driver;
     std::string m_serviceBase;
     bool m_virtual = false;
     bool m_quit = false;
+    // How much of the application's and the payment client's records has been told.
+    size_t m_openedTold = 0, m_ordersTold = 0, m_answersTold = 0;
+    // Lines from other threads (the stand-in) and from script observers, not yet told.
+    std::shared_ptr<struct OutsideQueue> m_outside;
+    std::string m_lastCode;  // of the last text message with a verification code
 };
 
 }  // namespace qy::phone

@@ -27,6 +27,11 @@ void printScreen(const Session& session) {
     std::cout << "----------------" << std::endl;
 }
 
+// What left the app during the step, before the screen it left.
+void printOutside(const StepResult& r) {
+    for (const auto& line : r.outside) std::cout << line << "\n";
+}
+
 int runScript(Session& session, const std::string& path) {
     std::vector<std::string> lines;
     if (path == "-") {
@@ -41,6 +46,10 @@ int runScript(Session& session, const std::string& path) {
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         StepResult r = session.execute(lines[i]);
+        if (!r.outside.empty()) {
+            std::cout << "> " << lines[i] << "\n";
+            printOutside(r);
+        }
         if (!r.ok) {
             std::fprintf(stderr, "qingyu: line %zu: %s: %s\n", i + 1, lines[i].c_str(), r.message.c_str());
             printScreen(session);
@@ -48,7 +57,7 @@ int runScript(Session& session, const std::string& path) {
         }
         if (session.quitRequested()) break;
         if (!r.showScreen && r.message.empty()) continue;  // blank and comment lines
-        std::cout << "> " << lines[i] << "\n";
+        if (r.outside.empty()) std::cout << "> " << lines[i] << "\n";
         if (!r.message.empty()) std::cout << r.message << "\n";
         if (r.showScreen) printScreen(session);
     }
@@ -81,6 +90,7 @@ int runInteractive(Session& session) {
             std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
             StepResult r = session.execute(line);
+            printOutside(r);
             if (!r.ok) std::cout << "qingyu: " << r.message << "\n";
             else if (!r.message.empty()) std::cout << r.message << "\n";
             if (r.showScreen) printScreen(session);

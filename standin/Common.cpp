@@ -115,7 +115,7 @@ Value getValidateCode(StandinServer& server, const Request& r) {
         codes.set(phone, code);
     });
     // Stands for the text message the phone would receive.
-    server.log("验证码 " + phone + ": " + code);
+    server.log("sms: " + phone + " code " + code);
     return message("1", "验证码已发送");
 }
 

@@ -39,6 +39,8 @@ public:
 
     void handleTap(Point local) override;
     std::string dumpText() const override;
+    // A marker is known by its annotation's title.
+    std::string accessibilityLabel() const override { return m_annotation ? m_annotation->title() : std::string(); }
 
 private:
     std::shared_ptr<Annotation> m_annotation;

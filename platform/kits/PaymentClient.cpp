@@ -265,6 +265,7 @@ void PaymentClient::pay(const std::string& orderText, const std::string& urlSche
 
 void PaymentClient::answer(size_t index, ResultCallback callback) {
     if (index >= m_records.size()) return;
+    m_records[index].answered = true;
     Record record = m_records[index];
     if (!record.openedURL.empty()) {
         if (m_openURL)

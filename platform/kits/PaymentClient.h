@@ -54,6 +54,7 @@ public:
         int status = 0;
         std::string resultString;
         std::string openedURL;  // empty on the callback road
+        bool answered = false;  // the answer has gone back to the app
     };
     const std::vector<Record>& records() const { return m_records; }
 

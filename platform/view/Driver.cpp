@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/view/ActionSheet.h"
 #include "platform/view/AlertController.h"
@@ -17,6 +18,9 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/ScrollView.h"
+#include "platform/view/SegmentedControl.h"
+#include "platform/view/Stepper.h"
+#include "platform/view/Switch.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TabBarItem.h"
@@ -172,7 +176,7 @@ std::string Driver::textOf(const View& v) {
     }
     if (auto f = dynamic_cast<const TextField*>(&v)) return f->text().empty() ? f->placeholder() : f->text();
     if (auto tv = dynamic_cast<const TextView*>(&v)) return tv->dumpText();
-    return {};
+    return v.accessibilityLabel();
 }
 
 std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
@@ -239,12 +243,80 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     return true;
 }
 
+namespace {
+// Whether two things sit on one row: each one's middle within the other's height.
+bool sameRow(const Rect& a, const Rect& b) {
+    return (a.midY() >= b.minY() && a.midY() < b.maxY()) || (b.midY() >= a.minY() && b.midY() < a.maxY());
+}
+
+// The visible control of type T nearest to `beside` on its row (the top one on screen when
+// none is given).
+template <class T>
+std::shared_ptr<T> controlBeside(const std::vector<std::shared_ptr<View>>& views, const std::shared_ptr<View>& beside) {
+    std::shared_ptr<T> best;
+    double bestDistance = 0;
+    Rect at = beside ? beside->convertRectToView(beside->bounds(), nullptr) : Rect();
+    for (auto& v : views) {
+        auto t = std::dynamic_pointer_cast<T>(v);
+        if (!t) continue;
+        Rect r = t->convertRectToView(t->bounds(), nullptr);
+        if (beside && !sameRow(r, at)) continue;
+        double distance = beside ? std::abs(r.midX() - at.midX()) : r.minY();
+        if (!best || distance < bestDistance) best = t, bestDistance = distance;
+    }
+    return best;
+}
+}  // namespace
+
+bool Driver::tapPoint(const std::shared_ptr<View>& view, Point local) {
+    auto win = window();
+    if (!win || !isVisible(view)) return false;
+    Point p = view->convertPointToView(local, nullptr);
+    if (!win->bounds().contains(p) || !reaches(win->hitTest(p), view)) return false;
+    GestureRecognizer::deliverTap(win, p);
+    return true;
+}
+
 bool Driver::tap(const std::string& text) {
+    auto views = visibleViews();
+    std::vector<std::shared_ptr<View>> all;
+    for (auto& v : views)
+        if (viewMatches(*v, text, false)) all.push_back(v);
     // a person told to tap a word taps the button that says it before a label that does
-    auto all = findAllText(text);
     for (auto& v : all)
         if (std::dynamic_pointer_cast<Control>(v)) return tap(v);
-    return all.empty() ? false : tap(all.front());
+    // a segment by its title
+    for (auto& v : views) {
+        auto seg = std::dynamic_pointer_cast<SegmentedControl>(v);
+        if (!seg) continue;
+        for (size_t i = 0; i < seg->numberOfSegments(); ++i) {
+            std::string title = seg->titleForSegment(i);
+            if (title.empty())
+                if (auto img = seg->imageForSegment(i)) title = img->name;
+            if (title == text) {
+                Rect r = seg->rectForSegment(i);
+                return tapPoint(seg, {r.midX(), r.midY()});
+            }
+        }
+    }
+    // a stepper's minus or plus half: "+", or "TEXT +" for the stepper beside TEXT
+    if (text == "+" || text == "-" || (text.size() > 2 && (text.ends_with(" +") || text.ends_with(" -")))) {
+        bool plus = text.back() == '+';
+        std::shared_ptr<View> label;
+        if (text.size() > 1) {
+            label = findText(text.substr(0, text.size() - 2));
+            if (!label) return false;
+        }
+        auto stepper = controlBeside<Stepper>(views, label);
+        if (!stepper) return false;
+        Rect b = stepper->bounds();
+        return tapPoint(stepper, {plus ? b.width() * 0.75 : b.width() * 0.25, b.midY()});
+    }
+    if (all.empty()) return false;
+    // a label beside a switch names the switch, unless the label acts by itself
+    if (all.front()->gestureRecognizers().empty())
+        if (auto sw = controlBeside<Switch>(views, all.front())) return tap(sw);
+    return tap(all.front());
 }
 
 bool Driver::tapTag(int tag) { return tap(findTag(tag)); }
@@ -270,13 +342,28 @@ std::vector<std::string> characters(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+// A visible field that takes the keyboard: a text field (enabled) or a text view, made first
+// responder. Both pointers empty when it is none of that.
+struct Focused {
+    std::shared_ptr<TextField> tf;
+    std::shared_ptr<TextView> tv;
+    explicit operator bool() const { return tf || tv; }
+};
+Focused focus(const std::shared_ptr<View>& field) {
+    Focused f{std::dynamic_pointer_cast<TextField>(field), std::dynamic_pointer_cast<TextView>(field)};
+    if (!f || (f.tf && !f.tf->isEnabled())) return {};
+    if (!field->isFirstResponder() && !field->becomeFirstResponder()) return {};
+    return f;
+}
+}  // namespace
+
 bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& text, bool asOneReplacement) {
     if (!isVisible(field)) return false;
-    auto tf = std::dynamic_pointer_cast<TextField>(field);
-    auto tv = std::dynamic_pointer_cast<TextView>(field);
-    if (!tf && !tv) return false;
-    if (tf && !tf->isEnabled()) return false;
-    if (!field->isFirstResponder() && !field->becomeFirstResponder()) return false;
+    Focused focused = focus(field);
+    if (!focused) return false;
+    auto tf = focused.tf;
+    auto tv = focused.tv;
     auto insert = [&](const std::string& s) { return tf ? tf->insertText(s) : tv->insertText(s); };
     if (asOneReplacement) {
         insert(text);
@@ -286,15 +373,35 @@ bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& tex
     return true;
 }
 
-bool Driver::typeText(const std::string& fieldTextOrPlaceholder, const std::string& text) {
+std::shared_ptr<View> Driver::findField(const std::string& fieldTextOrPlaceholder) const {
     for (auto& v : visibleViews()) {
         if ((std::dynamic_pointer_cast<TextField>(v) || std::dynamic_pointer_cast<TextView>(v)) &&
             viewMatches(*v, fieldTextOrPlaceholder, false))
-            return typeText(v, text);
+            return v;
     }
     // an outlet name works too
-    auto v = findOutlet(fieldTextOrPlaceholder);
+    return findOutlet(fieldTextOrPlaceholder);
+}
+
+bool Driver::typeText(const std::string& fieldTextOrPlaceholder, const std::string& text) {
+    auto v = findField(fieldTextOrPlaceholder);
     return v && typeText(v, text);
+}
+
+bool Driver::replaceText(const std::shared_ptr<View>& field, const std::string& text) {
+    if (!isVisible(field)) return false;
+    Focused focused = focus(field);
+    if (!focused) return false;
+    auto tf = focused.tf;
+    auto tv = focused.tv;
+    auto current = [&] { return tf ? tf->text() : tv->text(); };
+    // one delete per character; a field that refuses a delete keeps the rest
+    for (size_t n = characters(current()).size(); n > 0 && !current().empty(); --n) {
+        std::string before = current();
+        if (tf ? !tf->deleteBackward() : !tv->deleteBackward()) break;
+        if (current() == before) break;
+    }
+    return typeText(field, text);
 }
 
 bool Driver::clearText(const std::shared_ptr<View>& field) {
@@ -489,6 +596,23 @@ bool Driver::followLink(const std::shared_ptr<WebView>& web, const std::string& 
     if (!web || !isVisible(web)) return false;
     web->followLink(url);
     return true;
+}
+
+bool Driver::tapLink(const std::string& textOrAddress) {
+    for (auto& v : visibleViews()) {
+        auto web = std::dynamic_pointer_cast<WebView>(v);
+        if (!web || web->isLoading()) continue;
+        const auto& links = web->links();
+        auto byText = std::find_if(links.begin(), links.end(), [&](const WebLink& l) { return l.text == textOrAddress; });
+        if (byText == links.end())
+            byText = std::find_if(links.begin(), links.end(), [&](const WebLink& l) {
+                return l.url == textOrAddress || l.url == WebView::resolveUrl(web->URL(), textOrAddress);
+            });
+        if (byText == links.end()) continue;
+        std::string url = byText->url;  // the page may change under the follow
+        return followLink(web, url);
+    }
+    return false;
 }
 
 void Driver::advance(double seconds) { RunLoop::main().advance(seconds); }

@@ -6,11 +6,13 @@
 // Finding looks at visible views only (not hidden, not transparent, inside the window),
 // alerts and sheets first, then the rest of the window front to back.
 // Text matches a label's text, a button's title, a field's text or placeholder, a bar
-// item's title, an alert or sheet button, a tab title (exactly, or `contains` on request).
+// item's title, an alert or sheet button, a tab title, a view's accessibility label (a map
+// marker's title) (exactly, or `contains` on request).
 //
 // screenText() is what a person sees, top to bottom, one line per thing: the navigation bar,
 // labels, buttons, fields (secure ones as dots), images by name, table rows, web views with
-// their address and title, the tab bar; alerts and sheets come last with their buttons.
+// their address, title, text and links (a password in an address masked), the tab bar;
+// alerts and sheets come last with their buttons.
 
 #include <functional>
 #include <memory>
@@ -59,15 +61,25 @@ public:
     // way up may take it (their delegate's should-begin decides), else the nearest control
     // or table cell answers. False when the view is not visible or something else covers it.
     bool tap(const std::shared_ptr<View>& view);
+    // By text, as a person told "tap TEXT" would: a control that says it (a button, a
+    // segment's title), a stepper's half ("+" / "-", or "TEXT +" for the stepper beside
+    // TEXT), the switch beside a label that says it, else the view that says it.
     bool tap(const std::string& text);
     bool tapTag(int tag);
     bool tapAt(Point windowPoint);
+    // A tap at a point of a view (its own coordinates), when the finger would reach it there.
+    bool tapPoint(const std::shared_ptr<View>& view, Point local);
 
     // Types into a field as a keyboard does: the field becomes first responder (when it
     // accepts), then each character is offered through should-change (one by one, or as one
     // replacement), changing the text and sending editing-changed when allowed.
     bool typeText(const std::shared_ptr<View>& field, const std::string& text, bool asOneReplacement = false);
     bool typeText(const std::string& fieldTextOrPlaceholder, const std::string& text);
+    // A visible field by its text, placeholder or outlet name.
+    std::shared_ptr<View> findField(const std::string& fieldTextOrPlaceholder) const;
+    // Clears the field as a person does, deleting backwards through should-change, then types
+    // the text: what the field held before is gone.
+    bool replaceText(const std::shared_ptr<View>& field, const std::string& text);
     // Empties the field as the clear button does (should-clear asked).
     bool clearText(const std::shared_ptr<View>& field);
     // The return key.
@@ -107,6 +119,9 @@ public:
     // A link followed in the first visible web view (or the one given).
     bool followLink(const std::string& url);
     bool followLink(const std::shared_ptr<WebView>& web, const std::string& url);
+    // A link on a visible page by its text, else by its address (as the page gives it or
+    // resolved): the web view's should-start decides, as for a tap in the page.
+    bool tapLink(const std::string& textOrAddress);
 
     // ---- time ----
     void advance(double seconds);

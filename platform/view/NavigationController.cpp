@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
@@ -70,6 +71,7 @@ void NavigationController::setNavigationBar(std::shared_ptr<NavigationBar> bar) 
 void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
     m_barHidden = hidden;
     if (m_bar) m_bar->setHidden(hidden);
+    if (m_shown && isViewLoaded()) layoutContent(m_shown);
 }
 
 void NavigationController::loadView() {
@@ -100,7 +102,12 @@ void NavigationController::layoutContent(const std::shared_ptr<ViewController>& 
         size_t index = it == container->subviews().end() ? container->subviews().size() : size_t(it - container->subviews().begin());
         container->insertSubview(v, index);
     }
-    v->setFrame(container->bounds());
+    // From system 7 a page lies under the status and navigation bars and keeps its content
+    // clear of them itself; before 7 the platform lays it out below them.
+    Rect full = container->bounds();
+    double top = 0;
+    if (DeviceProfile::current().systemVersionNumber() < 7.0) top = kStatusBar + (m_barHidden ? 0 : kBarHeight);
+    v->setFrame(Rect(full.x(), full.y() + top, full.width(), std::max(0.0, full.height() - top)));
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
 }
 

@@ -171,6 +171,9 @@ public:
 
     // One line for the screen dump (empty: nothing of its own to show).
     virtual std::string dumpText() const { return {}; }
+    // The name a person (or a screen reader) knows a picture-only view by; empty for none.
+    virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
     // Whether the dump should go on into the subviews. Composite controls (a button with its
     // title label, a text field) say all in their own line and answer no.
     virtual bool dumpsSubviews() const { return true; }
@@ -214,6 +217,7 @@ protected:
     void notifyMovedToWindow();
 
 private:
+    std::string m_accessibilityLabel;
     Rect m_bounds;
     Point m_center;
     Transform m_transform;

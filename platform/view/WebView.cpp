@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/ScrollView.h"
@@ -14,6 +15,11 @@ namespace {
 WebView::ScriptHandler& sharedScriptHandler() {
     static WebView::ScriptHandler handler;
     return handler;
+}
+
+WebView::ScriptObserver& scriptObserver() {
+    static WebView::ScriptObserver observer;
+    return observer;
 }
 
 std::string lower(std::string s) {
@@ -213,8 +219,11 @@ void WebView::layoutSubviews() {
 
 void WebView::setSharedScriptHandler(ScriptHandler h) { sharedScriptHandler() = std::move(h); }
 
+void WebView::setScriptObserver(ScriptObserver o) { scriptObserver() = std::move(o); }
+
 std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     m_scripts.push_back(script);
+    if (auto& observer = scriptObserver()) observer(*this, script);
     if (m_scriptHandler) return m_scriptHandler(*this, script);
     if (auto& shared = sharedScriptHandler()) return shared(*this, script);
     return {};
@@ -453,10 +462,22 @@ std::string WebView::resolveUrl(const std::string& base, const std::string& ref)
 }
 
 std::string WebView::dumpText() const {
+    // addresses as the log shows them: a password or key in a query is masked
     std::string out = "web: ";
-    if (m_loading) out += "(loading) " + m_requestUrl;
-    else out += m_pageUrl.empty() ? m_requestUrl : m_pageUrl;
+    if (m_loading) out += "(loading) " + Log::redact(m_requestUrl);
+    else out += Log::redact(m_pageUrl.empty() ? m_requestUrl : m_pageUrl);
     if (!m_title.empty()) out += " \"" + m_title + "\"";
+    if (m_loading) return out;
+    // what the page says, then where it links to
+    size_t at = 0;
+    while (at < m_text.size()) {
+        size_t nl = m_text.find('\n', at);
+        std::string line = m_text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (line.find_first_not_of(" \t") != std::string::npos) out += "\n  " + line;
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    for (const auto& link : m_links) out += "\n  link: " + link.text + " \u2192 " + Log::redact(link.url);
     return out;
 }
 

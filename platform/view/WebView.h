@@ -3,7 +3,7 @@
 // type), tells did-start, fetches the page with the HTTP client (GET) off the main loop and
 // then tells did-finish, or did-fail for a transport failure or an address it cannot fetch.
 // A load replaced by a newer one before its page arrived is dropped quietly. The page is not run: the view keeps its address, <title>, visible text and links
-// for the screen dump and the driver. JavaScript asked of the page is recorded, and a hook
+// for the screen dump (one line per line of text, "link: TEXT → ADDRESS" per link) and the driver. JavaScript asked of the page is recorded, and a hook
 // (a test's or the stand-in's page logic) may answer it.
 
 #include <functional>
@@ -91,6 +91,9 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
     void setScriptHandler(ScriptHandler h) { m_scriptHandler = std::move(h); }
     static void setSharedScriptHandler(ScriptHandler h);
+    // Told of every script any web view is asked to run (the program prints them).
+    using ScriptObserver = std::function<void(WebView&, const std::string& script)>;
+    static void setScriptObserver(ScriptObserver o);
 
     std::string dumpText() const override;
     bool dumpsSubviews() const override { return false; }

@@ -47,6 +47,7 @@ void TreeNodeView::setTreeNodeArray(const Value& list) {
     place(m_startNode, x, 0);
     if (m_nodeNums == 1) {
         setContentSize(Size{x + kEdge, contentSize().height});
+        hideOffscreenNodes();
         return;
     }
 
@@ -66,6 +67,19 @@ void TreeNodeView::setTreeNodeArray(const Value& list) {
     }
     place(m_endNode, x, m_nodeNums - 1);
     setContentSize(Size{x + kEdge, contentSize().height});
+    hideOffscreenNodes();
+}
+
+void TreeNodeView::hideOffscreenNodes() {
+    const double left = bounds().x(), right = left + bounds().width();
+    auto cull = [&](const std::shared_ptr<TreeNode>& node) {
+        if (!node || !node->superview()) return;
+        const Rect f = node->frame();
+        node->setHidden(f.x() + f.width() < left || f.x() > right);
+    };
+    cull(m_startNode);
+    cull(m_endNode);
+    for (const auto& node : m_middleNodes) cull(node);
 }
 
 void TreeNodeView::removeAllTreeNode() {

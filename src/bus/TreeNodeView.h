@@ -70,8 +70,13 @@ public:
     // Count key "<station>-<kind>" to the number of markers of that key, as text.
     const std::map<std::string, std::string>& overlaysView() const { return m_overlaysView; }
 
+protected:
+    void contentOffsetDidChange() override { hideOffscreenNodes(); }
+
 private:
     std::shared_ptr<TreeNode> loadNode(const char* file);
+    // Nodes outside the visible band are hidden, so a long line costs only what shows.
+    void hideOffscreenNodes();
     void place(const std::shared_ptr<TreeNode>& node, double& x, int tag);
 
     std::shared_ptr<TreeNode> m_startNode;

@@ -91,14 +91,20 @@ TEST_F(RegisterTest, CodeThenRegistrationClosesThePageAndTheNewAccountLogsIn) {
 TEST_F(RegisterTest, RefusalShowsTheServersMessageAndFailureSaysSo) {
     auto page = openRegistration();
     ASSERT_TRUE(page);
-    struct Case { const char* what; std::string name, code; bool drop; std::string shown, shownAfter2s; bool stays; };
+    // issued: the code the stand-in sent to the phone, so only the name can be refused
+    struct Case { const char* what; std::string name, code, issued; bool drop; std::string shown, shownAfter2s; bool stays; };
     const Case cases[] = {
-        {"taken name", "linxiao", "", false, "验证码错误", "", true},
-        {"no connection", "someone", "123456", true, "请求失败！", "请求失败！", true},
+        {"wrong code", "someone", "000000", "123456", false, "验证码错误", "", true},
+        {"taken name", "linxiao", "123456", "123456", false, "用户名已存在", "", true},
+        {"no connection", "someone", "123456", "123456", true, "请求失败！", "请求失败！", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         standin().clearFaults();
+        standin().updateData("validateCodes", [&](Value& codes) {
+            codes = Value::dictionary();
+            codes.set("13900000098", c.issued);
+        });
         if (c.drop) {
             standin::Fault f;
             f.dropConnection = true;

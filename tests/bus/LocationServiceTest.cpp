@@ -165,3 +165,19 @@ TEST_F(LocationServiceTest, AnAskWithoutACallerStillStoresTheFix) {
 
 }  // namespace
 }  // namespace qy
+
+namespace qy {
+namespace {
+
+class LaunchForgetsTheFixTest : public testing::AppTest {};
+
+TEST_F(LaunchForgetsTheFixTest, LaunchClearsTheLastFix) {
+    LocationService::reset();
+    LocationService::updateUserLocation(std::make_shared<platform::UserLocation>(platform::Location{{24.5, 118.1}}));
+    launch(false);
+    EXPECT_EQ(LocationService::lastFix(), nullptr);
+    LocationService::reset();
+}
+
+}  // namespace
+}  // namespace qy

@@ -181,13 +181,14 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         std::string pageClass;  // the class the tile opens
         std::string url;        // for the web tiles
         std::string title;      // of the page opened
+        bool section = false;   // a section being built: its page may not be in the app yet
     };
     const Case cases[] = {
         {0, "MainBusViewController", "", "公交查询"},
-        {1, "JxIntroViewController", "", ""},
-        {2, "DGViewController", "", ""},
+        {1, "JxIntroViewController", "", "", true},
+        {2, "DGViewController", "", "", true},
         {3, "WebController", s + "/partner/repair/hmpvqkr/weixin/jqm.php", "晴屿e修"},
-        {4, "TaxiViewController", "", ""},
+        {4, "TaxiViewController", "", "", true},
         {5, "WebController", s + "/Mobile/MobileCommunity.aspx", "晴屿公益"},
         {6, "WebController", s + "/Mobile/MobileRentCar.aspx", "包车租车"},
         {7, "WebController", s + "/partner/travel/Mobile/", "旅游出行"},
@@ -206,12 +207,12 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         EXPECT_EQ(standin::fieldValue(events.back().form, "item"), "打开模块");
         EXPECT_EQ(standin::fieldValue(events.back().form, "itemValue"), MainViewController::tileTitles()[c.tag]);
 
-        // a module whose page is not in the app yet opens nothing; it opens once it is added
-        // (the bus section is in: its tile must open it)
-        if (c.tag != 0 && !ClassRegistry::shared().hasClass(c.pageClass)) {
+        // a section whose page is not in the app yet opens nothing; it opens once it is added
+        if (c.section && !ClassRegistry::shared().hasClass(c.pageClass)) {
             EXPECT_EQ(top(), page) << screen();
             continue;
         }
+        ASSERT_TRUE(ClassRegistry::shared().hasClass(c.pageClass)) << c.pageClass << " is part of the app";
         ASSERT_NE(top(), page) << screen();
         EXPECT_EQ(top()->className(), c.pageClass);
         if (!c.title.empty()) {
@@ -219,7 +220,10 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         }
         if (auto web = std::dynamic_pointer_cast<WebController>(top())) {
             EXPECT_EQ(web->URL(), c.url);
-            ASSERT_TRUE(waitFor([&] { return web->web()->URL() == c.url; })) << screen();
+            ASSERT_TRUE(waitFor([&] { return web->web()->URL() == c.url && !web->web()->isLoading(); })) << screen();
+            // every web tile shows a page of its own, not the site's not-found page
+            EXPECT_EQ(web->web()->lastStatus(), 200) << screen();
+            EXPECT_NE(web->web()->pageTitle(), "页面不存在") << screen();
         }
         popToHome();
         settleNetwork();

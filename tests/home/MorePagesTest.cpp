@@ -203,7 +203,7 @@ TEST_F(MorePagesTest, TableIsInsetAndRoundedOnlyOnSystem7) {
         {"7.0.4", Rect(8, 64 + 110, 304, 330), true},
         {"8.4", Rect(0, 64 + 110, 320, 330), false},
         {"10.3", Rect(0, 64 + 110, 320, 330), false},  // "1" first, not "7"
-        {"6.1", Rect(0, 110, 320, 330), false},        // before 7 nothing lies over the page
+        {"6.1", Rect(0, 110, 320, 330), false},        // before 7 the page starts below the bars
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.system);
@@ -214,6 +214,15 @@ TEST_F(MorePagesTest, TableIsInsetAndRoundedOnlyOnSystem7) {
         ASSERT_TRUE(page) << screen();
         auto table = page->tableView();
         EXPECT_EQ(table->frame(), c.frame);
+        // on every system the bar covers none of the page's content: the logo and the table
+        // lie below it on screen
+        double barBottom = page->navigationController()->navigationBar()->convertRectToView(
+            page->navigationController()->navigationBar()->bounds(), nullptr).maxY();
+        for (const auto& sub : page->view()->subviews()) {
+            if (sub->isHidden() || sub->frame().height() >= page->view()->bounds().height() - 1) continue;  // backgrounds
+            EXPECT_GE(sub->convertRectToView(sub->bounds(), nullptr).minY(), barBottom - 0.5) << sub->className();
+        }
+        EXPECT_EQ(table->convertRectToView(table->bounds(), nullptr).minY(), barBottom + 110) << "the table under the logo";
         EXPECT_EQ(table->layer().cornerRadius, c.rounded ? 8 : 0);
         EXPECT_EQ(table->layer().masksToBounds, c.rounded);
         popToHome();

@@ -6,12 +6,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
 #include "platform/kits/LocationSource.h"
 #include "platform/kits/MapCoordinateConversion.h"
 #include "platform/kits/MapPinAnnotationView.h"
 #include "platform/kits/MapPointAnnotation.h"
 #include "platform/kits/MapView.h"
+#include "platform/view/Driver.h"
+#include "platform/view/ViewController.h"
+#include "platform/view/Window.h"
 
 using namespace platform;
 
@@ -268,3 +272,24 @@ TEST_F(MapViewTest, ZoomAndCentreRejectNonsense) {
 }
 
 }  // namespace
+
+// A person taps a marker by its title, as the driver and the program find it.
+TEST_F(MapViewTest, APersonTapsAMarkerByItsTitle) {
+    DeviceProfile::reset();
+    Window::resetKeyWindow();
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto page = std::make_shared<ViewController>();
+    window->setRootViewController(page);
+    map->setFrame(page->view()->bounds());
+    page->view()->addSubview(map);
+    map->setCenterCoordinate({24.48, 118.09}, false);
+    map->setZoomLevel(16);
+    map->addAnnotations({point("火车站", 24.48, 118.09), point("轮渡码头", 24.482, 118.092)});
+    Driver driver;
+    ASSERT_TRUE(driver.tap("轮渡码头"));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"select 轮渡码头"}));
+    EXPECT_NE(driver.screenText().find("<轮渡码头 (selected)>"), std::string::npos) << driver.screenText();
+    EXPECT_FALSE(driver.tap("没有的站"));
+    Window::resetKeyWindow();
+}

@@ -200,11 +200,18 @@ TEST_F(PayHandOff, AnOrderThatCannotBeSignedIsNotHandedOverAndThePageHearsPayErr
         EXPECT_EQ(log.find("rsa_private read error : private key is NULL") != std::string::npos, c.readErrorLogged) << log;
         EXPECT_EQ(log.find("(null)"), std::string::npos) << log;
     }
-    // Without a waiting page nothing happens at all.
+    // Without a waiting page the signed order still goes to the payment client (the person
+    // pays there); its answer reaches no page and keeps none alive.
+    platform::Settings::shared().set("paymentPrivateKey", paytest::merchantKeys().privateOneLine);
+    std::weak_ptr<RecordingPage> gone = page;
     page.reset();
+    app->events.clear();
     payTicket();
     loop.advance(5.0);
-    EXPECT_TRUE(client.records().empty());
+    EXPECT_TRUE(gone.expired());
+    ASSERT_EQ(client.records().size(), 1u);
+    EXPECT_TRUE(client.records()[0].signatureValid);
+    EXPECT_EQ(app->events, std::vector<std::string>{"alert 9000"});
 }
 
 TEST_F(PayHandOff, TheKeyNeverReachesTheLog) {

@@ -230,3 +230,56 @@ TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
         EXPECT_NE(r.err.find("not a time"), std::string::npos) << bad << ": " << r.err;
     }
 }
+
+// The scripts under tests/scripts are visits a person makes; each runs to its end.
+TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
+    fs::path source = program.parent_path().parent_path().parent_path();  // the build tree sits in the source tree
+    fs::path file = source / "tests" / "scripts" / "reach-everything.txt";
+    ASSERT_TRUE(fs::exists(file)) << file;
+    Outcome r = run({"--script", file.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    auto after = [&](const std::string& command, const std::string& shows) {
+        size_t at = r.out.find("> " + command + "\n");
+        if (at == std::string::npos) return std::string::npos;
+        size_t next = r.out.find("\n> ", at + 1);
+        size_t found = r.out.find(shows, at);
+        return found < next ? found : std::string::npos;
+    };
+    // the text message's code is shown and typed
+    size_t sms = r.out.find("sms: 13900000123 code ");
+    ASSERT_NE(sms, std::string::npos) << r.out;
+    std::string code = r.out.substr(sms + 22, 6);
+    EXPECT_NE(after("type 验证码 $code", "{" + code + "}"), std::string::npos) << r.out;
+    EXPECT_NE(after("tap 立即注册", "注册成功"), std::string::npos) << r.out;
+    // typing replaces: the right password over the wrong one, then the switch flipped
+    EXPECT_NE(after("type 密码 Qy#new1", "{●●●●●●●}"), std::string::npos) << r.out;
+    EXPECT_NE(after("tap 记住密码", "记住密码  on"), std::string::npos) << r.out;
+    EXPECT_NE(after("tap 立即登录", "登陆成功"), std::string::npos) << r.out;
+    // a notice link leads to the notice's text
+    EXPECT_NE(after("tap 通知公告", "link: 18路临时改道通知 \u2192 "), std::string::npos) << r.out;
+    EXPECT_NE(after("link 18路临时改道通知", "\"18路临时改道通知\"\n  18路临时改道通知\n"), std::string::npos) << r.out;
+    EXPECT_NE(after("open ShowMoreViewController", "更多信息"), std::string::npos) << r.out;
+    EXPECT_NE(after("tap 0000-1234567", "dialled: 0000-1234567\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Qy#new1\n", r.out.find("> tap 立即登录")), std::string::npos) << "no password on screen";
+}
+
+TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
+    const char* verbs[] = {"screen", "tap TEXT", "tap #TAG", "tap +", "row [SECTION] N", "type FIELD TEXT",
+                           "alert BUTTON", "link TEXT|ADDRESS", "swipe left|right|up|down", "back", "open CLASS",
+                           "pages", "wait SECONDS", "shot FILE.png", "help", "quit"};
+    Outcome help = run({"--help"});
+    Outcome prompt = run({}, "help\nquit\n");
+    fs::path readme = program.parent_path().parent_path().parent_path() / "README.md";
+    std::string readmeText = readAll(readme);
+    ASSERT_FALSE(readmeText.empty()) << readme;
+    std::erase(readmeText, '\\');  // a table cell's escaped bars
+    for (const char* verb : verbs) {
+        EXPECT_NE(help.out.find(std::string("\n  ") + verb), std::string::npos) << verb << "\n" << help.out;
+        EXPECT_NE(prompt.out.find(std::string("\n  ") + verb), std::string::npos) << verb << "\n" << prompt.out;
+        EXPECT_NE(readmeText.find(std::string("`") + verb), std::string::npos) << verb << " in README.md";
+    }
+    // each verb the help names is one the program takes
+    Outcome unknown = script("link\n");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err.find("unknown command"), std::string::npos) << unknown.err;
+}

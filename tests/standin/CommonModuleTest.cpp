@@ -69,7 +69,7 @@ TEST_F(StandinTest, RegistrationNeedsTheIssuedCodeAndThenLogsIn) {
     std::string issued = server.data("validateCodes")["13700000009"].stringValue();
     ASSERT_EQ(issued.size(), 6u);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find(issued), std::string::npos);  // the console stands for the phone
+    EXPECT_EQ(logged[0], "sms: 13700000009 code " + issued);  // the console stands for the phone
 
     auto registerWith = [&](const std::string& name, const std::string& phone, const std::string& validate) {
         return json(post(root() + "/common/register", {{"userName", name},

@@ -1,6 +1,7 @@
 // The operator's pages and the partners' placeholders the app opens.
 
 #include "StandinFixture.h"
+#include "platform/core/Settings.h"
 
 namespace qy::standin::test {
 namespace {
@@ -22,7 +23,7 @@ TEST_F(StandinTest, EveryPageTheAppOpensIsAnHtmlPageWithATitle) {
         "/Mobile/JX_Login.aspx", "/Mobile/MobileBusSearch/Busrules.aspx", "/Mobile/MobileBusSearch/BusEvaluation.aspx",
         "/Mobile/MobileNotice/NoticeContent/tabid/125/ID/102", "/ticket/clientLogin?type=1&userId=T10001&password=x",
         "/main", "/taxi/?method=toMainPage&apikey=k&name=a&phone=1&deviceId=d", "/taxi",
-        "/hmpvqkr/weixin/jqm.php", "/Mobile/", "/shop/"};
+        "/partner/repair/hmpvqkr/weixin/jqm.php", "/partner/travel/Mobile/", "/partner/shop/"};
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         auto res = client->Get(path.c_str());
@@ -35,6 +36,28 @@ TEST_F(StandinTest, EveryPageTheAppOpensIsAnHtmlPageWithATitle) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
     EXPECT_FALSE(titleOf(missing->body).empty());
+}
+
+// Every address setting aimed at the stand-in is a page of its own, not the not-found page.
+TEST_F(StandinTest, EveryAddressTheSettingsNameIsServed) {
+    auto& settings = platform::Settings::shared();
+    settings.pointAtServiceRoot(server.baseUrl());
+    const std::vector<std::string> addresses = {
+        settings.operatorSiteUrl(), settings.repairPartnerUrl(), settings.travelSiteUrl(),
+        settings.shopSiteUrl(),     settings.shopPageUrl(),      settings.ticketSiteUrl(),
+        settings.ticketSearchPageUrl(), settings.taxiWebAppUrl(),
+        // the home tiles' partner pages under them
+        settings.repairPartnerUrl() + "/hmpvqkr/weixin/jqm.php", settings.travelSiteUrl() + "/Mobile/"};
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address);
+        ASSERT_EQ(address.rfind(server.baseUrl(), 0), 0u);
+        std::string path = address.substr(server.baseUrl().size());
+        auto res = client->Get(path.empty() ? "/" : path.c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_NE(titleOf(res->body), "页面不存在");
+        EXPECT_FALSE(titleOf(res->body).empty());
+    }
 }
 
 TEST_F(StandinTest, NoticeListLinksEachNoticeAndMarksTheReadOnes) {

@@ -10,6 +10,10 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/PanGestureRecognizer.h"
+#include "platform/view/SegmentedControl.h"
+#include "platform/view/Stepper.h"
+#include "platform/view/Switch.h"
+#include "platform/view/WebView.h"
 #include "platform/view/TableView.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TabBarItem.h"
@@ -20,6 +24,7 @@
 using namespace platform;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -255,3 +260,153 @@ TEST_F(DriverTest, ToastsAndTimePassOnTheVirtualClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of control a person touches, and a web page with links the page's rules judge.
+class ControlsPage : public ViewController, public TableViewDataSource, public TableViewViewForHeader,
+                     public TableViewHeightForHeader, public WebViewShouldStartLoad {
+public:
+    std::vector<std::string> events;
+    std::shared_ptr<Switch> remember, other;
+    std::shared_ptr<SegmentedControl> way;
+    std::shared_ptr<Stepper> adults, children;
+    std::shared_ptr<TextField> name;
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<WebView> web;
+
+    void viewDidLoad() override {
+        auto v = view();
+        auto self = std::static_pointer_cast<ControlsPage>(shared_from_this());
+        auto label = [&](const std::string& text, Rect frame) {
+            auto l = std::make_shared<Label>(frame);
+            l->setText(text);
+            v->addSubview(l);
+        };
+        // two switches, each named by the label on its row
+        label("记住密码", Rect(20, 70, 100, 20));
+        remember = std::make_shared<Switch>(Rect(250, 65, 51, 31));
+        v->addSubview(remember);
+        label("自动登录", Rect(20, 105, 100, 20));
+        other = std::make_shared<Switch>(Rect(250, 100, 51, 31));
+        v->addSubview(other);
+        way = std::make_shared<SegmentedControl>(std::vector<std::string>{"去程", "返程"});
+        way->setFrame(Rect(20, 140, 280, 30));
+        way->setSelectedSegmentIndex(0);
+        way->addTarget(nullptr, [this](const std::shared_ptr<Control>&) { events.push_back("segment " + std::to_string(way->selectedSegmentIndex())); }, ValueChanged);
+        v->addSubview(way);
+        label("成人", Rect(20, 185, 60, 20));
+        adults = std::make_shared<Stepper>(Rect(200, 180, 94, 29));
+        adults->setValue(1);
+        v->addSubview(adults);
+        label("儿童", Rect(20, 220, 60, 20));
+        children = std::make_shared<Stepper>(Rect(200, 215, 94, 29));
+        v->addSubview(children);
+        name = std::make_shared<TextField>(Rect(20, 250, 280, 30));
+        name->setPlaceholder("姓名");
+        name->setText("旧的名字");
+        v->addSubview(name);
+        table = std::make_shared<TableView>(Rect(0, 285, 320, 60), TableViewStyle::Plain);
+        table->setDataSource(self);
+        table->setDelegate(self);
+        v->addSubview(table);
+        web = std::make_shared<WebView>(Rect(0, 350, 320, 150));
+        web->setDelegate(self);
+        v->addSubview(web);
+        web->loadHTMLString("<head><title>公告</title></head><p>第一段</p><p>第二段</p>"
+                            "<a href=\"appinterface://notice#7\">改道通知</a>"
+                            "<a href=\"/login?user=a&password=secret1\">登录</a>",
+                            "http://site.example/list?password=secret2");
+    }
+    int tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) override { return 0; }
+    std::shared_ptr<TableViewCell> tableViewCellForRow(const std::shared_ptr<TableView>&, const IndexPath&) override { return nullptr; }
+    double tableViewHeightForHeaderInSection(const std::shared_ptr<TableView>&, int) override { return 30; }
+    // a header that opens its section when tapped
+    std::shared_ptr<View> tableViewViewForHeaderInSection(const std::shared_ptr<TableView>&, int) override {
+        auto header = std::make_shared<View>(Rect(0, 0, 320, 30));
+        auto title = std::make_shared<Label>(Rect(10, 5, 200, 20));
+        title->setText("展开站点");
+        header->addSubview(title);
+        auto g = std::make_shared<TapGestureRecognizer>();
+        g->addTarget(nullptr, [this](const std::shared_ptr<GestureRecognizer>&) { events.push_back("header"); });
+        header->addGestureRecognizer(g);
+        return header;
+    }
+    bool webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) override {
+        events.push_back("should-start " + url + (type == WebViewNavigationType::LinkClicked ? " (link)" : ""));
+        return url.rfind("appinterface:", 0) != 0;  // the app's own links open pages, not loads
+    }
+};
+
+class DriverControlsTest : public viewctl::ViewCtlTest {
+protected:
+    void SetUp() override {
+        ViewCtlTest::SetUp();
+        page = std::make_shared<ControlsPage>();
+        window->setRootViewController(std::make_shared<NavigationController>(page));
+        driver.runUntilIdle();
+        page->events.clear();
+    }
+    std::shared_ptr<ControlsPage> page;
+};
+
+}  // namespace
+
+TEST_F(DriverControlsTest, EveryControlIsTappedByWhatAPersonReads) {
+    // a switch by the label beside it: only that row's switch flips
+    ASSERT_TRUE(driver.tap("记住密码"));
+    EXPECT_TRUE(page->remember->isOn());
+    EXPECT_FALSE(page->other->isOn());
+    ASSERT_TRUE(driver.tap("自动登录"));
+    EXPECT_TRUE(page->other->isOn());
+    ASSERT_TRUE(driver.tap("记住密码"));
+    EXPECT_FALSE(page->remember->isOn());
+    // a segment by its title, with the control's value-changed
+    ASSERT_TRUE(driver.tap("返程"));
+    EXPECT_EQ(page->way->selectedSegmentIndex(), 1);
+    EXPECT_THAT(page->events, ElementsAre("segment 1"));
+    // a stepper's halves: the first one on screen, or the one beside a label
+    ASSERT_TRUE(driver.tap("+"));
+    EXPECT_EQ(page->adults->value(), 2);
+    ASSERT_TRUE(driver.tap("儿童 +"));
+    ASSERT_TRUE(driver.tap("儿童 +"));
+    ASSERT_TRUE(driver.tap("儿童 -"));
+    EXPECT_EQ(page->children->value(), 1);
+    EXPECT_EQ(page->adults->value(), 2);
+    EXPECT_FALSE(driver.tap("没有 +"));
+    // a section header that acts
+    page->events.clear();
+    ASSERT_TRUE(driver.tap("展开站点"));
+    EXPECT_THAT(page->events, ElementsAre("header"));
+}
+
+TEST_F(DriverControlsTest, TypingIntoAFieldReplacesWhatItHeld) {
+    ASSERT_TRUE(driver.replaceText(driver.findField("姓名"), "林小晴"));
+    EXPECT_EQ(page->name->text(), "林小晴");
+    ASSERT_TRUE(driver.replaceText(driver.findField("姓名"), "wrong"));
+    ASSERT_TRUE(driver.replaceText(driver.findField("姓名"), "right"));
+    EXPECT_EQ(page->name->text(), "right");
+    // the old road still adds to the text
+    ASSERT_TRUE(driver.typeText("姓名", "!"));
+    EXPECT_EQ(page->name->text(), "right!");
+}
+
+TEST_F(DriverControlsTest, WebPagesShowTheirTextAndLinksAndLinksGoThroughShouldStart) {
+    ASSERT_TRUE(driver.waitFor([&] { return !page->web->isLoading(); }));
+    std::string screen = driver.screenText();
+    EXPECT_THAT(screen, HasSubstr("web: http://site.example/list?password=*** \"公告\"\n  第一段\n  第二段\n"));
+    EXPECT_THAT(screen, HasSubstr("  link: 改道通知 \u2192 appinterface://notice#7\n"));
+    EXPECT_THAT(screen, HasSubstr("  link: 登录 \u2192 http://site.example/login?user=a&password=***\n"));
+    EXPECT_THAT(screen, Not(HasSubstr("secret")));
+    page->events.clear();
+    // by its text: the page's rules refuse the app's own address, so nothing loads
+    ASSERT_TRUE(driver.tapLink("改道通知"));
+    EXPECT_THAT(page->events, ElementsAre("should-start appinterface://notice#7 (link)"));
+    EXPECT_FALSE(page->web->isLoading());
+    // by its address, as the page gives it
+    page->events.clear();
+    ASSERT_TRUE(driver.tapLink("/login?user=a&password=secret1"));
+    EXPECT_THAT(page->events, ElementsAre("should-start http://site.example/login?user=a&password=secret1 (link)"));
+    page->web->stopLoading();
+    EXPECT_FALSE(driver.tapLink("没有的链接"));
+}

@@ -1,0 +1,283 @@
+// The real-time line page against the stand-in's sample city: drawing both directions with
+// their buses, the tip, the times, favourites, and what late, failed or odd replies do.
+
+#include <gtest/gtest.h>
+
+#include "BusFixture.h"
+#include "bus/GpsCarViewController.h"
+#include "bus/ScData.h"
+#include "platform/view/Button.h"
+
+namespace qy::bustest {
+namespace {
+
+using namespace platform;
+using standin::Fault;
+using standin::Reply;
+
+Value line1(bool atSouthStation) {
+    auto r = Value::dictionary({{"runPathId", "1"}, {"runPathName", "1路"}, {"startName", "火车站"}, {"endName", "晴屿大学"}});
+    if (atSouthStation) {
+        r.set("busStationId", "20010");
+        r.set("curName", "南站");
+        r.set("flag", "1");
+    }
+    return r;
+}
+
+Value lineRecord(const char* id, const char* name) { return Value::dictionary({{"runPathId", id}, {"runPathName", name}}); }
+
+class LinePageTest : public BusPageTest {
+protected:
+    void SetUp() override {
+        BusPageTest::SetUp();
+        standin().updateData("bus", [](Value& bus) { bus.set("moving", false); });
+    }
+    void TearDown() override {
+        standin::installBus(standin());  // a test may have replaced an action
+        BusPageTest::TearDown();
+    }
+    std::shared_ptr<GpsCarViewController> open(const Value& record, bool flag = true) {
+        auto page = GpsCarViewController::initWithinfo("GpsCarViewController", nullptr, record, flag,
+                                                       record["busStationId"], record["curName"]);
+        push(page);
+        return page;
+    }
+    static std::string firstStation(const std::shared_ptr<GpsCarViewController>& page) {
+        auto node = page->treeNodeView()->startNode();
+        return node && node->superview() ? node->nodeTag()["busStationName"].stringValue() : std::string();
+    }
+    void replaceAction(const std::string& action, Value reply) {
+        standin().addReplyAction("bus", action, [reply](const standin::Request&) { return Reply::json(reply); });
+    }
+};
+
+TEST_F(LinePageTest, OpenedAtAStationItDrawsTheDirectionWithBusesTipAndTimes) {
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    EXPECT_EQ(page->title(), "1路");
+    auto strip = page->treeNodeView();
+    EXPECT_EQ(strip->nodeNums(), 10);
+    EXPECT_EQ(firstStation(page), "火车站");
+    ASSERT_NE(strip->current(), nullptr);
+    EXPECT_EQ(strip->current()->nodeTag()["busStationName"].stringValue(), "南站");
+    EXPECT_TRUE(strip->current()->selected());
+    // A bus that left the station before 南站 is about to arrive.
+    EXPECT_EQ(page->info()->text(), "车辆即将进站，请做好上车准备。");
+    auto second = strip->findTreeNodeFor("20002");
+    ASSERT_NE(second, nullptr);
+    auto badge = std::dynamic_pointer_cast<Button>(second->viewWithTag(TreeNodeView::kMarkerTagBase)->viewWithTag(15));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->titleForState(StateNormal).value_or(""), "3");
+    ASSERT_TRUE(waitFor([&] { return !page->shoumoban()->text().empty(); }));
+    EXPECT_EQ(page->shoumoban()->text(), "首末班:06:00:00-22:30:00");
+    EXPECT_EQ(page->jiange()->text(), "班次间隔:8分钟");
+    EXPECT_TRUE(page->queryingLable()->isHidden());
+    EXPECT_FALSE(busy());
+    RunLoop::main().advance(1.5);  // the terminals settle
+    EXPECT_EQ(page->startLable()->text(), "火车站");
+    EXPECT_EQ(page->endLable()->text(), "晴屿大学");
+
+    // The times are asked once; a refresh only redraws them.
+    page->queryGps();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(standin().requestsFor("common/busQuery").size(), 1u);
+    EXPECT_EQ(standin().requestsFor("bus/searchSSR").size(), 1u);
+    EXPECT_EQ(standin().requestsFor("bus/gpsForRPF").size(), 2u);
+}
+
+TEST_F(LinePageTest, ALineRowSelectsNothingAndARecordFlagDecidesTheDirection) {
+    auto page = open(line1(false));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    EXPECT_EQ(page->treeNodeView()->current(), nullptr);
+    EXPECT_EQ(page->info()->text(), "没有距离最近的车辆");
+
+    Value down = line1(false);
+    down.set("flag", "2");
+    auto other = open(down, true);
+    EXPECT_FALSE(other->flag());
+    ASSERT_TRUE(waitFor([&] { return other->caloutLable()->text() == "共有3辆车"; }));
+    EXPECT_EQ(firstStation(other), "晴屿大学");
+    EXPECT_EQ(standin().requestsFor("bus/gpsForRPF").back().field("flag"), "3");
+    EXPECT_EQ(standin().requestsFor("common/busQuery").back().field("flag"), "2");
+}
+
+TEST_F(LinePageTest, ALateAnswerForTheOldDirectionIsNotDrawnOnTheNewOne) {
+    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 1.5, .onlyWhen = {{"flag", "1"}}});
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->runPathInfo().isDict(); }));
+    page->changeFlag(nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有3辆车"; }));
+    EXPECT_EQ(firstStation(page), "晴屿大学");
+    ASSERT_TRUE(idle());  // the up answer has landed by now
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(page->carsGps().count(), 3u);
+    EXPECT_EQ(page->caloutLable()->text(), "共有3辆车");
+    EXPECT_EQ(firstStation(page), "晴屿大学");
+    for (const auto& b : page->carsGps().items()) EXPECT_TRUE(page->treeNodeView()->findTreeNodeFor(b["busStationId"]));
+
+    // Out of order within one direction: only the newest ask counts.
+    standin().clearFaults();
+    page->changeFlag(nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 1.0});
+    page->queryGps();
+    standin().clearFaults();
+    standin().updateData("bus", [](Value& bus) { bus["lines"][size_t(0)]["buses"].set("up", Value::array()); });
+    page->queryGps();  // answered first, with no buses
+    ASSERT_TRUE(idle());
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(page->carsGps().count(), 0u);
+}
+
+TEST_F(LinePageTest, AClosedPagesAnswerLeavesTheOtherPagesIndicatorAndToastAlone) {
+    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 1.0});
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->runPathInfo().isDict(); }));
+    driver().goBack();
+    RunLoop::main().advance(1.0);
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);  // another page's ask
+    hideToast();
+    ASSERT_TRUE(idle());
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(busy());
+    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(page->carsGps().count(), 6u);  // its own fields still follow the reply
+}
+
+TEST_F(LinePageTest, AFailedStationListIsToldAndAskedAgainOnRefresh) {
+    standin().setFault("bus/searchSSR", Fault{.dropConnection = true});
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return toast() == "服务响应失败"; }));
+    ASSERT_TRUE(idle());
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(page->queryingLable()->isHidden());
+    EXPECT_FALSE(page->queryNotice()->isAnimating());
+    EXPECT_FALSE(busy());
+
+    standin().clearFaults();
+    page->queryGps();
+    ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 10; }));
+    EXPECT_EQ(standin().requestsFor("bus/searchSSR").size(), 2u);
+    EXPECT_EQ(page->treeNodeView()->current()->nodeTag()["busStationName"].stringValue(), "南站");
+}
+
+TEST_F(LinePageTest, PositionsRepliesOfAnyShapeAreSurvivedAndTold) {
+    auto bigList = Value::array();
+    for (int i = 0; i < 5000; ++i) bigList.append(bus(1 + i % 10, i % 2 ? "1" : "0", "2000" + std::to_string(2 * (i % 5))));
+    struct Case {
+        const char* what;
+        Value reply;
+        size_t buses;
+        const char* toast;
+    } cases[] = {
+        {"lists not a list", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"lists", "x"}})}}), 0,
+         "查找不到当前路线车辆GPS信息"},
+        {"result not an object", Value::dictionary({{"status", "200"}, {"result", "x"}}), 0, "查找不到当前路线车辆GPS信息"},
+        {"no envelope", Value::array({1, 2}), 0, "查找不到当前路线车辆GPS信息"},
+        {"bus records of the wrong type", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"lists", Value::array({1, "a", Value::array()})}})}}),
+         3, ""},
+        {"huge", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"lists", bigList}})}}), 5000, ""},
+    };
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceAction("gpsForRPF", c.reply);
+        hideToast();
+        if (std::string(c.what) == "no envelope") page->changeFlag(nullptr);  // drops the buses held
+        page->queryGps();
+        ASSERT_TRUE(idle());
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(page->carsGps().count(), c.buses);
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_FALSE(busy());
+    }
+    // A dead service: the indicator goes and the user is told.
+    standin().setFault("bus/gpsForRPF", Fault{.dropConnection = true});
+    hideToast();
+    page->queryGps();
+    ASSERT_TRUE(waitFor([&] { return toast() == "服务响应失败"; }));
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(LinePageTest, PositionsLaterThanTheClientsTimeOutAreToldAsAFailure) {
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 12});
+    hideToast();
+    page->queryGps();
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }, 15));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(page->carsGps().count(), 6u);  // drawn again with the buses it held
+    EXPECT_EQ(page->caloutLable()->text(), "共有6辆车");
+    standin().clearFaults();
+}
+
+TEST_F(LinePageTest, StationDataOfTheWrongShapeDrawsAnEmptyStrip) {
+    replaceAction("searchSSR", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"shangxing", "x"}})}}));
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    EXPECT_EQ(page->treeNodeView()->nodeNums(), 0);
+    EXPECT_EQ(page->info()->text(), "没有距离最近的车辆");
+}
+
+TEST_F(LinePageTest, FavouritesStoreTheLineAndTheTappedOrOpenedStation) {
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 10; }));
+    page->shoucang(page->sclinebtn());
+    EXPECT_EQ(toast(), "线路收藏成功");
+    page->shoucang(page->scstationbtn());
+    EXPECT_EQ(toast(), "站点南站收藏成功");
+    page->treeNodeView()->dragInside(page->treeNodeView()->middleNodes()[2]);  // 中山路, tag 3
+    page->shoucang(page->scstationbtn());
+    EXPECT_EQ(toast(), "站点中山路收藏成功");
+    ScData store;
+    ASSERT_EQ(store.linelist().count(), 1u);
+    EXPECT_EQ(store.linelist()[size_t(0)], line1(true));
+    EXPECT_EQ(store.stationlist(), Value::array({"南站", "中山路"}));
+
+    auto plain = open(line1(false));
+    ASSERT_TRUE(waitFor([&] { return plain->treeNodeView()->nodeNums() == 10; }));
+    plain->shoucang(plain->scstationbtn());
+    EXPECT_EQ(toast(), "站点收藏失败");
+    plain->click(nullptr);
+    EXPECT_EQ(toast(), "本平台暂不支持到站提醒。");
+}
+
+TEST_F(LinePageTest, ATimetableLineBreaksItsTimesOnceAfterThe34thCharacter) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {std::string(40, 'a'), std::string(34, 'a') + "\n" + std::string(6, 'a')},
+        {std::string(34, 'a'), std::string(34, 'a')},
+        {std::string(40, 'a') + "\n", std::string(40, 'a') + "\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GpsCarViewController::breakTimetable(c.in), c.out);
+    std::string wide;
+    for (int i = 0; i < 36; ++i) wide += "班";
+    std::string head;
+    for (int i = 0; i < 34; ++i) head += "班";
+    EXPECT_EQ(GpsCarViewController::breakTimetable(wide), head + "\n班班");
+
+    auto page = open(lineRecord("18", "18路"));
+    ASSERT_TRUE(waitFor([&] { return !page->shoumoban()->text().empty(); }));
+    const std::string text = page->shoumoban()->text();
+    EXPECT_EQ(text, "发班时间:06:30,07:30,08:30,09:30,11:00,13:0\n0,15:00,17:00,18:30");
+    EXPECT_TRUE(page->jiange()->isHidden());
+    EXPECT_EQ(page->shoumoban()->frame().width(), 312);
+    page->reloadBusTimeInfo();
+    EXPECT_EQ(page->shoumoban()->text(), text);
+}
+
+TEST_F(LinePageTest, ALoopLineHasNoDirectionButton) {
+    auto page = open(lineRecord("66", "66路环线"));
+    ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 7; }));
+    EXPECT_TRUE(page->changeRound()->isHidden());
+    EXPECT_FALSE(page->roundImg()->isHidden());
+}
+
+}  // namespace
+}  // namespace qy::bustest

@@ -1,0 +1,156 @@
+// Transfer plans and the older line page against the stand-in.
+
+#include <gtest/gtest.h>
+
+#include "BusFixture.h"
+#include "bus/FanganViewController.h"
+#include "bus/GpsCarViewController.h"
+#include "bus/GpsViewController.h"
+#include "net/DataCacheManager.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/TableView.h"
+
+namespace qy::bustest {
+namespace {
+
+using namespace platform;
+using standin::Fault;
+using standin::Reply;
+
+class TransferAndOlderLineTest : public BusPageTest {
+protected:
+    void TearDown() override {
+        standin::installCommon(standin());  // a test may have replaced an action
+        BusPageTest::TearDown();
+    }
+    std::shared_ptr<FanganViewController> plans(const std::string& start, const std::string& end) {
+        auto page = FanganViewController::initWithName("FanganViewController", nullptr, start, end);
+        push(page);
+        return page;
+    }
+    std::shared_ptr<GpsViewController> older(const Value& line) {
+        auto page = std::make_shared<GpsViewController>();
+        push(page);
+        page->loadRunPath(line);
+        return page;
+    }
+    static std::shared_ptr<WpfCell> row(const std::shared_ptr<FanganViewController>& page, int i) {
+        return std::dynamic_pointer_cast<WpfCell>(page->tableViewCellForRow(page->tableview(), IndexPath{0, i}));
+    }
+};
+
+TEST_F(TransferAndOlderLineTest, PlansAreListedDirectAndWithATransfer) {
+    auto page = plans("火车站", "晴屿大学");
+    ASSERT_TRUE(waitFor([&] { return page->ssStations().count() == 2; }));
+    EXPECT_EQ(page->title(), "换乘方案");
+    EXPECT_EQ(page->label()->text(), "从\"火车站\"到\"晴屿大学\"共有2种换乘方案");
+    EXPECT_FALSE(busy());
+    auto direct = row(page, 0), transfer = row(page, 1);
+    ASSERT_TRUE(direct && transfer);
+    EXPECT_EQ(direct->xuhao()->text(), "1");
+    EXPECT_EQ(direct->fangan()->text(), "火车站->晴屿大学");
+    EXPECT_EQ(direct->linea()->text(), "乘1路（9站）到");
+    EXPECT_EQ(direct->mstation()->text(), "直达");
+    EXPECT_EQ(direct->lineb()->text(), "-");
+    EXPECT_EQ(transfer->xuhao()->text(), "2");
+    EXPECT_EQ(transfer->fangan()->text(), "火车站->南站->晴屿大学");
+    EXPECT_EQ(transfer->linea()->text(), "乘3路（5站）到");
+    EXPECT_EQ(transfer->mstation()->text(), "换乘站：南站");
+    EXPECT_EQ(transfer->lineb()->text(), "乘18路（4站）到");
+    EXPECT_EQ(transfer->endstation()->text(), "晴屿大学");
+    EXPECT_EQ(page->tableViewHeightForRow(page->tableview(), IndexPath{0, 0}), 228);
+    // The ask's address has three slashes before the action.
+    ASSERT_EQ(standin().requestsFor("common/transfer").size(), 1u);
+    EXPECT_NE(standin().requestsFor("common/transfer")[0].path.find("KovaltWebService///common/transfer"), std::string::npos);
+
+    // Asked again on a new page: answered from the reply cache.
+    auto again = plans("火车站", "晴屿大学");
+    EXPECT_EQ(again->ssStations().count(), 2u);
+    EXPECT_EQ(standin().requestsFor("common/transfer").size(), 1u);
+}
+
+TEST_F(TransferAndOlderLineTest, PlansSurviveOddRepliesAndFailures) {
+    struct Case {
+        const char* what;
+        Value reply;
+        std::string header;
+    } cases[] = {
+        {"no array", Value::dictionary({{"status", "200"}, {"result", Value::dictionary()}}), "从\"甲\"到\"乙\"共有0种换乘方案"},
+        {"array not a list", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"array", "x"}})}}),
+         "从\"甲\"到\"乙\"共有0种换乘方案"},
+        {"no envelope", Value::array({1}), "换乘方案"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataCacheManager::getInstance().idleAll();
+        standin().addReplyAction("common", "transfer", [r = c.reply](const standin::Request&) { return Reply::json(r); });
+        auto page = plans("甲", "乙");
+        ASSERT_TRUE(idle());
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(page->label()->text(), c.header);
+        EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableview(), 0), 0);
+        EXPECT_FALSE(busy());
+        driver().goBack();
+    }
+    // A plan of odd types still fills its row.
+    auto cell = std::dynamic_pointer_cast<WpfCell>(InterfaceFile::firstTopLevelObject("WpfCell").view);
+    ASSERT_NE(cell, nullptr);
+    cell->setJson(Value::dictionary({{"startline", 3}, {"rangeA", Value::array()}}));
+    EXPECT_EQ(cell->mstation()->text(), "直达");
+
+    standin().setFault("common/transfer", Fault{.dropConnection = true});
+    hideToast();
+    auto page = plans("火车站", "海滨公园");
+    ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }));
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(TransferAndOlderLineTest, OlderLinePageListsStationsAndOpensTheLinePage) {
+    auto page = older(Value::dictionary({{"runPathId", "1"}, {"runPathName", "1路"}}));
+    ASSERT_TRUE(waitFor([&] { return page->runPathOfFlag().count() == 10 && !page->shoumoban()->text().empty(); }));
+    EXPECT_EQ(page->title(), "1路");
+    EXPECT_EQ(page->shoumoban()->text(), "首末班:06:00-22:30");
+    EXPECT_EQ(page->jiange()->text(), "班次间隔:8分钟");
+    EXPECT_FALSE(standin().requestsFor("common/busQuery")[0].has("flag"));
+    auto table = page->tableView();
+    EXPECT_EQ(page->tableViewCellForRow(table, IndexPath{0, 5})->textLabel()->text(), "6、南站");
+    EXPECT_EQ(page->tableViewCellForRow(table, IndexPath{0, 0})->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);
+
+    // The direction switch redraws from the held stations, asking nothing.
+    const size_t asked = standin().requestCount();
+    page->changeFlag(nullptr);
+    EXPECT_EQ(page->tableViewCellForRow(table, IndexPath{0, 0})->textLabel()->text(), "1、晴屿大学");
+    EXPECT_EQ(standin().requestCount(), asked);
+    EXPECT_EQ(page->shoumoban()->text(), "首末班:06:00-22:30");
+
+    page->tableViewDidSelectRow(table, IndexPath{0, 4});  // 南站 of the down direction
+    auto line = std::dynamic_pointer_cast<GpsCarViewController>(driver().frontPage());
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->flag());
+    EXPECT_EQ(line->curretnTag().stringValue(), "20011");
+    EXPECT_EQ(line->currentname().stringValue(), "南站");
+    ASSERT_TRUE(waitFor([] {
+        auto sent = standin().requestsFor("common/statistic");
+        return !sent.empty() && sent.back().field("item") == "站点点击";
+    }));
+    EXPECT_EQ(standin().requestsFor("common/statistic").back().field("itemValue"), "南站");
+}
+
+TEST_F(TransferAndOlderLineTest, OlderLinePageCutsTimesByCharacters) {
+    auto times = Value::dictionary({{"startTime", "六点半整"}, {"endTime", "二十二点三十分"}, {"busInterval", "8"}});
+    standin().addReplyAction("common", "busQuery", [times](const standin::Request&) { return Reply::envelope(times); });
+    auto page = older(Value::dictionary({{"runPathId", "3"}, {"runPathName", "3路"}}));
+    ASSERT_TRUE(waitFor([&] { return !page->shoumoban()->text().empty() && page->runPathOfFlag().count() == 12; }));
+    EXPECT_EQ(page->shoumoban()->text(), "首末班:六点半整-二十二点三");
+
+    standin().addReplyAction("bus", "searchSSR", [](const standin::Request&) { return Reply::json(Value::array()); });
+    DataCacheManager::getInstance().idleAll();
+    auto empty = older(Value::dictionary({{"runPathId", "3"}, {"runPathName", "3路"}}));
+    ASSERT_TRUE(idle());
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(empty->tableViewNumberOfRowsInSection(empty->tableView(), 0), 0);
+    standin::installBus(standin());
+}
+
+}  // namespace
+}  // namespace qy::bustest
