@@ -92,6 +92,7 @@ protected:
     }
     void search(const std::shared_ptr<SearchViewController>& page, int field, const std::string& text) {
         ASSERT_TRUE(driver().typeText(page->textField(field), text));
+        driver().advance(0.2);  // the typing pause: the suggestions are asked
         settle();
     }
 };
@@ -205,7 +206,10 @@ TEST_F(BusSectionTest, NearbyStationsFillTheStartFieldAndAskWhereTheNearbyMapAsk
     auto page = searchPage(bar);
     page->animato(2);
     ASSERT_TRUE(driver().tap("附近站点"));
-    ASSERT_TRUE(waitForRequests("bus/getStations", 1));
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);  // the position takes a moment
+        return !standin().requestsFor("bus/getStations").empty();
+    }));
     settle();
     auto ask = standin().requestsFor("bus/getStations").back();
     // the kit's position, shifted back to the stations' system, as the nearby map asks
