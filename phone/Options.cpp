@@ -54,6 +54,7 @@ std::string commandList() {
            "  tap #TAG                  tap the view with that tag\n"
            "  tap + | tap -             a stepper's plus or minus (\"tap TEXT +\": the stepper beside TEXT)\n"
            "  row [SECTION] N           tap row N (from 0) of the table on screen\n"
+           "  suggest N                 choose suggestion N (from 0) under the field being typed in\n"
            "  type FIELD TEXT           clear the field (its text, placeholder, outlet or #TAG), type TEXT\n"
            "  alert BUTTON              tap a button of the alert or sheet in front\n"
            "  link TEXT|ADDRESS         follow a link of the web page by its text or address\n"

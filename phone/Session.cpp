@@ -24,6 +24,7 @@
 #include "platform/view/WebView.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
@@ -247,7 +248,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
 
 bool Session::networkIdle() const {
     auto& http = platform::HttpClient::shared();
-    return http.activeTransfers() == 0 && http.queuedTransfers() == 0;
+    // suggestion asks run on their fields' queues and come back like replies
+    return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
+           platform::AutocompleteTextField::fetchesInFlight() == 0;
 }
 
 void Session::settle() {
@@ -261,6 +264,7 @@ void Session::settle() {
     loop.runUntilIdle();
     if (m_virtual) {
         loop.advance(kStepSeconds);
+        loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
         loop.runUntilIdle();
     } else {
         loop.advance(kStepSeconds);  // on the real clock: runs the loop that long
@@ -388,6 +392,13 @@ StepResult Session::run(const std::string& line) {
         if (!okArgs || section < 0 || row < 0) return fail("row needs N or SECTION N (numbers from 0)");
         if (!m_driver.tapRow(section, row))
             return fail("no row " + std::to_string(row) + " in section " + std::to_string(section) + " on screen");
+        settle();
+        return r;
+    }
+    if (c.verb == "suggest") {
+        int row = 0;
+        if (c.args.size() != 1 || !parseInt(c.args[0], row) || row < 0) return fail("suggest needs N (from 0)");
+        if (!m_driver.tapSuggestion(row)) return fail("no suggestion " + std::to_string(row) + " on screen");
         settle();
         return r;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/RunLoop.h"
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 void NotificationCenter::addObserver(std::weak_ptr<const void> owner, std::string name, Callback callback) {
+    assertMainThread("the notification centre");
     if (!callback || owner.expired()) return;
     prune();
     m_entries.push_back({std::move(owner), std::move(name), std::move(callback), std::make_shared<bool>(true)});
@@ -28,6 +31,7 @@ std::shared_ptr<void> NotificationCenter::addObserver(std::string name, Callback
 }
 
 void NotificationCenter::removeObserver(const std::weak_ptr<const void>& owner) {
+    assertMainThread("the notification centre");
     for (auto& e : m_entries)
         if (sameOwner(e.owner, owner)) *e.active = false;
     prune();
@@ -44,6 +48,7 @@ void NotificationCenter::post(std::string name, Value object, Value userInfo) {
 }
 
 void NotificationCenter::post(const Notification& notification) {
+    assertMainThread("the notification centre");
     // A snapshot: observers added while delivering wait for the next post; removed ones are
     // skipped through their active flag.
     std::vector<Entry> snapshot;

@@ -1,6 +1,9 @@
 #include "platform/core/RunLoop.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -31,6 +34,20 @@ void Timer::invalidate() {
     m_callback = nullptr;
 }
 
+bool isMainThread() {
+    // The thread the process started on has the process's id as its thread id.
+    thread_local const bool onMain = ::gettid() == ::getpid();
+    return onMain;
+}
+
+#if QY_MAIN_THREAD_CHECKS
+void assertMainThread(const char* what) {
+    if (isMainThread()) return;
+    std::fprintf(stderr, "%s touched off the main thread\n", what ? what : "main-loop state");
+    std::abort();
+}
+#endif
+
 RunLoop::RunLoop() : m_clock(std::make_shared<MonotonicClock>()) {}
 
 RunLoop& RunLoop::main() {
@@ -49,6 +66,7 @@ void RunLoop::post(std::function<void()> task) {
 }
 
 std::shared_ptr<Timer> RunLoop::schedule(double seconds, bool repeats, Timer::Callback cb) {
+    assertMainThread("a run loop timer");
     if (seconds < 0) seconds = 0;
     std::shared_ptr<Timer> t(new Timer(*this, seconds, repeats, std::move(cb)));
     t->m_fireTime = now() + seconds;
@@ -116,6 +134,7 @@ bool RunLoop::runOneDueTimer() {
 }
 
 size_t RunLoop::runUntilIdle() {
+    if (this == &main()) assertMainThread("the main run loop");
     size_t n = 0;
     for (;;) {
         if (runOneTask()) { ++n; continue; }

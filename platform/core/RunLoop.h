@@ -1,6 +1,12 @@
 #pragma once
 // The main run loop: everything the app does runs here. Other threads (HTTP client, image
 // cache, autocomplete queue) hand results in with post(), which is the only thread-safe call.
+// What they hand over is copies (see Value.h): never a view, a page, or a container the main
+// loop goes on using.
+//
+// Main-loop-only state (views, the reply cache, the notification centre, timers) checks with
+// assertMainThread() that it is touched from the main thread. The check is on in debug and
+// sanitizer builds (QY_MAIN_THREAD_CHECKS) and stops the program with what was touched.
 //
 // Time comes from a Clock: monotonic at run time, virtual in tests (advance() moves it and
 // fires due timers in order of their fire time).
@@ -16,7 +22,25 @@
 #include <mutex>
 #include <vector>
 
+#ifndef QY_MAIN_THREAD_CHECKS
+#ifdef NDEBUG
+#define QY_MAIN_THREAD_CHECKS 0
+#else
+#define QY_MAIN_THREAD_CHECKS 1
+#endif
+#endif
+
 namespace platform {
+
+// The thread the process started on, where the main loop runs.
+bool isMainThread();
+
+#if QY_MAIN_THREAD_CHECKS
+// Stops the program, naming what was touched, when called off the main thread.
+void assertMainThread(const char* what);
+#else
+inline void assertMainThread(const char*) {}
+#endif
 
 class Clock {
 public:

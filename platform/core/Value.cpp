@@ -332,63 +332,86 @@ const Value::Items& Value::items() const {
     return kNoItems;
 }
 
-void Value::set(std::string_view key, Value v) {
+Value::ArrayBox* Value::writableArray() {
+    auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v);
+    return a && !(*a)->readOnly ? a->get() : nullptr;
+}
+
+Value::DictBox* Value::writableDict() {
     auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v);
-    if (!d) return;
+    return d && !(*d)->readOnly ? d->get() : nullptr;
+}
+
+void Value::set(std::string_view key, Value v) {
     if (v.isNull()) { remove(key); return; }
-    for (auto& [k, existing] : (*d)->entries) {
-        if (k == key) { existing = std::move(v); return; }
-    }
-    (*d)->entries.emplace_back(std::string(key), std::move(v));
+    setKeepingNull(key, std::move(v));
 }
 
 void Value::setKeepingNull(std::string_view key, Value v) {
-    auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v);
+    auto d = writableDict();
     if (!d) return;
-    for (auto& [k, existing] : (*d)->entries) {
+    for (auto& [k, existing] : d->entries) {
         if (k == key) { existing = std::move(v); return; }
     }
-    (*d)->entries.emplace_back(std::string(key), std::move(v));
+    d->entries.emplace_back(std::string(key), std::move(v));
 }
 
 void Value::remove(std::string_view key) {
-    auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v);
+    auto d = writableDict();
     if (!d) return;
-    auto& e = (*d)->entries;
+    auto& e = d->entries;
     for (auto it = e.begin(); it != e.end(); ++it) {
         if (it->first == key) { e.erase(it); return; }
     }
 }
 
 void Value::append(Value v) {
-    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) (*a)->items.push_back(std::move(v));
+    if (auto a = writableArray()) a->items.push_back(std::move(v));
 }
 
 void Value::insert(size_t index, Value v) {
-    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) {
-        auto& items = (*a)->items;
+    if (auto a = writableArray()) {
+        auto& items = a->items;
         if (index > items.size()) index = items.size();
         items.insert(items.begin() + long(index), std::move(v));
     }
 }
 
 void Value::removeAt(size_t index) {
-    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) {
-        auto& items = (*a)->items;
+    if (auto a = writableArray()) {
+        auto& items = a->items;
         if (index < items.size()) items.erase(items.begin() + long(index));
     }
 }
 
 void Value::setAt(size_t index, Value v) {
-    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) {
-        auto& items = (*a)->items;
+    if (auto a = writableArray()) {
+        auto& items = a->items;
         if (index < items.size()) items[index] = std::move(v);
     }
 }
 
 void Value::clear() {
-    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) (*a)->items.clear();
-    if (auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v)) (*d)->entries.clear();
+    if (auto a = writableArray()) a->items.clear();
+    if (auto d = writableDict()) d->entries.clear();
+}
+
+void Value::makeReadOnly() {
+    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) {
+        if ((*a)->readOnly) return;  // everything inside is read-only already
+        (*a)->readOnly = true;
+        for (auto& item : (*a)->items) item.makeReadOnly();
+    } else if (auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v)) {
+        if ((*d)->readOnly) return;
+        (*d)->readOnly = true;
+        for (auto& [k, v] : (*d)->entries) v.makeReadOnly();
+    }
+}
+
+bool Value::isReadOnly() const {
+    if (auto a = std::get_if<std::shared_ptr<ArrayBox>>(&m_v)) return (*a)->readOnly;
+    if (auto d = std::get_if<std::shared_ptr<DictBox>>(&m_v)) return (*d)->readOnly;
+    return false;
 }
 
 bool Value::sameObject(const Value& other) const {

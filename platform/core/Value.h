@@ -7,6 +7,15 @@
 // change is seen by both (identity as on the original platform). Use copy() for a
 // new container.
 //
+// A container can be made read-only, with everything inside it (makeReadOnly): writes to it
+// are then ignored, as writes of the wrong type are. Shared replies (the reply cache's) are
+// read-only, so no reader changes what the next one gets; a reader that wants to change one
+// takes deepCopy() (copy() is one level: the entries inside stay read-only).
+//
+// Threads: a Value is not locked. Hand another thread a copy that nothing else holds (a
+// deepCopy(), texts, numbers) and take its result back the same way; a read-only Value may
+// also be read from several threads at once.
+//
 // Asking a none (or a value of the wrong type) for something gives none, never a crash.
 
 #include <cstdint>
@@ -94,6 +103,11 @@ public:
     void clear();
     void setAt(size_t index, Value v);
 
+    // Makes this container and every container inside it read-only, for good.
+    void makeReadOnly();
+    // True for a read-only container (scalars are never written in place: false).
+    bool isReadOnly() const;
+
     // Same container object (identity), or same scalar.
     bool sameObject(const Value& other) const;
     // Deep equality as isEqual: on the original platform (numbers compare by value).
@@ -109,8 +123,11 @@ public:
     std::string toJson(bool pretty = false) const;
 
 private:
-    struct ArrayBox { Items items; };
-    struct DictBox { Entries entries; };
+    struct ArrayBox { Items items; bool readOnly = false; };
+    struct DictBox { Entries entries; bool readOnly = false; };
+    // The container to write to; none when this is not one or it is read-only.
+    ArrayBox* writableArray();
+    DictBox* writableDict();
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Bytes>,
                  std::shared_ptr<ArrayBox>, std::shared_ptr<DictBox>> m_v;
     void describe(std::string& out, int indent) const;

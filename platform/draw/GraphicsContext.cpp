@@ -638,10 +638,12 @@ Size GraphicsContext::drawText(const std::string& text, Point p, const Font& fon
 }
 
 Size GraphicsContext::drawText(const std::string& text, const Rect& r, const Font& font, const Color& color,
-                               TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
+                               TextAlignment alignment, LineBreakMode mode, int numberOfLines,
+                               const std::vector<TextSpan>& boldRuns) {
     if (text.empty()) return {};
     PangoLayout* layout = pango_layout_new(TextMetrics::context());
     TextMetrics::configurePangoLayout(layout, text, font, r.size, mode, numberOfLines, alignment);
+    TextMetrics::applyBoldRuns(layout, boldRuns);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     Size drawn{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};

@@ -143,7 +143,7 @@ public:
     Size drawText(const std::string& text, Point p, const Font& font, const Color& color);
     Size drawText(const std::string& text, const Rect& r, const Font& font, const Color& color,
                   TextAlignment alignment = TextAlignment::Left, LineBreakMode mode = LineBreakMode::WordWrap,
-                  int numberOfLines = 0);
+                  int numberOfLines = 0, const std::vector<TextSpan>& boldRuns = {});
 
     // Renders a layer tree with the layer's own top-left at the current origin: background,
     // gradient, contents, border, corner radius and masking, then its sublayers. A layer that

@@ -112,11 +112,12 @@ Rect imageRectForContentMode(ContentMode mode, Size img, const Rect& b) {
 
 // One line (or lines) of text centred vertically in r, as labels and fields place text.
 void drawTextCentred(GraphicsContext& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,
-                     TextAlignment align, LineBreakMode mode, int lines) {
+                     TextAlignment align, LineBreakMode mode, int lines, const std::vector<TextSpan>& boldRuns = {}) {
     if (text.empty() || r.width() <= 0) return;
-    TextLayout tl = TextMetrics::layout(text, font, r.size, mode, lines, align);
+    TextLayout tl = TextMetrics::layout(text, font, r.size, mode, lines, align, boldRuns);
     double h = tl.size.height;
-    ctx.drawText(text, Rect(r.x(), r.y() + (r.height() - h) / 2, r.width(), h), font, color, align, mode, lines);
+    ctx.drawText(text, Rect(r.x(), r.y() + (r.height() - h) / 2, r.width(), h), font, color, align, mode, lines,
+                 boldRuns);
 }
 
 void drawLabel(GraphicsContext& ctx, Label& label) {
@@ -133,7 +134,8 @@ void drawLabel(GraphicsContext& ctx, Label& label) {
     }
     ctx.saveState();
     if (!label.shadowColor().isClear()) ctx.setShadow(label.shadowOffset(), 0, label.shadowColor());
-    drawTextCentred(ctx, text, b, font, color, label.textAlignment(), label.lineBreakMode(), label.numberOfLines());
+    drawTextCentred(ctx, text, b, font, color, label.textAlignment(), label.lineBreakMode(), label.numberOfLines(),
+                    label.boldRuns());
     ctx.restoreState();
 }
 

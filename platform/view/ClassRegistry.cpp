@@ -2,6 +2,7 @@
 
 #include "platform/view/ActivityIndicatorView.h"
 #include "platform/view/AlertView.h"
+#include "platform/view/AutocompleteTextField.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
@@ -52,6 +53,7 @@ ClassRegistry::ClassRegistry() {
     m_views["UIButton"] = viewOf<Button>();
     m_views["UIImageView"] = viewOf<ImageView>();
     m_views["UITextField"] = viewOf<TextField>();
+    m_views["AutocompleteTextField"] = viewOf<AutocompleteTextField>();
     m_views["UITextView"] = viewOf<TextView>();
     m_views["UISwitch"] = viewOf<Switch>();
     m_views["UISegmentedControl"] = viewOf<SegmentedControl>();

@@ -24,6 +24,7 @@
 #include "platform/view/TabBar.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TabBarItem.h"
+#include "platform/view/AutocompleteTextField.h"
 #include "platform/view/TableView.h"
 #include "platform/view/TextField.h"
 #include "platform/view/TextView.h"
@@ -416,7 +417,26 @@ bool Driver::pressReturn(const std::shared_ptr<View>& field) {
     return tf->pressReturn();
 }
 
-bool Driver::tapRow(int section, int row) { return tapRow(findOf<TableView>(), section, row); }
+bool Driver::tapRow(int section, int row) {
+    // a field's suggestion table is not a result list: rows are counted in the page's tables
+    std::shared_ptr<TableView> suggestions;
+    for (auto& v : visibleViews()) {
+        auto table = std::dynamic_pointer_cast<TableView>(v);
+        if (!table) continue;
+        if (!std::dynamic_pointer_cast<AutocompleteSuggestionTable>(table)) return tapRow(table, section, row);
+        if (!suggestions) suggestions = table;
+    }
+    return tapRow(suggestions, section, row);
+}
+
+bool Driver::tapSuggestion(int row) {
+    for (auto& v : visibleViews()) {
+        auto field = std::dynamic_pointer_cast<AutocompleteTextField>(v);
+        if (field && field->isAutoCompleteTableShown() && isVisible(field->autoCompleteTable()))
+            return field->selectSuggestion(row);
+    }
+    return false;
+}
 
 bool Driver::tapRow(const std::shared_ptr<TableView>& table, int section, int row) {
     if (!table || !isVisible(table)) return false;

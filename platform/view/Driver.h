@@ -89,6 +89,9 @@ public:
     // did-select). The first visible table when none is given.
     bool tapRow(int section, int row);
     bool tapRow(const std::shared_ptr<TableView>& table, int section, int row);
+    // A row of the suggestion table open under a field (rows from 0). `tapRow` without a
+    // table counts the page's own tables, not a suggestion table.
+    bool tapSuggestion(int row);
 
     // An alert button, a sheet button or an alert-controller action, by title (front-most first).
     bool tapAlertButton(const std::string& title);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,13 @@ struct Font {
     static Font system(double size) { return {size, false, {}}; }
     static Font boldSystem(double size) { return {size, true, {}}; }
     bool operator==(const Font&) const = default;
+};
+
+// A run of a text in UTF-8 bytes (bold parts of a label's text).
+struct TextSpan {
+    size_t byteStart = 0;
+    size_t byteLength = 0;
+    bool operator==(const TextSpan&) const = default;
 };
 
 enum class TextAlignment { Left, Center, Right, Justified };

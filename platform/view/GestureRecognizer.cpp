@@ -28,13 +28,13 @@ Point GestureRecognizer::locationInView(const View* v) const {
     return v ? v->convertPointFromView(m_location, nullptr) : m_location;
 }
 
-bool GestureRecognizer::begin(Point windowPoint) {
-    m_location = windowPoint;
+bool GestureRecognizer::begin(Point touchPoint, Point now) {
+    m_location = now;
     m_state = GestureRecognizerState::Possible;
     if (!m_enabled) return false;
     auto d = delegate();
     if (auto q = dynamic_cast<GestureRecognizerShouldReceiveTouch*>(d.get()))
-        if (!q->gestureRecognizerShouldReceiveTouch(shared_from_this(), windowPoint)) {
+        if (!q->gestureRecognizerShouldReceiveTouch(shared_from_this(), touchPoint)) {
             m_state = GestureRecognizerState::Failed;
             return false;
         }
@@ -98,9 +98,9 @@ std::shared_ptr<GestureRecognizer> GestureRecognizer::deliverPan(const std::shar
     for (auto& g : recognizersFor(hit)) {
         auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
         if (!pan || !pan->isEnabled()) continue;
-        if (!pan->panBegin(from)) continue;
-        for (int i = 1; i < steps; ++i)
-            pan->panMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        auto at = [&](int i) { return Point{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}; };
+        if (!pan->panBegin(from, at(1))) continue;
+        for (int i = 2; i < steps; ++i) pan->panMove(at(i));
         pan->panEnd(to);
         return pan;
     }

@@ -63,15 +63,19 @@ public:
     // --- touch delivery (the driver's road) ---
     // A tap at a point of the root view (window coordinates). Answers the view hit (or none).
     static std::shared_ptr<View> deliverTap(const std::shared_ptr<View>& root, Point windowPoint);
-    // A pan from one point to another in `steps` moves. The first pan recogniser (of the hit
-    // view and its ancestors) that begins gets Began, Changed per move, Ended. Answers it, or none.
+    // A pan from one point to another in `steps` moves. A pan recogniser is asked to begin at
+    // the first move, with the translation so far; the first one (of the hit view and its
+    // ancestors) that begins gets Began there, Changed per further move, Ended. When none
+    // begins, the nearest scroll view is dragged. Answers the recogniser, or none.
     static std::shared_ptr<GestureRecognizer> deliverPan(const std::shared_ptr<View>& root, Point from, Point to,
                                                          int steps = 4);
 
 protected:
     friend class View;
-    // Asks shouldBegin; Failed when it says no.
-    bool begin(Point windowPoint);
+    // Asks shouldReceiveTouch (at the touch point), then shouldBegin (with the location at
+    // `now`); Failed when either says no.
+    bool begin(Point windowPoint) { return begin(windowPoint, windowPoint); }
+    bool begin(Point touchPoint, Point now);
     void setState(GestureRecognizerState s);
     void sendActions();
     void setView(std::weak_ptr<View> v) { m_view = std::move(v); }

@@ -2,6 +2,7 @@
 // A line or block of text. Does not take touches by default.
 
 #include <string>
+#include <vector>
 
 #include "platform/view/View.h"
 
@@ -14,7 +15,17 @@ public:
     std::string className() const override { return "UILabel"; }
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    // Plain text: any bold runs go.
+    void setText(std::string text) {
+        m_text = std::move(text);
+        m_boldRuns.clear();
+    }
+    // Text with parts in bold (UTF-8 byte runs of the text), in the label's font otherwise.
+    void setAttributedText(std::string text, std::vector<TextSpan> boldRuns) {
+        m_text = std::move(text);
+        m_boldRuns = std::move(boldRuns);
+    }
+    const std::vector<TextSpan>& boldRuns() const { return m_boldRuns; }
     const Font& font() const { return m_font; }
     void setFont(Font f) { m_font = std::move(f); }
     const Color& textColor() const { return m_textColor; }
@@ -50,6 +61,7 @@ public:
 
 private:
     std::string m_text;
+    std::vector<TextSpan> m_boldRuns;
     Font m_font = Font::system(17);
     Color m_textColor = Color::black();
     Color m_highlightedTextColor = Color::white();

@@ -19,10 +19,10 @@ void PanGestureRecognizer::setTranslation(Point t, const View* v) {
 
 Point PanGestureRecognizer::velocityInView(const View*) const { return {m_lastDelta.x * 60, m_lastDelta.y * 60}; }
 
-bool PanGestureRecognizer::panBegin(Point windowPoint) {
-    m_start = windowPoint;
-    m_lastDelta = {};
-    if (!begin(windowPoint)) return false;
+bool PanGestureRecognizer::panBegin(Point from, Point firstMove) {
+    m_start = from;
+    m_lastDelta = {firstMove.x - from.x, firstMove.y - from.y};
+    if (!begin(from, firstMove)) return false;
     setState(GestureRecognizerState::Began);
     sendActions();
     return true;
@@ -38,7 +38,9 @@ void PanGestureRecognizer::panMove(Point windowPoint) {
 
 void PanGestureRecognizer::panEnd(Point windowPoint) {
     if (state() != GestureRecognizerState::Began && state() != GestureRecognizerState::Changed) return;
-    m_lastDelta = {windowPoint.x - m_location.x, windowPoint.y - m_location.y};
+    // a lift where the last move ended keeps that move's speed
+    if (windowPoint.x != m_location.x || windowPoint.y != m_location.y)
+        m_lastDelta = {windowPoint.x - m_location.x, windowPoint.y - m_location.y};
     m_location = windowPoint;
     setState(GestureRecognizerState::Ended);
     sendActions();

@@ -25,8 +25,10 @@ public:
     int maximumNumberOfTouches() const { return m_maxTouches; }
     void setMaximumNumberOfTouches(int n) { m_maxTouches = n; }
 
-    // The driver's moves (window coordinates). panBegin answers whether it began.
-    bool panBegin(Point windowPoint);
+    // The driver's moves (window coordinates). panBegin is the touch at `from` and its first
+    // move: should-begin is asked there, so it sees the translation so far; it answers
+    // whether the pan began.
+    bool panBegin(Point from, Point firstMove);
     void panMove(Point windowPoint);
     void panEnd(Point windowPoint);
     void panCancel();

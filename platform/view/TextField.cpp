@@ -76,6 +76,7 @@ bool TextField::insertText(const std::string& text) {
         if (!q->textFieldShouldChangeCharacters(me, range, text)) return false;
     m_text = TextMetrics::replaceUtf16(m_text, range, text);
     sendActionsForControlEvents(EditingChanged);
+    textDidChange();
     return true;
 }
 
@@ -92,6 +93,7 @@ bool TextField::deleteBackward() {
         if (!q->textFieldShouldChangeCharacters(me, range, "")) return false;
     m_text = TextMetrics::replaceUtf16(m_text, range, "");
     sendActionsForControlEvents(EditingChanged);
+    textDidChange();
     return true;
 }
 
@@ -117,6 +119,7 @@ bool TextField::clear() {
     if (m_text.empty()) return true;
     m_text.clear();
     sendActionsForControlEvents(EditingChanged);
+    textDidChange();
     return true;
 }
 

@@ -130,6 +130,8 @@ public:
 
 protected:
     void forceResignFirstResponder() override;
+    // The text changed by a keystroke, a paste or the clear button (after editing-changed).
+    virtual void textDidChange() {}
 
 private:
     std::shared_ptr<TextField> self();

@@ -1,5 +1,7 @@
 #include "platform/view/TextMetrics.h"
 
+#include <cstring>
+
 #include <pango/pangocairo.h>
 #include <unicode/unistr.h>
 
@@ -52,6 +54,21 @@ std::string TextMetrics::familyFor(const Font& font) {
     return font.family + ", " + kSystemFamilies;
 }
 
+void TextMetrics::applyBoldRuns(PangoLayout* layout, const std::vector<TextSpan>& boldRuns) {
+    if (!layout || boldRuns.empty()) return;
+    const size_t size = std::strlen(pango_layout_get_text(layout));
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (const auto& run : boldRuns) {
+        if (run.byteStart >= size || run.byteLength == 0) continue;
+        PangoAttribute* bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
+        bold->start_index = unsigned(run.byteStart);
+        bold->end_index = unsigned(std::min(size, run.byteStart + run.byteLength));
+        pango_attr_list_insert(attrs, bold);
+    }
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
 void TextMetrics::configurePangoLayout(PangoLayout* layout, const std::string& text, const Font& font, Size box,
                                        LineBreakMode mode, int numberOfLines, TextAlignment alignment) {
     if (!layout) return;
@@ -95,11 +112,12 @@ void TextMetrics::configurePangoLayout(PangoLayout* layout, const std::string& t
 }
 
 TextLayout TextMetrics::layout(const std::string& text, const Font& font, Size box, LineBreakMode mode,
-                               int numberOfLines, TextAlignment alignment) {
+                               int numberOfLines, TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
     TextLayout out;
     if (text.empty()) return out;
     std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(context()));
     configurePangoLayout(pl.get(), text, font, box, mode, numberOfLines, alignment);
+    applyBoldRuns(pl.get(), boldRuns);
 
     int maxLines = numberOfLines > 0 ? numberOfLines : 0;
     if (box.height > 0) {

@@ -46,7 +46,7 @@ public:
     // The same, with the line breaks.
     static TextLayout layout(const std::string& text, const Font& font, Size box,
                              LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0,
-                             TextAlignment alignment = TextAlignment::Left);
+                             TextAlignment alignment = TextAlignment::Left, const std::vector<TextSpan>& boldRuns = {});
     // Height of one line of the font.
     static double lineHeight(const Font& font);
 
@@ -54,6 +54,8 @@ public:
     // line count, alignment). The renderer calls this on its own layouts.
     static void configurePangoLayout(PangoLayout* layout, const std::string& text, const Font& font,
                                      Size box, LineBreakMode mode, int numberOfLines, TextAlignment alignment);
+    // Sets the runs of a configured layout in bold (runs past the text are clipped).
+    static void applyBoldRuns(PangoLayout* layout, const std::vector<TextSpan>& boldRuns);
     // The font family list used for a font (the system font maps to the CJK-capable family).
     static std::string familyFor(const Font& font);
     // This thread's cached measuring context (pango over a cairo image surface).

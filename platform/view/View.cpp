@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/RunLoop.h"
 #include "platform/view/GestureRecognizer.h"
 
 namespace platform {
@@ -76,6 +77,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(Rect f) {
+    assertMainThread("a view");
     auto& anim = Animator::shared();
     if (anim.isCapturing()) anim.willChange(*this);
     Size old = m_bounds.size;
@@ -145,6 +147,7 @@ void View::resizeSubviews(Size oldSize) {
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), m_subviews.size() + 1); }
 
 void View::insertSubview(std::shared_ptr<View> view, size_t index) {
+    assertMainThread("a view");
     if (!view || view.get() == this || isDescendantOf(view.get())) return;  // no cycles
     auto keepSelf = weak_from_this();
     auto oldWindow = view->window();
@@ -187,6 +190,7 @@ void View::insertSubviewAbove(std::shared_ptr<View> view, const std::shared_ptr<
 }
 
 void View::removeFromSuperview() {
+    assertMainThread("a view");
     auto parent = superview();
     if (!parent) return;
     auto keep = shared_from_this();

@@ -1,5 +1,6 @@
 #include "platform/view/ViewController.h"
 
+#include "platform/core/RunLoop.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
@@ -16,6 +17,7 @@ ViewController::ViewController(std::string nibName) : m_nibName(std::move(nibNam
 ViewController::~ViewController() = default;
 
 std::shared_ptr<View> ViewController::view() {
+    assertMainThread("a page's view");
     if (!m_view && !m_loading) {
         m_loading = true;
         loadView();

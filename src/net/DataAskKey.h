@@ -1,8 +1,7 @@
 #pragma once
 // The identity of one cached ask: the full request URL (compared exactly, slashes included)
-// and the form fields. Copies share the parameter dictionary, so a key is never changed in
-// place once handed to the cache; a request object re-aims its key by replacing the URL and
-// the whole dictionary.
+// and the form fields. A copy has parameters of its own (a deep copy), so the cache's copy,
+// taken when a page asks, never changes when the page goes on setting parameters on its key.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +16,16 @@ namespace qy {
 class DataAskKey {
 public:
     DataAskKey() = default;
+    DataAskKey(const DataAskKey& other) : m_action(other.m_action), m_params(other.m_params.deepCopy()) {}
+    DataAskKey& operator=(const DataAskKey& other) {
+        if (this != &other) {
+            m_action = other.m_action;
+            m_params = other.m_params.deepCopy();
+        }
+        return *this;
+    }
+    DataAskKey(DataAskKey&&) = default;
+    DataAskKey& operator=(DataAskKey&&) = default;
 
     // URL = baseUrl + "/" + action, no parameters; none when either is missing.
     static std::shared_ptr<DataAskKey> initWithAction(const std::optional<std::string>& action,

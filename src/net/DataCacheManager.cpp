@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "net/DataAskHttpService.h"
+#include "platform/core/RunLoop.h"
 
 namespace qy {
 
@@ -15,6 +16,7 @@ DataCacheManager& DataCacheManager::getInstance() {
 
 void DataCacheManager::askParamCache(const std::shared_ptr<DataAskKey>& key, bool /*cached*/,
                                      std::shared_ptr<HttpServiceDelegate> delegate) {
+    platform::assertMainThread("the reply cache");
     if (!key) return;
     // The tables keep their own copy: the caller may re-aim its key later.
     const DataAskKey k = *key;
@@ -39,9 +41,15 @@ void DataCacheManager::askParamCache(const std::shared_ptr<DataAskKey>& key, boo
 }
 
 platform::Value DataCacheManager::readFromMemCache(const std::shared_ptr<DataAskKey>& key) const {
+    platform::assertMainThread("the reply cache");
     if (!key) return {};
     auto it = m_memCoreCache.find(*key);
     return it == m_memCoreCache.end() ? platform::Value() : it->second;
+}
+
+void DataCacheManager::setMemCoreCache(MemCache cache) {
+    for (auto& [key, reply] : cache) reply.makeReadOnly();
+    m_memCoreCache = std::move(cache);
 }
 
 void DataCacheManager::setInFlight(const DataAskKey& key, std::shared_ptr<DataAskHttpService> poster) {
@@ -49,20 +57,25 @@ void DataCacheManager::setInFlight(const DataAskKey& key, std::shared_ptr<DataAs
 }
 
 void DataCacheManager::responseTo(const DataAskKey& key, const platform::Value& reply) {
+    platform::assertMainThread("the reply cache");
     // Everything about the key is settled before any delegate runs, so an ask from inside a
     // callback is answered from memory.
     const DataAskKey k = key;
     auto poster = m_inFlightAsks.extract(k);
-    m_memCoreCache[k] = reply;
+    // Read-only in place: the reply came from the poster's transfer and nobody else holds it.
+    platform::Value stored = reply;
+    stored.makeReadOnly();
+    m_memCoreCache[k] = stored;
     auto node = m_askQueue.extract(k);
     if (node.empty()) return;
     const std::string url = k.url();
     for (auto& delegate : node.mapped()) {
-        if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(reply, url);
+        if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(stored, url);
     }
 }
 
 void DataCacheManager::responseTo(const DataAskKey& key, const ServiceError& error) {
+    platform::assertMainThread("the reply cache");
     const DataAskKey k = key;
     auto poster = m_inFlightAsks.extract(k);
     auto node = m_askQueue.extract(k);
@@ -74,10 +87,12 @@ void DataCacheManager::responseTo(const DataAskKey& key, const ServiceError& err
 }
 
 void DataCacheManager::idleParam(const std::shared_ptr<DataAskKey>& key) {
+    platform::assertMainThread("the reply cache");
     if (key) m_memCoreCache.erase(*key);
 }
 
 void DataCacheManager::idleAll() {
+    platform::assertMainThread("the reply cache");
     m_memCoreCache.clear();
 }
 

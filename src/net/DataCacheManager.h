@@ -2,6 +2,11 @@
 // The in-memory reply cache of list requests. Equal asks in flight share one transfer; a
 // stored reply answers at once, inside the asking call. Replies never expire: they go with
 // idleParam() or idleAll(). Main thread only.
+//
+// Every asker of a key gets the one stored reply, made read-only when stored (writes to it
+// are ignored): a page that sorts or filters takes deepCopy() first, so what it does never
+// reaches the next page. The key is copied when asked (parameters included), so a page that
+// changes its key afterwards changes nothing here.
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +53,7 @@ public:
     void deposeHttpServiceDelegate(const std::shared_ptr<HttpServiceDelegate>& delegate);
 
     const MemCache& memCoreCache() const { return m_memCoreCache; }
-    void setMemCoreCache(MemCache cache) { m_memCoreCache = std::move(cache); }
+    void setMemCoreCache(MemCache cache);
     const AskQueue& askQueue() const { return m_askQueue; }
     void setAskQueue(AskQueue queue) { m_askQueue = std::move(queue); }
 

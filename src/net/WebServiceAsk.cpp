@@ -13,8 +13,7 @@ std::string WebServiceAsk::webServiceBaseUrl() {
 void WebServiceAsk::prepareKey(const platform::Value& params) {
     if (m_key) m_key->setAction(requestUrl());
     else m_key = DataAskKey::initWithAction(m_action, m_webServiceDomain);
-    // A new dictionary, never a change in place: the cache keeps copies of earlier keys that
-    // share the old one.
+    // A new dictionary for each ask, so the caller's params never become the key's.
     if (!params.isNull()) m_key->setParams(params.isDict() ? params.copy() : platform::Value::dictionary());
 }
 

@@ -56,3 +56,40 @@ TEST(Value, JsonNullMembersAreKept) {
     v.set("status", Value());  // setting none in code still removes
     EXPECT_FALSE(v.has("status"));
 }
+
+TEST(Value, AReadOnlyContainerRefusesEveryWriteAtEveryLevel) {
+    Value reply = Value::fromJson(R"({"status": 0, "result": [{"name": "b"}, {"name": "a"}], "meta": {"n": 2}})");
+    const std::string before = reply.toJson();
+    reply.makeReadOnly();
+    reply.makeReadOnly();
+
+    Value rows = reply["result"];
+    Value row = rows[0];
+    Value meta = reply["meta"];
+    reply.set("status", 1);
+    reply.setKeepingNull("extra", Value());
+    reply.remove("meta");
+    rows.append(Value("c"));
+    rows.insert(0, Value("c"));
+    rows.setAt(0, Value("c"));
+    rows.removeAt(1);
+    rows.clear();
+    row.set("name", "z");
+    meta.clear();
+    EXPECT_EQ(reply.toJson(), before);
+    EXPECT_TRUE(row.isReadOnly());
+    EXPECT_FALSE(Value(3).isReadOnly());
+
+    // copy() is one level: the new list is writable, the rows in it are the shared ones
+    Value sorted = rows.copy();
+    EXPECT_FALSE(sorted.isReadOnly());
+    sorted.setAt(0, rows[1]);
+    sorted.setAt(1, rows[0]);
+    EXPECT_EQ(sorted[0]["name"].text(), "a");
+    EXPECT_TRUE(sorted[0].isReadOnly());
+    // deepCopy() is writable all the way down
+    Value mine = reply.deepCopy();
+    mine["result"][0].set("name", "z");
+    EXPECT_EQ(mine["result"][0]["name"].text(), "z");
+    EXPECT_EQ(reply.toJson(), before);
+}

@@ -184,7 +184,7 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         bool section = false;   // a section being built: its page may not be in the app yet
     };
     const Case cases[] = {
-        {0, "MainBusViewController", "", "", true},
+        {0, "MainBusViewController", "", "公交查询"},
         {1, "JxIntroViewController", "", "", true},
         {2, "DGViewController", "", "", true},
         {3, "WebController", s + "/partner/repair/hmpvqkr/weixin/jqm.php", "晴屿e修"},

@@ -57,6 +57,63 @@ TEST_F(DataCacheTest, EqualAsksInFlightShareOneTransferAndAreAnsweredInAskingOrd
     EXPECT_EQ(server().requests().size(), 1u);
 }
 
+TEST_F(DataCacheTest, AKeyChangedAfterAskingDoesNotStrandItsPage) {
+    slow("getDate");
+    auto page = std::make_shared<JsonPage>("p", log);
+    auto k = key("getDate", {{"strStuId", "7"}, {"day", "1"}});
+    cache().askParamCache(k, true, page);
+    // the page re-aims its own key while the transfer is under way
+    k->setParam("day", "2");
+    k->setParam("extra", "x");
+
+    ASSERT_TRUE(waitForEvents(1));
+    ASSERT_TRUE(waitUntil([] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
+    EXPECT_EQ(log->at(0).json["result"]["day"].text(), "1") << "sent with the parameters it had when asked";
+    EXPECT_TRUE(cache().askQueue().empty());
+    EXPECT_FALSE(cache().readFromMemCache(key("getDate", {{"day", "1"}, {"strStuId", "7"}})).isNull());
+    EXPECT_TRUE(cache().readFromMemCache(k).isNull());
+
+    // the changed key is an ask of its own
+    cache().askParamCache(k, true, page);
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(log->at(1).json["result"]["day"].text(), "2");
+    EXPECT_EQ(log->at(1).json["result"]["extra"].text(), "x");
+    EXPECT_EQ(cache().inFlightCount(), 0u);
+}
+
+TEST_F(DataCacheTest, AReplyChangedByOnePageIsUnchangedForTheNext) {
+    auto first = std::make_shared<JsonPage>("first", log);
+    cache().askParamCache(key("getDate", {{"day", "1"}}), true, first);
+    ASSERT_TRUE(waitForEvents(1));
+    const std::string stored = cache().readFromMemCache(key("getDate", {{"day", "1"}})).toJson();
+
+    // what a careless page might do with its reply: every kind of change in place
+    Value reply = log->at(0).json;
+    Value result = reply["result"];
+    result.set("day", "9");
+    result.remove("transfer");
+    reply.set("status", "changed");
+    reply.set("rows", Value::array());
+    reply.clear();
+    EXPECT_TRUE(reply.isReadOnly());
+    EXPECT_TRUE(result.isReadOnly());
+
+    // a deep copy is the page's own to change
+    Value mine = log->at(0).json.deepCopy();
+    mine["result"].set("day", "9");
+    EXPECT_EQ(mine["result"]["day"].text(), "9");
+    Value shallow = log->at(0).json.copy();
+    shallow.set("status", "mine");
+    EXPECT_EQ(shallow["status"].text(), "mine");
+
+    auto next = std::make_shared<JsonPage>("next", log);
+    cache().askParamCache(key("getDate", {{"day", "1"}}), true, next);
+    ASSERT_EQ(log->size(), 2u);
+    EXPECT_EQ(log->at(1).json.toJson(), stored);
+    EXPECT_EQ(log->at(1).json["result"]["day"].text(), "1");
+    EXPECT_EQ(server().requests().size(), 1u);
+}
+
 TEST_F(DataCacheTest, DifferentParametersAreDifferentTransfersAndEntries) {
     auto page = std::make_shared<JsonPage>("p", log);
     cache().askParamCache(key("getDate", {{"day", "1"}}), true, page);

@@ -71,16 +71,24 @@ TEST(DataAskKey, MadeFromActionAndBaseWithNoneGivingNone) {
     EXPECT_FALSE(DataAskKey().isEqual(*k));
 }
 
-TEST(DataAskKey, CopiesShareTheDictionaryButReaimingLeavesThemAlone) {
+TEST(DataAskKey, ACopyHasItsOwnParametersSoChangesToEitherStayThere) {
     auto k = key("u1", {{"a", "1"}});
+    k->setParam("list", Value::array({Value("x")}));
     auto copy = k->copy();
-    EXPECT_TRUE(copy->params().sameObject(k->params()));
-    // Re-aiming replaces the URL and the whole dictionary, as a request object does.
+    EXPECT_FALSE(copy->params().sameObject(k->params()));
+    EXPECT_TRUE(copy->isEqual(*k));
+    EXPECT_EQ(copy->hash(), k->hash());
+    // Setting in place, re-aiming, or changing a container inside: the copy keeps what it had.
+    k->setParam("a", "2");
+    k->params()["list"].append(Value("y"));
     k->setAction("u2");
-    k->setParams(Value::dictionary({{"b", "2"}}));
     EXPECT_EQ(*copy->action(), "u1");
     EXPECT_EQ(copy->params()["a"].text(), "1");
-    EXPECT_FALSE(copy->params().has("b"));
+    EXPECT_EQ(copy->params()["list"].count(), 1u);
+    DataAskKey assigned;
+    assigned = *copy;
+    copy->setParam("b", "3");
+    EXPECT_FALSE(assigned.params().has("b"));
 }
 
 TEST(ServiceResponse, EnvelopeOnlyForAnObjectHoldingStatus) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/RunLoop.h"
 #include "platform/view/Button.h"
 #include "platform/view/GestureRecognizer.h"
 #include "platform/view/PageControl.h"
 #include "platform/view/PanGestureRecognizer.h"
 #include "platform/view/PickerView.h"
+#include "platform/view/ScrollView.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/Stepper.h"
 #include "platform/view/Switch.h"
@@ -265,15 +268,62 @@ TEST(Gestures, PanReportsTranslationAndCanBeReset) {
         seen.push_back({g->state(), p->translationInView(strip)});
     });
     strip->addGestureRecognizer(pan);
-    auto got = GestureRecognizer::deliverPan(root, {200, 50}, {100, 60}, 2);
+    auto got = GestureRecognizer::deliverPan(root, {200, 50}, {100, 60}, 4);
     EXPECT_EQ(got, pan);
-    ASSERT_EQ(seen.size(), 3u);
+    // it begins at the first move, with the translation so far
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].first, GestureRecognizerState::Began);
+    EXPECT_EQ(seen[0].second, (Point{-25, 2.5}));
     EXPECT_EQ(seen[1].first, GestureRecognizerState::Changed);
     EXPECT_EQ(seen[1].second, (Point{-50, 5}));
-    EXPECT_EQ(seen[2].first, GestureRecognizerState::Ended);
-    EXPECT_EQ(seen[2].second, (Point{-100, 10}));
+    EXPECT_EQ(seen[2].first, GestureRecognizerState::Changed);
+    EXPECT_EQ(seen[3].first, GestureRecognizerState::Ended);
+    EXPECT_EQ(seen[3].second, (Point{-100, 10}));
+    EXPECT_EQ(pan->velocityInView(strip.get()), (Point{-25 * 60, 2.5 * 60}));
     pan->setTranslation({0, 0}, strip);
     EXPECT_EQ(pan->translationInView(strip), (Point{0, 0}));
     EXPECT_EQ(pan->locationInView(strip), (Point{100, 60}));
+}
+
+namespace {
+// A swipe rule as the tab pages write it: only a mostly sideways drag is a page swipe.
+struct SidewaysOnly : GestureRecognizerShouldBegin {
+    std::vector<Point> asked;
+    bool gestureRecognizerShouldBegin(const std::shared_ptr<GestureRecognizer>& g) override {
+        auto pan = std::static_pointer_cast<PanGestureRecognizer>(g);
+        Point t = pan->translationInView(g->view());
+        asked.push_back(t);
+        return std::abs(t.x) > std::abs(t.y);
+    }
+};
+}  // namespace
+
+TEST(Gestures, PanShouldBeginSeesTheFirstMoveAndARefusedDragScrollsTheViewBelow) {
+    auto root = make<View>(Rect(0, 0, 320, 480));
+    auto scroll = make<ScrollView>(Rect(0, 0, 320, 480));
+    scroll->setContentSize({320, 2000});
+    root->addSubview(scroll);
+    auto page = make<View>(Rect(0, 0, 320, 2000));
+    scroll->addSubview(page);
+    auto pan = std::make_shared<PanGestureRecognizer>();
+    auto rule = std::make_shared<SidewaysOnly>();
+    pan->setDelegate(rule);
+    int actions = 0;
+    pan->addTarget(nullptr, [&](const std::shared_ptr<GestureRecognizer>&) { ++actions; });
+    page->addGestureRecognizer(pan);
+
+    // sideways: the swipe begins, and the list stays where it was
+    EXPECT_EQ(GestureRecognizer::deliverPan(root, {250, 200}, {50, 210}, 4), pan);
+    ASSERT_EQ(rule->asked.size(), 1u);
+    EXPECT_EQ(rule->asked[0], (Point{-50, 2.5}));
+    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+
+    // up and down: refused at the first move, so the drag scrolls the list as before
+    EXPECT_EQ(GestureRecognizer::deliverPan(root, {160, 400}, {160, 100}, 4), nullptr);
+    ASSERT_EQ(rule->asked.size(), 2u);
+    EXPECT_EQ(rule->asked[1], (Point{0, -75}));
+    EXPECT_EQ(pan->state(), GestureRecognizerState::Failed);
+    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 300}));
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The row of the bus search fields' suggestion tables: a plain cell whose selected look is
+// an orange gradient.
+
+#include <memory>
+
+#include "platform/view/TableViewCell.h"
+
+namespace qy {
+
+class DEMOCustomAutoCompleteCell : public platform::TableViewCell {
+public:
+    DEMOCustomAutoCompleteCell();
+    std::string className() const override { return "DEMOCustomAutoCompleteCell"; }
+    void layoutSubviews() override;
+
+    // A view of the cell's bounds with the orange gradient at its bottom-most layer.
+    std::shared_ptr<platform::View> orangeSelectedBackgroundView() const;
+
+private:
+    void initialize();
+};
+
+}  // namespace qy

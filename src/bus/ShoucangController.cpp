@@ -1,0 +1,306 @@
+#include "bus/ShoucangController.h"
+
+#include <cmath>
+
+#include "bus/GpsCarViewController.h"
+#include "bus/RunPathCells.h"
+#include "net/DataAskKey.h"
+#include "net/DataCacheManager.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
+#include "net/WebServiceAsk.h"
+#include "platform/core/Log.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/PanGestureRecognizer.h"
+#include "platform/view/TabBarController.h"
+#include "ui/LoadingView.h"
+#include "ui/TabBarHelper.h"
+#include "ui/ToastView.h"
+
+namespace qy {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kFirstButtonTag = 98;
+constexpr double kPageWidth = 320;
+constexpr int kArrowStep = 160;
+
+// Answers the delete question for the entry the row showed when it was asked.
+class DeleteConfirmation : public AlertViewClickedButton {
+public:
+    DeleteConfirmation(int type, Value entry, std::weak_ptr<DeleteScDelegate> target)
+        : m_type(type), m_entry(std::move(entry)), m_target(std::move(target)) {}
+    void alertViewClickedButtonAtIndex(AlertView&, int index) override {
+        if (index == 0) return;
+        auto target = m_target.lock();
+        if (!target) return;
+        if (m_type == ScCell::kLine) target->deleteLine(m_entry);
+        else if (m_type == ScCell::kStation) target->deleteStation(m_entry);
+    }
+
+private:
+    int m_type;
+    Value m_entry;
+    std::weak_ptr<DeleteScDelegate> m_target;
+};
+
+// Removes every entry equal to `entry` (a list may hold one several times).
+void removeAll(Value& list, const Value& entry) {
+    for (size_t i = list.count(); i-- > 0;)
+        if (list[i] == entry) list.removeAt(i);
+}
+
+}  // namespace
+
+// ---- ScCell ----
+
+void ScCell::setLine(const Value& line) {
+    m_type = kLine;
+    m_lineinfo = line;
+    if (m_titlelabel) m_titlelabel->setText(line["runPathName"].stringValue());
+}
+
+void ScCell::setStation(const Value& name) {
+    m_type = kStation;
+    m_stationName = name;
+    if (m_titlelabel) m_titlelabel->setText(name.stringValue());
+}
+
+void ScCell::deleteSc(const std::shared_ptr<View>&) {
+    if (m_type != kLine && m_type != kStation) return;
+    m_confirm = std::make_shared<DeleteConfirmation>(m_type, m_type == kLine ? m_lineinfo : m_stationName, m_deletesc);
+    auto alert = std::make_shared<AlertView>("删除", m_type == kLine ? "确认删除线路？" : "确认删除站点？",
+                                             std::weak_ptr<AlertViewDelegate>(m_confirm), "取消",
+                                             std::vector<std::string>{"确认"});
+    alert->show();
+}
+
+QY_BINDINGS(ScCell) { return Table().outlet("titlelabel", &Self::m_titlelabel).action("deleteSc:", &Self::deleteSc); }
+QY_REGISTER_VIEW(ScCell)
+
+// ---- ShoucangController ----
+
+ShoucangController::ShoucangController() : BaseViewController("ShoucangController"), m_scdata(std::make_unique<ScData>()) {
+    setTabBarItem(TabBarHelper::tabBarItemFor("col.png", "col_act.png", "收藏", 0));
+}
+
+void ShoucangController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle("我的收藏");
+    m_distance = 0;
+    auto me = std::static_pointer_cast<ShoucangController>(shared_from_this());
+    auto pan = std::make_shared<PanGestureRecognizer>();
+    pan->setDelegate(std::weak_ptr<GestureRecognizerDelegate>(std::static_pointer_cast<GestureRecognizerDelegate>(me)));
+    view()->addGestureRecognizer(pan);
+    for (auto& t : {m_table1, m_tab2}) {
+        if (!t) continue;
+        t->setDataSource(std::weak_ptr<TableViewDataSource>(std::static_pointer_cast<TableViewDataSource>(me)));
+        t->setDelegate(std::weak_ptr<TableViewDelegate>(std::static_pointer_cast<TableViewDelegate>(me)));
+    }
+    offset(48);
+    if (m_scrollView) {
+        // the interface file stacks the two tables; they lie side by side, one page each
+        const double h = m_scrollView->frame().height();
+        if (m_table1) m_table1->setFrame(Rect(0, 0, kPageWidth, h));
+        if (m_tab2) m_tab2->setFrame(Rect(kPageWidth, 0, kPageWidth, h));
+        m_scrollView->setContentSize(Size{kPageWidth * 2, h});
+    }
+}
+
+void ShoucangController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    if (m_scrollView) m_scrollView->setContentOffset({double(m_distance / kArrowStep) * kPageWidth, 0}, false);
+    // the line page may have added favourites meanwhile
+    m_scdata = std::make_unique<ScData>();
+    if (m_table1) m_table1->reloadData();
+    if (m_tab2) m_tab2->reloadData();
+}
+
+void ShoucangController::viewWillDisappear(bool animated) {
+    BaseViewController::viewWillDisappear(animated);
+    m_scdata->save();
+}
+
+void ShoucangController::click(const std::shared_ptr<View>& sender) {
+    if (sender) animato(sender->tag() - kFirstButtonTag);
+}
+
+void ShoucangController::animato(int page) {
+    m_page = page;
+    for (auto& b : {m_btn1, m_btn2})
+        if (b) b->setSelected(false);
+    if (auto chosen = std::dynamic_pointer_cast<Control>(view()->viewWithTag(page + kFirstButtonTag)))
+        chosen->setSelected(true);
+    if (page == 0) m_distance = 0;
+    else if (page == 1) m_distance = kArrowStep;
+    else if (page == 2) m_distance = 220;
+    auto arrow = m_arrow;
+    auto scroll = m_scrollView;
+    const double dx = m_distance;
+    View::animate(0.3, 0, AnimationCurve::EaseInOut, {}, [arrow, scroll, dx, page] {
+        if (arrow) arrow->setTransform(Transform::translation(dx, 0));
+        if (scroll) scroll->setContentOffset({page * kPageWidth, 0});
+    });
+    Log::debug("bus", "favourites page at x " + std::to_string(page * kPageWidth));
+}
+
+int ShoucangController::pageAfterDrag(int page, Point t) {
+    // Sideways only when the drag moved at least as far across as up or down.
+    if (t.x == 0 || std::abs(t.x) < std::abs(t.y)) return page;
+    if (t.x > 0) return page == 0 ? 1 : page - 1;
+    return page == 1 ? 0 : page + 1;
+}
+
+bool ShoucangController::gestureRecognizerShouldBegin(const std::shared_ptr<GestureRecognizer>& g) {
+    auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
+    if (!pan) return false;
+    const int next = pageAfterDrag(m_page, pan->translationInView(view()));
+    if (next != m_page) animato(next);
+    return false;
+}
+
+void ShoucangController::deleteLine(const Value& line) {
+    removeAll(m_scdata->linelist(), line);
+    // written at once: a deletion must not wait for the page to go away
+    m_scdata->save();
+    if (m_table1) m_table1->reloadData();
+}
+
+void ShoucangController::deleteStation(const Value& name) {
+    removeAll(m_scdata->stationlist(), name);
+    m_scdata->save();
+    if (m_tab2) m_tab2->reloadData();
+}
+
+int ShoucangController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {
+    if (table == m_table1) return int(m_scdata->linelist().count());
+    if (table == m_tab2) return int(m_scdata->stationlist().count());
+    return 0;
+}
+
+std::shared_ptr<TableViewCell> ShoucangController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
+                                                                       const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<ScCell>(table->dequeueReusableCell("ScCell"));
+    if (!cell) cell = std::dynamic_pointer_cast<ScCell>(InterfaceFile::firstTopLevelObject("ScCell").view);
+    if (!cell) return std::make_shared<TableViewCell>();
+    cell->setReuseIdentifier("ScCell");
+    const size_t row = size_t(indexPath.row);
+    if (table == m_table1) cell->setLine(m_scdata->linelist()[row]);
+    else cell->setStation(m_scdata->stationlist()[row]);
+    cell->setDeletesc(std::weak_ptr<DeleteScDelegate>(std::static_pointer_cast<ShoucangController>(shared_from_this())));
+    return cell;
+}
+
+void ShoucangController::push(const std::shared_ptr<ViewController>& page) {
+    if (!page) return;
+    auto bar = tabBarController();
+    auto nav = bar ? bar->navigationController() : navigationController();
+    if (nav) nav->pushViewController(page, true);
+}
+
+void ShoucangController::tableViewDidSelectRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
+    const size_t row = size_t(indexPath.row);
+    if (table == m_table1 && row < m_scdata->linelist().count()) {
+        push(GpsCarViewController::initWithinfo("GpsCarViewController", nullptr, m_scdata->linelist()[row], true, Value(),
+                                                Value()));
+    } else if (table == m_tab2 && row < m_scdata->stationlist().count()) {
+        push(LineSearchViewController::initWithNibName("LineSearchViewController", nullptr,
+                                                       m_scdata->stationlist()[row].stringValue()));
+    }
+}
+
+QY_BINDINGS(ShoucangController) {
+    return Table()
+        .outlet("btn1", &Self::m_btn1)
+        .outlet("btn2", &Self::m_btn2)
+        .outlet("arrow", &Self::m_arrow)
+        .outlet("table1", &Self::m_table1)
+        .outlet("tab2", &Self::m_tab2)
+        .outlet("scrollView", &Self::m_scrollView)
+        .action("click:", &Self::click);
+}
+QY_REGISTER_VIEW_CONTROLLER(ShoucangController)
+
+// ---- LineSearchViewController ----
+
+std::shared_ptr<LineSearchViewController> LineSearchViewController::initWithNibName(const std::string& nibName,
+                                                                                     const void*,
+                                                                                     const std::string& stationName) {
+    auto page = std::make_shared<LineSearchViewController>();
+    if (!nibName.empty()) page->setNibName(nibName);
+    page->m_stationname = stationName;
+    return page;
+}
+
+void LineSearchViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle("站点收藏");
+    if (m_info) m_info->setText("经过" + m_stationname + "的线路");
+    auto me = std::static_pointer_cast<LineSearchViewController>(shared_from_this());
+    if (m_tabelview) {
+        m_tabelview->setDataSource(std::weak_ptr<TableViewDataSource>(std::static_pointer_cast<TableViewDataSource>(me)));
+        m_tabelview->setDelegate(std::weak_ptr<TableViewDelegate>(std::static_pointer_cast<TableViewDelegate>(me)));
+    }
+    searchByStation();
+}
+
+void LineSearchViewController::searchByStation() {
+    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
+    auto key = DataAskKey::initWithAction(std::string("stationsRPByName"), WebServiceAsk::webServiceBaseUrl() + "/bus");
+    if (!key) return;
+    key->setParam("name", m_stationname);
+    DataCacheManager::getInstance().askParamCache(key, true, std::static_pointer_cast<LineSearchViewController>(shared_from_this()));
+}
+
+void LineSearchViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    LoadingView::hideWithAnimated(true);
+    if (!isReplyTo(address, "bus", "stationsRPByName")) return;
+    auto response = ServiceResponse::initWithJson(json);
+    if (!response) return;
+    const Value lines = response->result()["lines"];
+    m_byStationResult = lines.isArray() ? lines : Value::array();
+    if (m_byStationResult.count() == 0) ToastView::me()->show("没找到线路", 3.0);
+    if (m_tabelview) m_tabelview->reloadData();
+}
+
+void LineSearchViewController::requestError(const ServiceError& error, const std::string&) {
+    LoadingView::hideWithAnimated(true);
+    Log::debug("bus", "lines of a station failed: " + error.message);
+    ToastView::me()->show("服务响应失败", 3.0);
+}
+
+int LineSearchViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
+    return int(m_byStationResult.count());
+}
+
+std::shared_ptr<TableViewCell> LineSearchViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
+                                                                             const IndexPath& indexPath) {
+    auto cell = bus::dequeueOrLoad<RunPathStationCell>(table, "RunPathStationCell");
+    if (!cell) return std::make_shared<TableViewCell>();
+    cell->setJson(m_byStationResult[size_t(indexPath.row)]);
+    return cell;
+}
+
+double LineSearchViewController::tableViewHeightForRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
+    return tableViewCellForRow(table, indexPath)->frame().height();
+}
+
+void LineSearchViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
+    const size_t row = size_t(indexPath.row);
+    if (row >= m_byStationResult.count()) return;
+    const Value record = m_byStationResult[row];
+    auto page = GpsCarViewController::initWithinfo("GpsCarViewController", nullptr, record, true, record["busStationId"],
+                                                   record["curName"]);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+QY_BINDINGS(LineSearchViewController) {
+    return Table().outlet("info", &Self::m_info).outlet("tabelview", &Self::m_tabelview);
+}
+QY_REGISTER_VIEW_CONTROLLER(LineSearchViewController)
+
+}  // namespace qy
