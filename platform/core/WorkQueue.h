@@ -38,7 +38,8 @@ public:
         });
     }
 
-    // Blocks until every job given so far has run (tests).
+    // Blocks until every job given so far has run (tests). Not from a job of this queue, and
+    // the queue is not destroyed from one of its jobs: either would wait for itself.
     void waitUntilIdle();
     const std::string& name() const { return m_name; }
     bool isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
