@@ -20,6 +20,7 @@
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "standin/StandinServer.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ public:
     }
     ~Server() {
         m_http.stop();
+        qy::standin::shutDownAcceptedConnections(m_port);
         m_thread.join();
     }
     std::string url() const {

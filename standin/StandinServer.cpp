@@ -62,11 +62,8 @@ Reply notFoundPage(const std::string& path) {
 
 }  // namespace
 
-namespace {
-
-// Ends every connection this process accepted on the port: sockets whose own end is the
-// port and which have a peer (the listening socket has none; our clients' ends have another
-// local port). The library keeps no list of them we could ask.
+// Sockets whose own end is the port and which have a peer (the listening socket has none;
+// our clients' ends have another local port): the library keeps no list of them to ask.
 void shutDownAcceptedConnections(int port) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
@@ -87,8 +84,6 @@ void shutDownAcceptedConnections(int port) {
     }
     closedir(dir);
 }
-
-}  // namespace
 
 StandinServer::StandinServer() : StandinServer(std::string(QY_STANDIN_DATA)) {}
 
