@@ -22,6 +22,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string flag = a.substr(0, a.find('='));
         if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (flag == "--service-root") {
             if (!value(o.serviceRoot)) return std::nullopt;
         } else if (flag == "--home") {
@@ -46,7 +48,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 std::string usage() {
     return "usage: qingyu [--home DIR] [--device WxH@SCALE,VERSION] [--service-root URL]\n"
-           "              [--script FILE|-] [--shot DIR]\n"
+           "              [--script FILE|-] [--shot DIR] [--stats]\n"
            "\n"
            "Starts the app with the stand-in services on a free loopback port (or the services\n"
            "at --service-root) and shows its screen as text after every step.\n"
@@ -55,6 +57,7 @@ std::string usage() {
            "  --script FILE    run commands from FILE ('-': standard input) on the virtual clock;\n"
            "                   exits 1 with the screen when a command cannot be done\n"
            "  --shot DIR       write a PNG of each screen of a short tour into DIR\n"
+           "  --stats          print main-loop task times, start-up CPU and memory at exit\n"
            "\n" +
            std::string("commands: ") +
            "screen | tap TEXT | tap #TAG | row [SECTION] N | type FIELD TEXT | alert BUTTON | back | "

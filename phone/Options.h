@@ -14,6 +14,7 @@ struct Options {
     std::string script;       // a command file, "-" for standard input
     std::string shotDir;      // write the tour's screens here
     bool help = false;
+    bool stats = false;       // print main-loop, start-up and memory figures at exit
 };
 
 // None (with a message in `error`) for an unknown flag or a flag without its value.
