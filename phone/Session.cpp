@@ -154,12 +154,26 @@ bool Session::writeShot(const std::string& path, std::string& error) const {
         error = "shot needs a file name";
         return false;
     }
-    if (!platform::ScreenRenderer::writeKeyWindowPng(path)) {
+    bool written = false;
+    RunLoop::main().runAsTask([&] { written = platform::ScreenRenderer::writeKeyWindowPng(path); });
+    if (!written) {
         error = "cannot write " + path;
         return false;
     }
     return true;
 }
+
+namespace {
+
+// A user's action runs as one task of the main loop, so the loop's task times count it.
+template <class F>
+bool asTask(F&& action) {
+    bool done = false;
+    RunLoop::main().runAsTask([&] { done = action(); });
+    return done;
+}
+
+}  // namespace
 
 StepResult Session::execute(const std::string& line) {
     CommandLine c = CommandLine::parse(line);
@@ -190,10 +204,10 @@ StepResult Session::execute(const std::string& line) {
         int tag = 0;
         bool done;
         if (c.rest.size() > 1 && c.rest[0] == '#' && parseInt(c.rest.substr(1), tag)) {
-            done = m_driver.tapTag(tag);
+            done = asTask([&] { return m_driver.tapTag(tag); });
             if (!done) return fail("no view with tag " + std::to_string(tag) + " can be tapped on screen");
         } else {
-            done = m_driver.tap(c.rest) || m_driver.tapTab(c.rest);
+            done = asTask([&] { return m_driver.tap(c.rest) || m_driver.tapTab(c.rest); });
             if (!done) return fail("no such text on screen: " + c.rest);
         }
         settle();
@@ -204,7 +218,7 @@ StepResult Session::execute(const std::string& line) {
         bool okArgs = c.args.size() == 1 ? parseInt(c.args[0], row)
                                          : c.args.size() == 2 && parseInt(c.args[0], section) && parseInt(c.args[1], row);
         if (!okArgs || section < 0 || row < 0) return fail("row needs N or SECTION N (numbers from 0)");
-        if (!m_driver.tapRow(section, row))
+        if (!asTask([&] { return m_driver.tapRow(section, row); }))
             return fail("no row " + std::to_string(row) + " in section " + std::to_string(section) + " on screen");
         settle();
         return r;
@@ -217,9 +231,9 @@ StepResult Session::execute(const std::string& line) {
         bool done;
         if (field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag)) {
             auto view = m_driver.findTag(tag);
-            done = view && m_driver.typeText(view, text);
+            done = view && asTask([&] { return m_driver.typeText(view, text); });
         } else {
-            done = m_driver.typeText(field, text);
+            done = asTask([&] { return m_driver.typeText(field, text); });
         }
         if (!done) return fail("no field to type into: " + field);
         settle();
@@ -227,7 +241,7 @@ StepResult Session::execute(const std::string& line) {
     }
     if (c.verb == "alert") {
         if (c.rest.empty()) return fail("alert needs a button title");
-        if (!m_driver.tapAlertButton(c.rest)) return fail("no alert button: " + c.rest);
+        if (!asTask([&] { return m_driver.tapAlertButton(c.rest); })) return fail("no alert button: " + c.rest);
         settle();
         return r;
     }
@@ -248,12 +262,12 @@ StepResult Session::execute(const std::string& line) {
         } else if (auto window = m_driver.window()) {
             over = window->hitTest({window->bounds().midX(), window->bounds().midY()});
         }
-        if (!over || !m_driver.pan(over, move, 8)) return fail("nothing to swipe there");
+        if (!over || !asTask([&] { return m_driver.pan(over, move, 8); })) return fail("nothing to swipe there");
         settle();
         return r;
     }
     if (c.verb == "back") {
-        if (!m_driver.goBack()) return fail("nothing to go back from");
+        if (!asTask([&] { return m_driver.goBack(); })) return fail("nothing to go back from");
         settle();
         return r;
     }

@@ -141,6 +141,12 @@ void RunLoop::record(double started) {
     }
 }
 
+void RunLoop::runAsTask(const std::function<void()>& fn) {
+    double started = wallNow();
+    fn();
+    record(started);
+}
+
 bool RunLoop::runOneTask() {
     std::function<void()> task;
     {

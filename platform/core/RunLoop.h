@@ -119,6 +119,9 @@ public:
     // Time of the next due timer, or a negative number.
     double nextTimerTime() const;
 
+    // Runs fn now, timed as one task of the loop (a test driver's or script's user actions).
+    void runAsTask(const std::function<void()>& fn);
+
     // Task durations in seconds (the longest main-loop stall shows jank).
     const std::vector<double>& taskDurations() const { return m_durations; }
     void clearTaskDurations() { m_durations.clear(); }
