@@ -50,10 +50,10 @@ std::string statsReport(double startupCpuSeconds) {
     std::snprintf(buf, sizeof buf,
                   "stats: main-loop tasks %zu, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n"
                   "stats: start-up CPU to the home screen ready %.1f ms (from main)\n"
-                  "stats: peak RSS %.1f MB, private memory %.1f MB\n",
+                  "stats: peak RSS %.1f MB, private memory %.1f MB (%ld kB)\n",
                   tasks.size(), percentile(tasks, 0.5) * 1e3, percentile(tasks, 0.99) * 1e3,
                   tasks.empty() ? 0.0 : tasks.back() * 1e3, startupCpuSeconds * 1e3, double(usage.ru_maxrss) / 1024.0,
-                  double(privateKilobytes()) / 1024.0);
+                  double(privateKilobytes()) / 1024.0, privateKilobytes());
     return buf;
 }
 
