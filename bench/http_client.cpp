@@ -1,6 +1,7 @@
 // Loopback form POST through HttpClient (start → completion on the main loop) beside a bare
 // libcurl easy request on a reused handle to the same in-process server. The ratio of the two
-// shows what the worker thread and the hand-offs cost; it should stay at 1.2 or below.
+// shows what the client's bookkeeping costs; it should stay at 1.2 or below. The service path
+// (form parameters → HttpService → JSON delegate) should stay at 1.25 or below.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -15,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "net/HttpService.h"
+#include "net/HttpServiceDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "standin/StandinServer.h"
 
 namespace {
 
@@ -39,6 +43,7 @@ public:
     }
     ~Server() {
         m_http.stop();
+        qy::standin::shutDownAcceptedConnections(m_port);
         m_thread.join();
     }
     std::string url() const {
@@ -73,6 +78,33 @@ void BM_HttpClientPost(benchmark::State& state) {
             if (!reply || reply->text.size() < 10) ++failures;
         });
         if (!loop.runUntil([&] { return done; }, 10)) ++failures;
+    }
+    if (failures) state.SkipWithError("requests failed");
+}
+
+// The app's whole way: form parameters → HttpService → reply parsed → JSON delegate.
+class CountingDelegate : public qy::HttpServiceJsonDelegate {
+public:
+    bool done = false;
+    bool ok = false;
+    void requestJsonFinished(const platform::Value& json, const std::string&) override {
+        done = true;
+        ok = json.isDict();
+    }
+};
+
+void BM_ServicePost(benchmark::State& state) {
+    auto& loop = platform::RunLoop::main();
+    qy::HttpService service;
+    const std::string url = server().url();
+    size_t failures = 0;
+    for (auto _ : state) {
+        auto params = platform::Value::dictionary();
+        params.set("stationName", platform::Value("火车站"));
+        params.set("cityCode", platform::Value("0851"));
+        auto delegate = std::make_shared<CountingDelegate>();
+        service.asyncPostService(url, params, delegate);
+        if (!loop.runUntil([&] { return delegate->done; }, 10) || !delegate->ok) ++failures;
     }
     if (failures) state.SkipWithError("requests failed");
 }
@@ -138,14 +170,19 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
         benchmark::RegisterBenchmark("BM_HttpClientPost", BM_HttpClientPost)->UseRealTime()->MinTime(0.3);
         benchmark::RegisterBenchmark("BM_BareCurlPost", BM_BareCurlPost)->UseRealTime()->MinTime(0.3);
+        benchmark::RegisterBenchmark("BM_ServicePost", BM_ServicePost)->UseRealTime()->MinTime(0.3);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double client = reporter.median("BM_HttpClientPost");
     double bare = reporter.median("BM_BareCurlPost");
+    double service = reporter.median("BM_ServicePost");
     if (client > 0 && bare > 0)
         std::printf("median client %.1f us, bare %.1f us, client/bare time ratio: %.3f (goal <= 1.2)\n",
                     client / 1000, bare / 1000, client / bare);
+    if (service > 0 && bare > 0)
+        std::printf("median service %.1f us, service/bare time ratio: %.3f (goal <= 1.25)\n", service / 1000,
+                    service / bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string flag = a.substr(0, a.find('='));
         if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (flag == "--service-root") {
             if (!value(o.serviceRoot)) return std::nullopt;
         } else if (flag == "--home") {
@@ -73,7 +75,7 @@ std::string commandList() {
 
 std::string usage() {
     return "usage: qingyu [--home DIR] [--device WxH@SCALE,VERSION] [--service-root URL]\n"
-           "              [--now \"YYYY-MM-DD HH:MM\"] [--script FILE|-] [--shot DIR]\n"
+           "              [--now \"YYYY-MM-DD HH:MM\"] [--script FILE|-] [--shot DIR] [--stats]\n"
            "\n"
            "Starts the app with the stand-in services on a free loopback port (or the services\n"
            "at --service-root) and shows its screen as text after every step.\n"
@@ -84,6 +86,7 @@ std::string usage() {
            "  --shot DIR       write a PNG of each screen of a short tour into DIR\n"
            "  --now TIME       the calendar's start, local time (scripts and the tour start at\n"
            "                   " + std::string(kScriptStartTime) + " without it); it moves with wait and each step\n"
+           "  --stats          print main-loop task times, start-up CPU and memory at exit\n"
            "\n" +
            commandList();
 }

@@ -18,6 +18,7 @@ struct Options {
     std::string shotDir;      // write the tour's screens here
     std::string now;          // the calendar's start, "YYYY-MM-DD HH:MM" local time
     bool help = false;
+    bool stats = false;       // print main-loop, start-up and memory figures at exit
 };
 
 // None (with a message in `error`) for an unknown flag or a flag without its value.

@@ -321,12 +321,26 @@ bool Session::writeShot(const std::string& path, std::string& error) const {
         error = "shot needs a file name";
         return false;
     }
-    if (!platform::ScreenRenderer::writeKeyWindowPng(path)) {
+    bool written = false;
+    RunLoop::main().runAsTask([&] { written = platform::ScreenRenderer::writeKeyWindowPng(path); });
+    if (!written) {
         error = "cannot write " + path;
         return false;
     }
     return true;
 }
+
+namespace {
+
+// A user's action runs as one task of the main loop, so the loop's task times count it.
+template <class F>
+bool asTask(F&& action) {
+    bool done = false;
+    RunLoop::main().runAsTask([&] { done = action(); });
+    return done;
+}
+
+}  // namespace
 
 StepResult Session::execute(const std::string& line) {
     // "$code" stands for the last verification code a text message brought, as a person
@@ -376,10 +390,10 @@ StepResult Session::run(const std::string& line) {
         int tag = 0;
         bool done;
         if (c.rest.size() > 1 && c.rest[0] == '#' && parseInt(c.rest.substr(1), tag)) {
-            done = m_driver.tapTag(tag);
+            done = asTask([&] { return m_driver.tapTag(tag); });
             if (!done) return fail("no view with tag " + std::to_string(tag) + " can be tapped on screen");
         } else {
-            done = m_driver.tap(c.rest) || m_driver.tapTab(c.rest);
+            done = asTask([&] { return m_driver.tap(c.rest) || m_driver.tapTab(c.rest); });
             if (!done) return fail("no such text on screen: " + c.rest);
         }
         settle();
@@ -390,7 +404,7 @@ StepResult Session::run(const std::string& line) {
         bool okArgs = c.args.size() == 1 ? parseInt(c.args[0], row)
                                          : c.args.size() == 2 && parseInt(c.args[0], section) && parseInt(c.args[1], row);
         if (!okArgs || section < 0 || row < 0) return fail("row needs N or SECTION N (numbers from 0)");
-        if (!m_driver.tapRow(section, row))
+        if (!asTask([&] { return m_driver.tapRow(section, row); }))
             return fail("no row " + std::to_string(row) + " in section " + std::to_string(section) + " on screen");
         settle();
         return r;
@@ -410,13 +424,13 @@ StepResult Session::run(const std::string& line) {
         // as a person who clears the field and types
         auto view = field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag) ? m_driver.findTag(tag)
                                                                                            : m_driver.findField(field);
-        if (!view || !m_driver.replaceText(view, text)) return fail("no field to type into: " + field);
+        if (!view || !asTask([&] { return m_driver.replaceText(view, text); })) return fail("no field to type into: " + field);
         settle();
         return r;
     }
     if (c.verb == "alert") {
         if (c.rest.empty()) return fail("alert needs a button title");
-        if (!m_driver.tapAlertButton(c.rest)) return fail("no alert button: " + c.rest);
+        if (!asTask([&] { return m_driver.tapAlertButton(c.rest); })) return fail("no alert button: " + c.rest);
         settle();
         return r;
     }
@@ -437,7 +451,7 @@ StepResult Session::run(const std::string& line) {
         } else if (auto window = m_driver.window()) {
             over = window->hitTest({window->bounds().midX(), window->bounds().midY()});
         }
-        if (!over || !m_driver.pan(over, move, 8)) return fail("nothing to swipe there");
+        if (!over || !asTask([&] { return m_driver.pan(over, move, 8); })) return fail("nothing to swipe there");
         settle();
         return r;
     }
@@ -448,7 +462,7 @@ StepResult Session::run(const std::string& line) {
         return r;
     }
     if (c.verb == "back") {
-        if (!m_driver.goBack()) return fail("nothing to go back from");
+        if (!asTask([&] { return m_driver.goBack(); })) return fail("nothing to go back from");
         settle();
         return r;
     }

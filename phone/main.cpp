@@ -13,6 +13,7 @@
 
 #include "phone/Options.h"
 #include "phone/Session.h"
+#include "phone/Stats.h"
 #include "phone/Tour.h"
 #include "platform/core/RunLoop.h"
 
@@ -105,6 +106,7 @@ int runInteractive(Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    double cpuAtMain = processCpuSeconds();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = parseOptions(args, error);
@@ -122,7 +124,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qingyu: %s\n", error.c_str());
         return 2;
     }
-    if (!options->shotDir.empty()) return runTour(session, options->shotDir);
-    if (!options->script.empty()) return runScript(session, options->script);
-    return runInteractive(session);
+    double startupCpu = processCpuSeconds() - cpuAtMain;
+    int status = !options->shotDir.empty() ? runTour(session, options->shotDir)
+                 : !options->script.empty() ? runScript(session, options->script)
+                                            : runInteractive(session);
+    if (options->stats) std::fputs(statsReport(startupCpu).c_str(), stderr);
+    return status;
 }

@@ -6,9 +6,13 @@
 #include <chrono>
 #include <thread>
 
+#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include "standin/Forms.h"
 
@@ -57,6 +61,29 @@ Reply notFoundPage(const std::string& path) {
 }
 
 }  // namespace
+
+// Sockets whose own end is the port and which have a peer (the listening socket has none;
+// our clients' ends have another local port): the library keeps no list of them to ask.
+void shutDownAcceptedConnections(int port) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        int fd = atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(dir)) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0) continue;
+        int localPort = local.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port)
+                        : local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                                                      : -1;
+        if (localPort != port) continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+        shutdown(fd, SHUT_RDWR);
+    }
+    closedir(dir);
+}
 
 StandinServer::StandinServer() : StandinServer(std::string(QY_STANDIN_DATA)) {}
 
@@ -120,6 +147,9 @@ void StandinServer::stop() {
     }
     m_stopCv.notify_all();
     if (m_server) m_server->stop();
+    // The library's workers sit out the keep-alive time on idle connections before they see
+    // the stop; ending those connections lets them go at once.
+    if (m_running) shutDownAcceptedConnections(m_port);
     if (m_thread.joinable()) m_thread.join();
     m_server.reset();
     m_running = false;

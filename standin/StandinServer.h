@@ -28,6 +28,11 @@ struct Response;
 
 namespace qy::standin {
 
+// Ends every connection this process accepted on a loopback port. The HTTP library's workers
+// sit out the keep-alive time on idle connections before they notice a stop; this lets them go
+// at once (call it after the server's stop(), before joining its thread).
+void shutDownAcceptedConnections(int port);
+
 class StandinServer {
 public:
     // Handlers run on a server thread. A result handler's value becomes the "result" of

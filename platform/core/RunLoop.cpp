@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <thread>
 #include <unistd.h>
 
@@ -48,7 +53,9 @@ void assertMainThread(const char* what) {
 }
 #endif
 
-RunLoop::RunLoop() : m_clock(std::make_shared<MonotonicClock>()) {}
+RunLoop::RunLoop() : m_clock(std::make_shared<MonotonicClock>()) {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 RunLoop& RunLoop::main() {
     static RunLoop loop;
@@ -62,7 +69,64 @@ void RunLoop::post(std::function<void()> task) {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
     }
-    m_cv.notify_all();
+    wake();
+}
+
+void RunLoop::wake() {
+    // Only a loop asleep in poll() needs the write; a running one looks at its queue anyway.
+    if (m_waiting.load() && m_wakeFd >= 0) {
+        uint64_t one = 1;
+        (void)!::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void RunLoop::addSource(PollSource* source) {
+    if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
+}
+
+void RunLoop::removeSource(PollSource* source) {
+    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+}
+
+bool RunLoop::waitForEvents(double seconds) {
+    // Sources are not entered again from a task their own dispatch runs.
+    auto sources = m_dispatching ? std::vector<PollSource*>() : m_sources;
+    bool sleep = seconds > 0;
+    if (sleep) m_waiting.store(true);
+    std::vector<pollfd> fds;
+    fds.push_back(pollfd{m_wakeFd, POLLIN, 0});
+    std::vector<size_t> starts;
+    double timeout = seconds;
+    for (auto* s : sources) {
+        starts.push_back(fds.size());
+        s->prepare(fds, timeout);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_tasks.empty() || m_stopped) timeout = 0;
+    }
+    if (fds.size() > 1 || timeout > 0) {
+        int ms = timeout <= 0 ? 0 : int(std::min(std::ceil(timeout * 1000.0), 3600000.0));
+        ::poll(fds.data(), fds.size(), ms);
+    }
+    if (sleep) m_waiting.store(false);
+    if (fds[0].revents & POLLIN) {
+        uint64_t count = 0;
+        (void)!::read(m_wakeFd, &count, sizeof count);
+    }
+    if (sources.empty()) return false;
+    double started = wallNow();
+    bool did = false;
+    m_dispatching = true;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        // a source removed by an earlier one's dispatch is gone
+        if (std::find(m_sources.begin(), m_sources.end(), sources[i]) == m_sources.end()) continue;
+        size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
+        did = sources[i]->dispatch(fds.data() + starts[i], end - starts[i]) || did;
+    }
+    m_dispatching = false;
+    if (did) record(started);
+    return did;
 }
 
 std::shared_ptr<Timer> RunLoop::schedule(double seconds, bool repeats, Timer::Callback cb) {
@@ -93,6 +157,12 @@ void RunLoop::record(double started) {
         if (m_durations.size() > 100000) m_durations.erase(m_durations.begin(), m_durations.begin() + 50000);
         m_durations.push_back(wallNow() - started);
     }
+}
+
+void RunLoop::runAsTask(const std::function<void()>& fn) {
+    double started = wallNow();
+    fn();
+    record(started);
 }
 
 bool RunLoop::runOneTask() {
@@ -139,6 +209,7 @@ size_t RunLoop::runUntilIdle() {
     for (;;) {
         if (runOneTask()) { ++n; continue; }
         if (runOneDueTimer()) { ++n; continue; }
+        if (!m_sources.empty() && !m_dispatching && waitForEvents(0)) { ++n; continue; }
         break;
     }
     return n;
@@ -174,9 +245,7 @@ bool RunLoop::runUntil(const std::function<bool()>& pred, double realSeconds) {
             double next = nextTimerTime();
             if (next >= 0) wait = std::max(0.0, std::min(wait, next - now()));
         }
-        std::unique_lock lock(m_mutex);
-        if (m_tasks.empty())
-            m_cv.wait_for(lock, std::chrono::duration<double>(wait));
+        waitForEvents(wait);
     }
 }
 
@@ -188,9 +257,7 @@ void RunLoop::run() {
         double wait = 0.1;
         double next = nextTimerTime();
         if (next >= 0) wait = std::max(0.0, std::min(wait, next - now()));
-        std::unique_lock lock(m_mutex);
-        if (m_tasks.empty() && !m_stopped)
-            m_cv.wait_for(lock, std::chrono::duration<double>(wait));
+        waitForEvents(wait);
     }
 }
 
@@ -199,7 +266,7 @@ void RunLoop::stop() {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
     }
-    m_cv.notify_all();
+    wake();
 }
 
 void RunLoop::reset() {

@@ -11,9 +11,10 @@
 // Time comes from a Clock: monotonic at run time, virtual in tests (advance() moves it and
 // fires due timers in order of their fire time).
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -67,6 +68,17 @@ private:
 
 class RunLoop;
 
+// Something besides tasks and timers the loop waits on (the HTTP client's sockets). Main
+// thread only; prepare() and dispatch() run around each wait of the loop.
+class PollSource {
+public:
+    virtual ~PollSource() = default;
+    // Appends the descriptors to wait on and may shorten timeout (real seconds).
+    virtual void prepare(std::vector<pollfd>& fds, double& timeout) = 0;
+    // The same descriptors after the wait, revents filled in. Returns whether it did anything.
+    virtual bool dispatch(const pollfd* fds, size_t count) = 0;
+};
+
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Callback = std::function<void(Timer&)>;
@@ -103,6 +115,12 @@ public:
 
     // Thread-safe: queue a task for the main loop.
     void post(std::function<void()> task);
+    // Thread-safe: makes a waiting loop look at its sources again.
+    void wake();
+
+    // Main thread: sources stay registered until removed.
+    void addSource(PollSource* source);
+    void removeSource(PollSource* source);
 
     // Timers (main thread only). The loop keeps a scheduled timer until it is invalidated
     // (repeating) or has fired (one-shot).
@@ -126,6 +144,9 @@ public:
     // Time of the next due timer, or a negative number.
     double nextTimerTime() const;
 
+    // Runs fn now, timed as one task of the loop (a test driver's or script's user actions).
+    void runAsTask(const std::function<void()>& fn);
+
     // Task durations in seconds (the longest main-loop stall shows jank).
     const std::vector<double>& taskDurations() const { return m_durations; }
     void clearTaskDurations() { m_durations.clear(); }
@@ -142,10 +163,15 @@ private:
     void arm(const std::shared_ptr<Timer>& t);
     void disarm(Timer* t);
     void record(double started);
+    // Waits up to seconds for a task, a wake() or a source's event; runs the sources' events.
+    bool waitForEvents(double seconds);
 
     std::shared_ptr<Clock> m_clock;
     mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
+    int m_wakeFd = -1;                  // eventfd that post() and wake() write to
+    std::atomic<bool> m_waiting{false};  // the loop is (about to be) asleep in poll()
+    std::vector<PollSource*> m_sources;
+    bool m_dispatching = false;
     std::deque<std::function<void()>> m_tasks;
     // keyed by (fire time, sequence) so equal times fire in scheduling order
     std::map<std::pair<double, uint64_t>, std::shared_ptr<Timer>> m_timers;

@@ -1,7 +1,9 @@
 #include "platform/draw/Image.h"
 
 #include <cairo.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -31,12 +33,6 @@ cairo_status_t readFromBytes(void* closure, unsigned char* data, unsigned int le
     if (c->pos + length > c->bytes->size()) return CAIRO_STATUS_READ_ERROR;
     std::memcpy(data, c->bytes->data() + c->pos, length);
     c->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-cairo_status_t appendToBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -199,9 +195,58 @@ uint32_t Image::pixel(int x, int y) const {
 
 std::vector<uint8_t> Image::toPng() const {
     std::vector<uint8_t> out;
-    SurfacePtr s = surfaceOverImage(*this);
-    if (!s) return out;
-    if (cairo_surface_write_to_png_stream(s.get(), appendToBytes, &out) != CAIRO_STATUS_SUCCESS) out.clear();
+    if (m_width <= 0 || m_height <= 0 || m_pixels.size() < size_t(m_width) * size_t(m_height)) return out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return out;
+    }
+    const int channels = opaque ? 3 : 4;
+    std::vector<uint8_t> row(size_t(m_width) * size_t(channels));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return out;
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    // Screenshots and pictures written here are read back by tools, not shipped: the fastest
+    // level compresses them a little worse in a fraction of the time.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(m_width), png_uint_32(m_height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < m_height; ++y) {
+        const uint32_t* src = m_pixels.data() + size_t(y) * size_t(m_width);
+        uint8_t* dst = row.data();
+        for (int x = 0; x < m_width; ++x) {
+            uint32_t p = src[x];
+            uint32_t a = opaque ? 255 : p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (a != 255 && a != 0) {
+                // stored premultiplied, as cairo draws; PNG wants straight alpha
+                r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+                g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+                b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+            } else if (a == 0) {
+                r = g = b = 0;
+            }
+            *dst++ = uint8_t(r);
+            *dst++ = uint8_t(g);
+            *dst++ = uint8_t(b);
+            if (!opaque) *dst++ = uint8_t(a);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/Charset.h"
@@ -156,16 +155,15 @@ std::string urlDecode(const std::string& s, bool plusIsSpace) {
 // ---------------------------------------------------------------------------------------------
 // Client
 
-struct HttpClient::Impl {
-    // Shared between the worker's transfers and perform()'s blocking ones, which run on other
-    // threads, so libcurl asks us to lock each kind of shared data.
+struct HttpClient::Impl : PollSource {
+    // Shared between the main loop's transfers and perform()'s blocking ones, which run on
+    // other threads, so libcurl asks us to lock each kind of shared data.
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks;
 
     CURLM* multi = nullptr;
-    std::thread worker;
 
-    mutable std::mutex mutex;  // guards the fields below
+    mutable std::mutex mutex;  // guards the fields below (start() may come from any thread)
     std::deque<std::unique_ptr<Transfer>> queue;
     size_t active = 0;
     bool stopping = false;
@@ -173,12 +171,18 @@ struct HttpClient::Impl {
     std::mutex credentialsMutex;
     std::map<std::string, Credentials> credentials;  // by scheme://host:port; memory only
 
-    // Worker-only state.
+    // Main-loop state: the transfers in the multi handle, the sockets libcurl wants watched
+    // and when it wants to be called back without socket activity (negative: never).
     std::map<CURL*, std::unique_ptr<Transfer>> running;
+    std::map<curl_socket_t, int> sockets;
+    double timerDeadline = -1;
 
     Impl();
-    ~Impl();
-    void run();
+    ~Impl() override;
+    void prepare(std::vector<pollfd>& fds, double& timeout) override;
+    bool dispatch(const pollfd* fds, size_t count) override;
+    void admit();
+    bool collect();
     bool configure(CURL* easy, Transfer& t);
     void applyCredentials(CURL* easy, const HttpRequest& request);
     void finish(CURL* easy, CURLcode result, Transfer& t);
@@ -189,6 +193,20 @@ struct HttpClient::Impl {
     }
     static void unlockShare(CURL*, curl_lock_data data, void* user) {
         static_cast<Impl*>(user)->shareLocks[size_t(data) % CURL_LOCK_DATA_LAST].unlock();
+    }
+    static int onSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+        auto* self = static_cast<Impl*>(user);
+        if (what == CURL_POLL_REMOVE) self->sockets.erase(s);
+        else self->sockets[s] = what;
+        return 0;
+    }
+    static int onTimer(CURLM*, long ms, void* user) {
+        static_cast<Impl*>(user)->timerDeadline = ms < 0 ? -1 : realNow() + double(ms) / 1000.0;
+        return 0;
+    }
+    static double realNow() {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
 };
 
@@ -206,7 +224,12 @@ HttpClient::Impl::Impl() {
     curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
     // Keep connections open between replies so the next request skips the handshake.
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 16L);
-    worker = std::thread([this] { run(); });
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    // The transfers run on the main loop's own wait: no thread hand-offs on the way.
+    RunLoop::main().addSource(this);
 }
 
 HttpClient::Impl::~Impl() {
@@ -214,12 +237,114 @@ HttpClient::Impl::~Impl() {
         std::lock_guard lock(mutex);
         stopping = true;
     }
-    curl_multi_wakeup(multi);
-    if (worker.joinable()) worker.join();
+    RunLoop::main().removeSource(this);
     // Whatever is still queued or running at exit gets no outcome: nobody is left to hear it.
     queue.clear();
+    for (auto& [easy, t] : running) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+    }
+    running.clear();
     curl_multi_cleanup(multi);
     curl_share_cleanup(share);
+}
+
+void HttpClient::Impl::admit() {
+    std::vector<std::unique_ptr<Transfer>> admitted;
+    {
+        std::lock_guard lock(mutex);
+        while (active < 4 && !queue.empty()) {
+            admitted.push_back(std::move(queue.front()));
+            queue.pop_front();
+            ++active;
+        }
+    }
+    for (auto& t : admitted) {
+        // A new easy handle per transfer: nothing carries over from the last request (a
+        // reset handle would also leak its cookie file entry), while the connections stay
+        // in the multi handle's cache.
+        CURL* easy = curl_easy_init();
+        const char* refused = !easy ? "out of memory" : nullptr;
+        if (easy && !configure(easy, *t)) refused = "unsupported method";
+        if (!refused) {
+            CURL* key = easy;
+            running.emplace(key, std::move(t));
+            if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+                refused = "could not start";
+                t = std::move(running[key]);
+                running.erase(key);
+            }
+        }
+        if (refused) {
+            if (easy) curl_easy_cleanup(easy);
+            {
+                std::lock_guard lock(mutex);
+                --active;
+            }
+            deliver(std::move(t), CURLE_OK, refused);
+        }
+    }
+}
+
+void HttpClient::Impl::prepare(std::vector<pollfd>& fds, double& timeout) {
+    admit();
+    for (const auto& [s, what] : sockets) {
+        short events = 0;
+        if (what & CURL_POLL_IN) events |= POLLIN;
+        if (what & CURL_POLL_OUT) events |= POLLOUT;
+        fds.push_back(pollfd{s, events, 0});
+    }
+    if (timerDeadline >= 0) timeout = std::min(timeout, std::max(0.0, timerDeadline - realNow()));
+}
+
+bool HttpClient::Impl::dispatch(const pollfd* fds, size_t count) {
+    bool did = false;
+    int stillRunning = 0;
+    for (size_t i = 0; i < count; ++i) {
+        short r = fds[i].revents;
+        if (!r) continue;
+        int mask = 0;
+        if (r & (POLLIN | POLLHUP)) mask |= CURL_CSELECT_IN;
+        if (r & POLLOUT) mask |= CURL_CSELECT_OUT;
+        if (r & (POLLERR | POLLNVAL)) mask |= CURL_CSELECT_ERR;
+        curl_multi_socket_action(multi, fds[i].fd, mask, &stillRunning);
+        did = true;
+    }
+    if (timerDeadline >= 0 && realNow() >= timerDeadline) {
+        timerDeadline = -1;
+        curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+        did = true;
+    }
+    if (collect()) {
+        // a finished transfer frees a slot: start the next one now, not at the next wait
+        admit();
+        did = true;
+    }
+    return did;
+}
+
+bool HttpClient::Impl::collect() {
+    bool finishedAny = false;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        auto it = running.find(easy);
+        if (it == running.end()) continue;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        running.erase(it);
+        finish(easy, result, *t);
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        {
+            std::lock_guard lock(mutex);
+            --active;
+        }
+        deliver(std::move(t), result, nullptr);
+        finishedAny = true;
+    }
+    return finishedAny;
 }
 
 void HttpClient::Impl::applyCredentials(CURL* easy, const HttpRequest& request) {
@@ -326,7 +451,6 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result, Transfer& t) {
     char* url = nullptr;
     curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
     t.reply.effectiveUrl = url ? url : t.request.url();
-    // Decoded here, off the main loop.
     t.reply.text = decodeText(t.reply.bytes, charsetFromContentType(t.reply.contentType));
 }
 
@@ -352,77 +476,9 @@ void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, CURLcode result, con
     RunLoop::main().post([completion = std::move(completion), error] { completion(nullptr, error.get()); });
 }
 
-void HttpClient::Impl::run() {
-    for (;;) {
-        std::vector<std::unique_ptr<Transfer>> admitted;
-        {
-            std::lock_guard lock(mutex);
-            if (stopping) break;
-            while (active < 4 && !queue.empty()) {
-                admitted.push_back(std::move(queue.front()));
-                queue.pop_front();
-                ++active;
-            }
-        }
-        for (auto& t : admitted) {
-            // A new easy handle per transfer: nothing carries over from the last request (a
-            // reset handle would also leak its cookie file entry), while the connections stay
-            // in the multi handle's cache.
-            CURL* easy = curl_easy_init();
-            const char* refused = !easy ? "out of memory" : nullptr;
-            if (easy && !configure(easy, *t)) refused = "unsupported method";
-            if (!refused && curl_multi_add_handle(multi, easy) != CURLM_OK) refused = "could not start";
-            if (refused) {
-                if (easy) curl_easy_cleanup(easy);
-                {
-                    std::lock_guard lock(mutex);
-                    --active;
-                }
-                deliver(std::move(t), CURLE_OK, refused);
-                continue;
-            }
-            running.emplace(easy, std::move(t));
-        }
-
-        int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
-
-        bool finishedAny = false;
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            CURL* easy = msg->easy_handle;
-            CURLcode result = msg->data.result;
-            auto it = running.find(easy);
-            if (it == running.end()) continue;
-            std::unique_ptr<Transfer> t = std::move(it->second);
-            running.erase(it);
-            finish(easy, result, *t);
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-            {
-                std::lock_guard lock(mutex);
-                --active;
-            }
-            deliver(std::move(t), result, nullptr);
-            finishedAny = true;
-        }
-        // A finished transfer frees a slot: admit the next one before waiting.
-        if (finishedAny) continue;
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-
-    // Stopping: drop transfers still running (their completions are never called).
-    for (auto& [easy, t] : running) {
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-    }
-    running.clear();
-}
-
 HttpClient::HttpClient() {
     // The main loop must outlive this client: statics are destroyed in reverse order of
-    // construction, and the worker posts to the loop until it is joined.
+    // construction, and the client is one of the loop's sources until then.
     (void)RunLoop::main();
     m_impl = std::make_unique<Impl>();
 }
@@ -443,7 +499,8 @@ void HttpClient::start(HttpRequest request, Completion completion) {
         if (m_impl->stopping) return;
         m_impl->queue.push_back(std::move(t));
     }
-    curl_multi_wakeup(m_impl->multi);
+    // Admitted at the loop's next turn, never inside this call.
+    RunLoop::main().wake();
 }
 
 bool HttpClient::perform(const HttpRequest& request, HttpReply& reply, HttpError& error) {

@@ -1,6 +1,8 @@
 #pragma once
-// HTTP client: libcurl's multi interface on one worker thread. At most 4 transfers run at
-// once, the rest wait in order. Completions and failures are delivered on the main run loop.
+// HTTP client: libcurl's multi interface driven by the main run loop's own wait (its sockets
+// are among the descriptors the loop polls), so no thread hand-off lies on a request's way.
+// At most 4 transfers run at once, the rest wait in order. Completions and failures are
+// delivered on the main run loop as tasks of their own, never inside start().
 // Time-out 10 s, cookies kept for the process, redirects followed, gzip accepted,
 // certificate checks on, no retry. The HTTP status is reported but nothing acts on it.
 

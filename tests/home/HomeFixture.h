@@ -49,8 +49,7 @@ protected:
     void settleNetwork() {
         auto& client = platform::HttpClient::shared();
         waitFor([&] { return client.activeTransfers() == 0 && client.queuedTransfers() == 0; });
-        // the worker hands a reply to the loop just after it counts the transfer done
-        platform::RunLoop::main().runUntil([] { return false; }, 0.1);
+        // a transfer's completion is queued on the loop by the time it counts as done
         driver().runUntilIdle();
     }
 

@@ -228,13 +228,14 @@ TEST_F(HttpClientTest, RunsAtMostFourAtOnceAndStartsTheRestInOrder) {
         r.setPostValue("n", std::to_string(i));
         outcomes.push_back(startRequest(r));
     }
-    {
-        std::unique_lock lock(mu);
-        bool four = cv.wait_for(lock, std::chrono::seconds(5), [&] { return current == 4; });
-        EXPECT_TRUE(four);
-    }
+    // The transfers move only while the main loop waits.
+    auto currentIs4 = [&] {
+        std::lock_guard lock(mu);
+        return current == 4;
+    };
+    EXPECT_TRUE(RunLoop::main().runUntil(currentIs4, 5));
     // Give a fifth transfer every chance to slip through.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunLoop::main().runUntil([] { return false; }, 0.3);
     {
         std::lock_guard lock(mu);
         EXPECT_EQ(current, 4);
@@ -420,18 +421,14 @@ TEST_F(HttpClientTest, RepliesArriveOnTheMainLoopOnlyWhenItRuns) {
     m_server.start();
 
     auto o = startRequest(HttpRequest(m_server.url("/ok")));
-    // The transfer finishes on the worker (waited for without running the main loop), but
-    // the completion waits for the main loop.
-    auto& client = HttpClient::shared();
-    for (int i = 0; i < 1000 && client.activeTransfers() + client.queuedTransfers() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(client.activeTransfers() + client.queuedTransfers(), 0u);
+    // Nothing happens inside start() or while the main loop does not run.
+    EXPECT_FALSE(o->done);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(o->done);
-    RunLoop::main().runUntilIdle();
-    ASSERT_TRUE(o->done);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return o->done; }, 5));
     EXPECT_EQ(o->thread, std::this_thread::get_id());
     EXPECT_EQ(o->reply->text, "ok");
+    EXPECT_EQ(HttpClient::shared().activeTransfers() + HttpClient::shared().queuedTransfers(), 0u);
 }
 
 TEST_F(HttpClientTest, StartIsSafeFromManyThreads) {

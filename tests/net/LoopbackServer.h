@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "standin/StandinServer.h"
+
 namespace nettest {
 
 class LoopbackServer {
@@ -27,6 +29,7 @@ public:
     void stop() {
         if (m_thread.joinable()) {
             m_server.stop();
+            qy::standin::shutDownAcceptedConnections(m_port);
             m_thread.join();
         }
     }

@@ -71,7 +71,7 @@ TEST_F(LangTongjiTest, UsageEventFormStopsAtTheFirstMissingValue) {
         ask.reset();
         // Its own delegate: the request keeps it until the reply is in.
         EXPECT_FALSE(weak.expired());
-        ASSERT_TRUE(server().waitForRequests(1, 10));
+        ASSERT_TRUE(waitUntil([] { return server().requestCount() >= 1; }));
         ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
         auto sent = server().requests();
         ASSERT_EQ(sent.size(), 1u);

@@ -110,7 +110,8 @@ TEST_F(WebServiceAskTest, CancelForgetsTheDelegateForLaterAsksOnly) {
     ask->asynAsk(Value());
     ask->cancel();
     ask->asynAsk(Value());
-    ASSERT_TRUE(server().waitForRequests(2, 10));
+    // the transfers move while the main loop runs
+    ASSERT_TRUE(waitUntil([] { return server().requestCount() >= 2; }));
     ASSERT_TRUE(waitForEvents(1));
     settle();
     EXPECT_EQ(log->size(), 1u);

@@ -13,6 +13,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/view/WebView.h"
+#include "standin/StandinServer.h"
 #include "tests/viewctl/ViewCtlFixture.h"
 
 using namespace platform;
@@ -48,6 +49,7 @@ public:
     }
     ~PageServer() {
         m_server.stop();
+        qy::standin::shutDownAcceptedConnections(m_port);
         m_thread.join();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
