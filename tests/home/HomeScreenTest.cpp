@@ -181,14 +181,13 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         std::string pageClass;  // the class the tile opens
         std::string url;        // for the web tiles
         std::string title;      // of the page opened
-        bool section = false;   // a section being built: its page may not be in the app yet
     };
     const Case cases[] = {
         {0, "MainBusViewController", "", "公交查询"},
-        {1, "JxIntroViewController", "", "", true},
-        {2, "DGViewController", "", "", true},
+        {1, "JxIntroViewController", "", "晴屿e驾"},
+        {2, "DGViewController", "", ""},
         {3, "WebController", s + "/partner/repair/hmpvqkr/weixin/jqm.php", "晴屿e修"},
-        {4, "TaxiViewController", "", "", true},
+        {4, "TaxiViewController", "", ""},
         {5, "WebController", s + "/Mobile/MobileCommunity.aspx", "晴屿公益"},
         {6, "WebController", s + "/Mobile/MobileRentCar.aspx", "包车租车"},
         {7, "WebController", s + "/partner/travel/Mobile/", "旅游出行"},
@@ -207,11 +206,6 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
         EXPECT_EQ(standin::fieldValue(events.back().form, "item"), "打开模块");
         EXPECT_EQ(standin::fieldValue(events.back().form, "itemValue"), MainViewController::tileTitles()[c.tag]);
 
-        // a section whose page is not in the app yet opens nothing; it opens once it is added
-        if (c.section && !ClassRegistry::shared().hasClass(c.pageClass)) {
-            EXPECT_EQ(top(), page) << screen();
-            continue;
-        }
         ASSERT_TRUE(ClassRegistry::shared().hasClass(c.pageClass)) << c.pageClass << " is part of the app";
         ASSERT_NE(top(), page) << screen();
         EXPECT_EQ(top()->className(), c.pageClass);
