@@ -332,7 +332,7 @@ QY_BINDINGS(GpsCarViewController) {
         .action("changeFlag:", &Self::changeFlag)
         .action("shoucang:", &Self::shoucang)
         .action("click:", &Self::click)
-        .action("back:", &Self::back);
+        .action("back:", static_cast<void (Self::*)(const std::shared_ptr<platform::View>&)>(&Self::back));
 }
 
 QY_REGISTER_VIEW_CONTROLLER(GpsCarViewController)

@@ -52,6 +52,7 @@ public:
     void changeFlag(const std::shared_ptr<platform::View>& sender);
     void shoucang(const std::shared_ptr<platform::View>& sender);
     void click(const std::shared_ptr<platform::View>& sender);
+    using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;

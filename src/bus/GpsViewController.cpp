@@ -159,7 +159,7 @@ QY_BINDINGS(GpsViewController) {
         .outlet("roundImg", &Self::m_roundImg)
         .outlet("containerView", &Self::m_containerView)
         .action("changeFlag:", &Self::changeFlag)
-        .action("back:", &Self::back);
+        .action("back:", static_cast<void (Self::*)(const std::shared_ptr<platform::View>&)>(&Self::back));
 }
 
 QY_REGISTER_VIEW_CONTROLLER(GpsViewController)

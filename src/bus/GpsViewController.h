@@ -36,6 +36,7 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void changeFlag(const std::shared_ptr<platform::View>& sender);
+    using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
     void reloadData();
 

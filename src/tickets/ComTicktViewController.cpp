@@ -149,7 +149,7 @@ QY_BINDINGS(ComTicktViewController) {
         .outlet("label4", &Self::m_label4)
         .outlet("label5", &Self::m_label5)
         .action("commit:", &Self::commit)
-        .action("back:", &Self::back);
+        .action("back:", static_cast<void (Self::*)(const std::shared_ptr<platform::View>&)>(&Self::back));
 }
 
 QY_REGISTER_VIEW_CONTROLLER(ComTicktViewController)

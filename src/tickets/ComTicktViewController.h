@@ -25,6 +25,7 @@ public:
 
     void viewDidLoad() override;
     double viewOffset() override { return 0; }
+    using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
     void commit(const std::shared_ptr<platform::View>& sender);
     void calcContentOffset(int offset) override;

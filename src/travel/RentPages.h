@@ -96,6 +96,7 @@ public:
     void setCxListInfo(const platform::Value& vehicle);
     const platform::Value& imageUrls() const { return m_imageUrls; }
     void setImageUrls(const platform::Value& pictures);
+    using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
     // Opens the vehicle's details (the album's "详情" button).
     void showDetails();
@@ -127,6 +128,7 @@ public:
     const platform::Value& cxListInfo() const { return m_cxListInfo; }
     void setCxListInfo(const platform::Value& vehicle);
     void seePhotos(const std::shared_ptr<platform::View>& sender);
+    using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
     const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
     // The value shown in row r (empty when the reply had none).
@@ -183,6 +185,7 @@ public:
     void viewDidLoad() override;
     const platform::Value& proInfo() const { return m_proInfo; }
     void setProInfo(const platform::Value& item);
+    using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
     const std::shared_ptr<platform::Label>& label1() const { return m_label1; }
     const std::shared_ptr<platform::Label>& label2() const { return m_label2; }
