@@ -71,8 +71,10 @@ size_t imageBytes(const Image& img) { return size_t(img.pixelWidth()) * size_t(i
 }  // namespace
 
 ImageCache& ImageCache::shared() {
-    static ImageCache cache;
-    return cache;
+    // Never destroyed: image views owned by other process-long objects (the application
+    // delegate's window) still cancel their downloads while the process exits.
+    static ImageCache* cache = new ImageCache();
+    return *cache;
 }
 
 void ImageCache::download(const std::string& url, const std::shared_ptr<ImageCacheDelegate>& delegate, unsigned options) {

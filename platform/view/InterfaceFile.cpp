@@ -163,7 +163,7 @@ void applyViewProperties(const std::shared_ptr<View>& view, const Value& o) {
         if (hasAlign) field->setTextAlignment(align);
         if (auto img = readImage(o["backgroundImage"])) field->setBackground(img);
         if (o["borderStyle"].isText()) {
-            const std::string& b = o["borderStyle"].text();
+            const std::string b = o["borderStyle"].text();  // a copy: the lookup is a temporary
             field->setBorderStyle(b == "line" ? TextBorderStyle::Line : b == "bezel" ? TextBorderStyle::Bezel
                                   : b == "roundedRect" ? TextBorderStyle::RoundedRect : TextBorderStyle::None);
         }
