@@ -1,14 +1,12 @@
 #include "travel/RentCells.h"
+#include "travel/TravelPageHelpers.h"
 
 #include "platform/view/ClassRegistry.h"
 
 namespace qy {
 
 using namespace platform;
-
-namespace {
-std::string textOf(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
-}  // namespace
+using travel::textOf;
 
 QY_BINDINGS(CxListCell) {
     return Table().outlet("mkqImageView", &Self::m_mkqImageView).outlet("titleLabel", &Self::m_titleLabel);

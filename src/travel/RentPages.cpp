@@ -17,6 +17,7 @@
 #include "platform/view/TextMetrics.h"
 #include "travel/GetZCSortParam.h"
 #include "travel/RentCells.h"
+#include "travel/TravelPageHelpers.h"
 #include "ui/BackViewHelper.h"
 #include "ui/LoadingView.h"
 #include "ui/MkqImageView.h"
@@ -25,21 +26,11 @@
 namespace qy {
 
 using namespace platform;
+using namespace travel;
 
 namespace {
 
 constexpr const char* kBusy = "通讯中，请稍候...";
-
-// Pages taller than the 480-point screen the section was laid out for grow by the difference.
-double extraHeight() { return Screen::main().bounds().height() - 480.0; }
-
-void grow(const std::shared_ptr<View>& view, double by) {
-    if (!view) return;
-    Rect f = view->frame();
-    view->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + by));
-}
-
-std::string textOf(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
 
 // A vehicle picture frame, showing the section's own picture until (or unless) a photo loads.
 std::shared_ptr<MkqImageView> photoView(double x, bool placeholderOnly = false) {
@@ -77,10 +68,6 @@ void setBackItem(Page& page, void (Page::*action)(const std::shared_ptr<View>&))
     page.navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak, action] {
         if (auto self = std::dynamic_pointer_cast<Page>(weak.lock())) ((*self).*action)(nullptr);
     }));
-}
-
-void popPage(ViewController& page) {
-    if (auto nav = page.navigationController()) nav->popViewController(true);
 }
 
 // Pushes on the tab bar's navigation stack, or on the page's own when no tab bar shows it.
@@ -159,13 +146,7 @@ void MyRentViewController::onSelected(const std::shared_ptr<TabBarController>& t
     BaseTabViewController::onSelected(tabBar);
     if (!tabBar) return;
     tabBar->setTitle("晴屿e旅-包车租车");
-    if (!tabBar->navigationItem()->leftBarButtonItem()) {
-        std::weak_ptr<ViewController> weak = weak_from_this();
-        tabBar->navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
-            if (auto self = std::dynamic_pointer_cast<MyRentViewController>(weak.lock())) self->back(nullptr);
-        }));
-    }
-    setLeftButtonHidden(tabBar, false);
+    showBackOnTabBar(*this, tabBar);
 }
 
 // ---- vehicle types

@@ -1,4 +1,5 @@
 #include "travel/ServicePages.h"
+#include "travel/TravelPageHelpers.h"
 
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
@@ -16,29 +17,9 @@
 namespace qy {
 
 using namespace platform;
+using namespace travel;
 
 namespace {
-
-double extraHeight() { return Screen::main().bounds().height() - 480.0; }
-
-void grow(const std::shared_ptr<View>& view, double by) {
-    if (!view) return;
-    Rect f = view->frame();
-    view->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + by));
-}
-
-// Puts the page's back item on the tab bar when it has no left button yet, and shows it.
-void showBackOnTabBar(BaseTabViewController& page, const std::shared_ptr<TabBarController>& tabBar) {
-    if (!tabBar) return;
-    auto item = tabBar->navigationItem();
-    if (!item->leftBarButtonItem()) {
-        std::weak_ptr<ViewController> weak = page.weak_from_this();
-        item->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
-            if (auto self = std::dynamic_pointer_cast<BaseTabViewController>(weak.lock())) self->back(nullptr);
-        }));
-    }
-    if (auto left = item->leftBarButtonItem(); left && left->customView()) left->customView()->setHidden(false);
-}
 
 // The back item of a single page, running its back().
 void setBackItem(BaseViewController& page) {
@@ -46,10 +27,6 @@ void setBackItem(BaseViewController& page) {
     page.navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
         if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->back();
     }));
-}
-
-void popPage(ViewController& page) {
-    if (auto nav = page.navigationController()) nav->popViewController(true);
 }
 
 }  // namespace

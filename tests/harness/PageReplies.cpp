@@ -1,5 +1,7 @@
 #include "tests/harness/PageReplies.h"
 
+#include "tests/harness/AppTest.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -95,18 +97,8 @@ PageReplies::~PageReplies() {
 
 void PageReplies::relaunch() {
     m_pages.clear();
+    resetAppState(m_home);
     auto& loop = RunLoop::main();
-    loop.reset();
-    loop.setClock(std::make_shared<VirtualClock>());
-    AppHome::setRoot(m_home);
-    DeviceProfile::reset();
-    UserDefaults::resetStandard();
-    NotificationCenter::defaultCenter().reset();
-    Application::shared().reset();
-    Window::resetKeyWindow();
-    LoadingView::hideWithAnimated(false);
-    if (auto toast = ToastView::me()) toast->hidden();
-    DataCacheManager::getInstance().idleAll();
     qy::launchApp();
     loop.runUntilIdle();
     loop.advance(3.0);
