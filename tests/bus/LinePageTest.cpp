@@ -94,12 +94,23 @@ TEST_F(LinePageTest, ALineRowSelectsNothingAndARecordFlagDecidesTheDirection) {
 
     Value down = line1(false);
     down.set("flag", "2");
+    const size_t gpsBefore = standin().requestsFor("bus/gpsForRPF").size();
+    const size_t timesBefore = standin().requestsFor("common/busQuery").size();
     auto other = open(down, true);
     EXPECT_FALSE(other->flag());
     ASSERT_TRUE(waitFor([&] { return other->caloutLable()->text() == "共有3辆车"; }));
     EXPECT_EQ(firstStation(other), "晴屿大学");
-    EXPECT_EQ(standin().requestsFor("bus/gpsForRPF").back().field("flag"), "3");
-    EXPECT_EQ(standin().requestsFor("common/busQuery").back().field("flag"), "2");
+    // the first page's own asks may land among these, so look for the second page's
+    auto sentWith = [&](const std::string& action, size_t before, const std::string& flag) {
+        return waitFor([&] {
+            const auto sent = standin().requestsFor(action);
+            for (size_t i = before; i < sent.size(); ++i)
+                if (sent[i].field("flag") == flag) return true;
+            return false;
+        });
+    };
+    EXPECT_TRUE(sentWith("bus/gpsForRPF", gpsBefore, "3"));
+    EXPECT_TRUE(sentWith("common/busQuery", timesBefore, "2"));
 }
 
 TEST_F(LinePageTest, ALateAnswerForTheOldDirectionIsNotDrawnOnTheNewOne) {
