@@ -8,9 +8,11 @@
 #include <mutex>
 #include <utility>
 
+#include "app/AppDelegate.h"
 #include "app/Launch.h"
 #include "app/QyLang.h"
 #include "phone/CommandLine.h"
+#include "phone/Stats.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/CalendarClock.h"
 #include "platform/core/DeviceProfile.h"
@@ -243,14 +245,18 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     platform::ScreenRenderer::install();
     qy::launchApp();
     settle();
+    noteHomeReady();
     return true;
 }
 
 bool Session::networkIdle() const {
     auto& http = platform::HttpClient::shared();
     // suggestion asks run on their fields' queues and come back like replies
+    // and the splash's worker: the three seconds of a real splash are plenty for it, so on the
+    // virtual clock the splash waits for it as the real one would have
+    auto app = qy::sharedAppDelegate();
     return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
-           platform::AutocompleteTextField::fetchesInFlight() == 0;
+           platform::AutocompleteTextField::fetchesInFlight() == 0 && (!app || app->splashPreparationDone());
 }
 
 void Session::settle() {
@@ -358,7 +364,17 @@ StepResult Session::execute(const std::string& line) {
     }
     StepResult r = run(command);
     r.outside = takeOutside();
+    noteHomeReady();
     return r;
+}
+
+void Session::noteHomeReady() {
+    if (m_homeReadyCpu) return;
+    auto window = m_driver.window();
+    auto nav = window ? std::dynamic_pointer_cast<platform::NavigationController>(window->rootViewController()) : nullptr;
+    if (!nav || nav->viewControllers().empty() || nav->viewControllers().front()->className() != "MainViewController")
+        return;
+    m_homeReadyCpu = std::make_pair(threadCpuSeconds(), processCpuSeconds());
 }
 
 StepResult Session::run(const std::string& line) {

@@ -64,6 +64,10 @@ public:
     std::string screen() const;
     bool writeShot(const std::string& path, std::string& error) const;
     platform::Driver& driver() { return m_driver; }
+    // The CPU start-up took, sampled the first time the home screen stood after a step
+    // (start-up and the splash included): main thread and whole process, in seconds; none
+    // until then.
+    std::optional<std::pair<double, double>> homeReadyCpu() const { return m_homeReadyCpu; }
     std::string serviceBase() const { return m_serviceBase; }
 
     // What left the app since the last call, one a line.
@@ -77,6 +81,8 @@ private:
     std::string m_serviceBase;
     bool m_virtual = false;
     bool m_quit = false;
+    std::optional<std::pair<double, double>> m_homeReadyCpu;
+    void noteHomeReady();
     // How much of the application's and the payment client's records has been told.
     size_t m_openedTold = 0, m_ordersTold = 0, m_answersTold = 0;
     // Lines from other threads (the stand-in) and from script observers, not yet told.

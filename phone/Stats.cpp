@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,39 +22,51 @@ double percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::min(i, sorted.size() - 1)];
 }
 
-// Private (clean + dirty) memory in kB, from the kernel's per-process summary.
-long privateKilobytes() {
+// One field of the kernel's per-process memory summary, in kB.
+long rollupKilobytes(const char* field) {
     std::ifstream in("/proc/self/smaps_rollup");
     std::string line;
-    long total = 0;
+    const size_t n = std::strlen(field);
     while (std::getline(in, line)) {
-        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
-            total += std::atol(line.c_str() + line.find(':') + 1);
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
     }
-    return total;
+    return 0;
 }
 
 }  // namespace
 
-double processCpuSeconds() {
+namespace {
+double cpuSeconds(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
+}  // namespace
 
-std::string statsReport(double startupCpuSeconds) {
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+std::string statsReport(const StartupCpu& startup) {
     std::vector<double> tasks = platform::RunLoop::main().taskDurations();
     std::sort(tasks.begin(), tasks.end());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "stats: main-loop tasks %zu, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n"
-                  "stats: start-up CPU to the home screen ready %.1f ms (from main)\n"
-                  "stats: peak RSS %.1f MB, private memory %.1f MB (%ld kB)\n",
-                  tasks.size(), percentile(tasks, 0.5) * 1e3, percentile(tasks, 0.99) * 1e3,
-                  tasks.empty() ? 0.0 : tasks.back() * 1e3, startupCpuSeconds * 1e3, double(usage.ru_maxrss) / 1024.0,
-                  double(privateKilobytes()) / 1024.0, privateKilobytes());
+    const long dirty = rollupKilobytes("Private_Dirty") + rollupKilobytes("Swap");
+    const long clean = rollupKilobytes("Private_Clean");
+    char buf[768];
+    int at = std::snprintf(buf, sizeof buf, "stats: main-loop tasks %zu, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                           tasks.size(), percentile(tasks, 0.5) * 1e3, percentile(tasks, 0.99) * 1e3,
+                           tasks.empty() ? 0.0 : tasks.back() * 1e3);
+    if (startup.homeReady)
+        at += std::snprintf(buf + at, sizeof buf - size_t(at),
+                            "stats: start-up CPU from main to the home screen ready %.1f ms on the main thread, "
+                            "%.1f ms in all threads\n",
+                            startup.mainThread * 1e3, startup.process * 1e3);
+    else
+        at += std::snprintf(buf + at, sizeof buf - size_t(at), "stats: start-up CPU: the home screen never stood\n");
+    std::snprintf(buf + at, sizeof buf - size_t(at),
+                  "stats: peak RSS %.1f MB, private dirty memory %.1f MB (%ld kB), private clean file pages %.1f MB\n",
+                  double(usage.ru_maxrss) / 1024.0, double(dirty) / 1024.0, dirty, double(clean) / 1024.0);
     return buf;
 }
 

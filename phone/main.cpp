@@ -106,7 +106,7 @@ int runInteractive(Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double cpuAtMain = processCpuSeconds();
+    const double cpuAtMain = processCpuSeconds(), mainThreadCpuAtMain = threadCpuSeconds();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = parseOptions(args, error);
@@ -124,10 +124,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qingyu: %s\n", error.c_str());
         return 2;
     }
-    double startupCpu = processCpuSeconds() - cpuAtMain;
     int status = !options->shotDir.empty() ? runTour(session, options->shotDir)
                  : !options->script.empty() ? runScript(session, options->script)
                                             : runInteractive(session);
-    if (options->stats) std::fputs(statsReport(startupCpu).c_str(), stderr);
+    if (options->stats) {
+        StartupCpu startup;
+        if (auto ready = session.homeReadyCpu())
+            startup = {ready->first - mainThreadCpuAtMain, ready->second - cpuAtMain, true};
+        std::fputs(statsReport(startup).c_str(), stderr);
+    }
     return status;
 }

@@ -4,9 +4,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/draw/ImageSurface.h"
 #include "platform/draw/ImageLookup.h"
@@ -39,6 +41,37 @@ cairo_status_t readFromBytes(void* closure, unsigned char* data, unsigned int le
 bool looksLikePng(const std::vector<uint8_t>& bytes) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
+}
+
+// The parts of a PNG's header that say what its decoded pixels will be, read without
+// decoding: the size, and whether cairo gives it an alpha channel (colour types with alpha,
+// or a transparency chunk before the image data).
+struct PngHeader {
+    int width = 0, height = 0;
+    bool opaque = false;
+};
+
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+
+std::optional<PngHeader> readPngHeader(const std::vector<uint8_t>& bytes) {
+    if (!looksLikePng(bytes) || bytes.size() < 8 + 8 + 13) return std::nullopt;
+    if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0 || be32(bytes.data() + 8) != 13) return std::nullopt;
+    const int64_t w = be32(bytes.data() + 16), h = be32(bytes.data() + 20);
+    if (w <= 0 || h <= 0 || !sizeIsSane(w, h)) return std::nullopt;
+    const uint8_t colourType = bytes[25];
+    bool alpha = colourType == 4 || colourType == 6;
+    // walk the chunks up to the image data, looking for a transparency chunk
+    size_t at = 8;
+    for (;;) {
+        if (at + 8 > bytes.size()) return std::nullopt;
+        const uint32_t length = be32(bytes.data() + at);
+        const char* type = reinterpret_cast<const char*>(bytes.data() + at + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0) break;
+        if (std::memcmp(type, "tRNS", 4) == 0) alpha = true;
+        if (length > bytes.size() - at - 12) return std::nullopt;
+        at += 12 + size_t(length);
+    }
+    return PngHeader{int(w), int(h), !alpha};
 }
 
 std::mutex& namedMutex() {
@@ -123,16 +156,61 @@ std::shared_ptr<Image> Image::fromPng(const std::vector<uint8_t>& bytes, double 
     return imageFromSurface(s.get(), scale);
 }
 
-std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
+namespace {
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
+    if (!f) return std::nullopt;
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
-    return fromPng(bytes, scale);
+    return bytes;
 }
+}  // namespace
+
+std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
+    auto bytes = readWholeFile(path);
+    return bytes ? fromPng(*bytes, scale) : nullptr;
+}
+
+struct Image::Deferred {
+    std::once_flag once;
+    std::vector<uint8_t> bytes;  // the PNG file, dropped once decoded
+    std::vector<uint32_t> pixels;
+    std::atomic<bool> decoded{false};
+};
+
+std::shared_ptr<Image> Image::deferredFromFile(const std::string& path, double scale) {
+    auto bytes = readWholeFile(path);
+    if (!bytes) return nullptr;
+    auto header = readPngHeader(*bytes);
+    if (!header) return fromPng(*bytes, scale);  // odd files decode at once, as before
+    auto img = std::make_shared<Image>(0, 0, scale);
+    img->m_width = header->width;
+    img->m_height = header->height;
+    img->opaque = header->opaque;
+    img->m_deferred = std::make_shared<Deferred>();
+    img->m_deferred->bytes = std::move(*bytes);
+    return img;
+}
+
+std::vector<uint32_t>& Image::pixelStore() const {
+    if (!m_deferred) return const_cast<std::vector<uint32_t>&>(m_pixels);
+    Deferred& d = *m_deferred;
+    std::call_once(d.once, [&] {
+        auto decoded = fromPng(d.bytes, m_scale);
+        if (decoded && decoded->m_width == m_width && decoded->m_height == m_height)
+            d.pixels = std::move(decoded->m_pixels);
+        else
+            d.pixels.assign(size_t(m_width) * size_t(m_height), 0);
+        d.bytes = {};
+        d.decoded.store(true, std::memory_order_release);
+    });
+    return d.pixels;
+}
+
+bool Image::isDecoded() const { return !m_deferred || m_deferred->decoded.load(std::memory_order_acquire); }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
     if (name.empty()) return nullptr;
@@ -141,7 +219,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::shared_ptr<Image> img;
     if (auto found = findBundleImage(name)) {
-        img = fromFile(found->path, found->scale);
+        img = deferredFromFile(found->path, found->scale);
         if (img) img->name = name;
     }
     // A missing image is looked up again next time: the bundle may gain it.
@@ -163,6 +241,10 @@ void Image::clearNamedCache() {
 
 std::shared_ptr<Image> Image::copy() const {
     auto img = std::make_shared<Image>(*this);
+    if (img->m_deferred) {
+        img->m_pixels = pixels();
+        img->m_deferred.reset();
+    }
     return img;
 }
 
@@ -190,12 +272,13 @@ std::shared_ptr<Image> Image::stretchable(int leftCap, int topCap) const {
 
 uint32_t Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    return m_pixels[size_t(y) * size_t(m_width) + size_t(x)];
+    return pixels()[size_t(y) * size_t(m_width) + size_t(x)];
 }
 
 std::vector<uint8_t> Image::toPng() const {
     std::vector<uint8_t> out;
-    if (m_width <= 0 || m_height <= 0 || m_pixels.size() < size_t(m_width) * size_t(m_height)) return out;
+    const std::vector<uint32_t>& pixels = this->pixels();
+    if (m_width <= 0 || m_height <= 0 || pixels.size() < size_t(m_width) * size_t(m_height)) return out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -225,7 +308,7 @@ std::vector<uint8_t> Image::toPng() const {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < m_height; ++y) {
-        const uint32_t* src = m_pixels.data() + size_t(y) * size_t(m_width);
+        const uint32_t* src = pixels.data() + size_t(y) * size_t(m_width);
         uint8_t* dst = row.data();
         for (int x = 0; x < m_width; ++x) {
             uint32_t p = src[x];

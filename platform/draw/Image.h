@@ -20,7 +20,9 @@ public:
     static std::shared_ptr<Image> fromPng(const std::vector<uint8_t>& bytes, double scale = 1.0);
     static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
     // A bundle image by name ("icon", "icon.png"), preferring the @2x/@3x variant for the
-    // screen's scale; none when the bundle has no such image. Cached by name.
+    // screen's scale; none when the bundle has no such image. Cached by name. Only the file's
+    // header is read here: the pixels are decoded when first needed (drawing), or ahead of
+    // time by prepare(), so a page that never draws never pays for its pictures.
     static std::shared_ptr<Image> named(const std::string& name);
 
     std::string name;  // the name it was loaded under, for the screen dump
@@ -43,8 +45,14 @@ public:
     std::shared_ptr<Image> stretchable(int leftCap, int topCap) const;
 
     // Raw pixels, row-major, stride = 4 * width, premultiplied ARGB32 in native byte order.
-    std::vector<uint32_t>& pixels() { return m_pixels; }
-    const std::vector<uint32_t>& pixels() const { return m_pixels; }
+    // A bundle picture is decoded here on first use; a file that no longer decodes (changed
+    // since its header was read) gives transparent pixels of the same size.
+    std::vector<uint32_t>& pixels() { return pixelStore(); }
+    const std::vector<uint32_t>& pixels() const { return pixelStore(); }
+    // Decodes a bundle picture now, on any thread (once; later calls return at once), so the
+    // main loop finds it ready. Images made from pixels are always ready.
+    void prepare() const { pixelStore(); }
+    bool isDecoded() const;
     uint32_t pixel(int x, int y) const;
     std::vector<uint8_t> toPng() const;
     // Written atomically: a failed write leaves an older file whole.
@@ -58,6 +66,11 @@ public:
     Image(int w, int h, double scale) : m_width(w), m_height(h), m_scale(scale > 0 ? scale : 1), m_pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0)) {}
 
 private:
+    struct Deferred;
+    std::vector<uint32_t>& pixelStore() const;
+    static std::shared_ptr<Image> deferredFromFile(const std::string& path, double scale);
+
+    std::shared_ptr<Deferred> m_deferred;  // a bundle picture's bytes until they are decoded
     int m_width = 0, m_height = 0;
     double m_scale = 1;
     std::vector<uint32_t> m_pixels;

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#include "platform/core/RunLoop.h"
 
 namespace platform {
 
@@ -44,9 +47,48 @@ struct LayoutDeleter {
 
 }  // namespace
 
+namespace {
+
+// A context warmed on a worker, waiting for the main thread to take it. Handed over under
+// the lock, so the main thread sees everything the worker wrote into it.
+std::mutex& preparedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unique_ptr<MeasuringContext>& preparedSlot() {
+    static auto* slot = new std::unique_ptr<MeasuringContext>();  // never destroyed: outlives threads
+    return *slot;
+}
+
+}  // namespace
+
 PangoContext* TextMetrics::context() {
-    thread_local MeasuringContext ctx;
-    return ctx.context;
+    thread_local std::unique_ptr<MeasuringContext> ctx;
+    if (!ctx) {
+        if (isMainThread()) {
+            std::lock_guard<std::mutex> lock(preparedMutex());
+            ctx = std::move(preparedSlot());
+        }
+        if (!ctx) ctx = std::make_unique<MeasuringContext>();
+    }
+    return ctx->context;
+}
+
+void TextMetrics::prepareForMainThread() {
+    if (isMainThread()) return;
+    auto ctx = std::make_unique<MeasuringContext>();
+    // the faces the pages use: the system font (CJK, Latin, digits) in both weights
+    for (bool bold : {false, true}) {
+        std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(ctx->context));
+        Font font;
+        font.size = 15;
+        font.bold = bold;
+        configurePangoLayout(pl.get(), "公交查询 Bus 0123456789", font, {}, LineBreakMode::WordWrap, 0, TextAlignment::Left);
+        int w = 0, h = 0;
+        pango_layout_get_size(pl.get(), &w, &h);
+    }
+    std::lock_guard<std::mutex> lock(preparedMutex());
+    preparedSlot() = std::move(ctx);
 }
 
 std::string TextMetrics::familyFor(const Font& font) {

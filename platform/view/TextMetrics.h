@@ -61,6 +61,13 @@ public:
     // This thread's cached measuring context (pango over a cairo image surface).
     static PangoContext* context();
 
+    // Loading the fonts takes several milliseconds the first time a text is measured. Called on
+    // a worker (during the splash), this makes a measuring context there, loads the system
+    // font in regular and bold into it, and leaves it for the main thread, which takes it as
+    // its own at its first measurement instead of starting cold. Harmless when the main
+    // thread has measured already (the prepared context is then dropped). Not on the main thread.
+    static void prepareForMainThread();
+
     // UTF-16 helpers for the text callbacks.
     static size_t utf16Length(const std::string& text);
     // Replaces the UTF-16 range (clamped to the text) with `replacement`.

@@ -5,10 +5,12 @@
 #include "pay/PayReturn.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
+#include "platform/draw/Image.h"
 #include "platform/view/AlertView.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationBar.h"
 #include "platform/view/Screen.h"
+#include "platform/view/TextMetrics.h"
 #include "app/AppHooks.h"
 
 namespace qy {
@@ -24,6 +26,32 @@ std::shared_ptr<AppDelegate>& sharedSlot() {
 
 std::shared_ptr<AppDelegate> sharedAppDelegate() { return sharedSlot(); }
 
+namespace {
+bool& preparesDuringSplash() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+void AppDelegate::setPreparesDuringSplash(bool on) { preparesDuringSplash() = on; }
+
+void AppDelegate::prepareHomeDuringSplash() {
+    // The home screen's first frame needs its background decoded and its fonts loaded (tens of
+    // milliseconds together); the splash stands for three seconds with nothing to do, so a
+    // worker does both then. The picture is looked up here (reading its header only) and
+    // decoded there; the fonts land in a measuring context the main thread takes over.
+    std::shared_ptr<Image> background = Image::named("main_bg.jpg");
+    m_splashWork = std::make_unique<WorkQueue>("splash");
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_splashWork->dispatch([background, weak] {
+        TextMetrics::prepareForMainThread();
+        if (background) background->prepare();
+        RunLoop::main().post([weak] {
+            if (auto self = weak.lock()) self->m_splashWork.reset();
+        });
+    });
+}
+
 bool AppDelegate::applicationDidFinishLaunching(Application&, const Value& launchOptions) {
     const auto& device = DeviceProfile::current();
     if (device.systemVersionNumber() >= 7.0) NavigationBar::setDefaultTitleTextColor(Color::white());
@@ -32,6 +60,7 @@ bool AppDelegate::applicationDidFinishLaunching(Application&, const Value& launc
     AppHooks::startMapKit();
     LocationService::clearLastFix();
 
+    if (preparesDuringSplash()) prepareHomeDuringSplash();
     m_window->setRootViewController(QyLang::loadNib("ViewController", "ViewController"));
 
     m_isTimer = false;

@@ -7,6 +7,7 @@
 #include "net/HttpServiceDelegate.h"
 #include "pay/AlipayResultTarget.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/WorkQueue.h"
 #include "platform/view/Application.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Window.h"
@@ -54,12 +55,21 @@ public:
     std::shared_ptr<platform::Timer> timer() const { return m_timer; }
     bool isTimer() const { return m_isTimer; }
 
+    // Whether launch readies the home screen's fonts and background on a worker during the
+    // splash (on by default; the test harness, which never waits out a splash for speed, turns
+    // it off). Set before launch.
+    static void setPreparesDuringSplash(bool on);
+    // The worker is done (or was never started); for tests.
+    bool splashPreparationDone() const { return !m_splashWork; }
+
 private:
+    void prepareHomeDuringSplash();
     std::shared_ptr<platform::Window> m_window;
     std::shared_ptr<platform::NavigationController> m_navigationController;
     std::weak_ptr<AlipayDelegate> m_alipayDelegate;
     std::shared_ptr<platform::Timer> m_timer;
     bool m_isTimer = false;
+    std::unique_ptr<platform::WorkQueue> m_splashWork;
 };
 
 // Set as the last step of launch; none before.

@@ -17,12 +17,17 @@ BaseViewController::~BaseViewController() { m_nextAction = nullptr; }
 
 bool BaseViewController::isVersion7OrLater() { return DeviceProfile::current().systemVersionNumber() >= 7.0; }
 
+std::shared_ptr<KeyBoardWithToolBar> BaseViewController::toolBar() const {
+    if (!m_toolBar && m_toolBarReady) m_toolBar = KeyBoardWithToolBar::create();
+    return m_toolBar;
+}
+
 void BaseViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(Color::white());
     relayoutView();
     backAble();
-    m_toolBar = KeyBoardWithToolBar::create();
+    m_toolBarReady = true;
     LoadingView::hideWithAnimated(true);
     if (isVersion7OrLater()) {
         if (auto bar = getStateBarView()) view()->addSubview(bar);

@@ -44,7 +44,9 @@ public:
     void setService(std::shared_ptr<HttpService> s) { m_service = std::move(s); }
     std::function<void()> nextAction() const { return m_nextAction; }
     void setNextAction(std::function<void()> a) { m_nextAction = std::move(a); }
-    std::shared_ptr<KeyBoardWithToolBar> toolBar() const { return m_toolBar; }
+    // The keyboard's bar of the page's fields, made when a page first asks for it (most pages
+    // have no field); none before the view has loaded.
+    std::shared_ptr<KeyBoardWithToolBar> toolBar() const;
     void setToolBar(std::shared_ptr<KeyBoardWithToolBar> t) { m_toolBar = std::move(t); }
     std::shared_ptr<platform::ImageView> imageView() const { return m_imageView; }
     std::shared_ptr<platform::ScrollView> scrollView1() const { return m_scrollView1; }
@@ -55,7 +57,8 @@ protected:
 private:
     std::shared_ptr<HttpService> m_service;
     std::function<void()> m_nextAction;
-    std::shared_ptr<KeyBoardWithToolBar> m_toolBar;
+    mutable std::shared_ptr<KeyBoardWithToolBar> m_toolBar;
+    bool m_toolBarReady = false;
     std::shared_ptr<platform::ImageView> m_imageView;
     std::shared_ptr<platform::ScrollView> m_scrollView1;
 };

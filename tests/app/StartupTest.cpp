@@ -9,6 +9,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/draw/Image.h"
 #include "platform/view/Application.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Window.h"
@@ -45,6 +46,26 @@ TEST_F(StartupTest, SplashFirstThenTheNavigationStackThreeSecondsLater) {
     Application::shared().enterForeground();
     RunLoop::main().advance(10);
     EXPECT_EQ(window->rootViewController(), nav);
+}
+
+// During the splash a worker decodes the home background; the main loop goes on turning
+// meanwhile, and the home then finds the picture ready.
+TEST_F(StartupTest, TheSplashReadiesTheHomeBackgroundOffTheMainLoop) {
+    Image::clearNamedCache();
+    qy::AppDelegate::setPreparesDuringSplash(true);
+    launch(false);
+    auto app = qy::sharedAppDelegate();
+    ASSERT_TRUE(app);
+    auto background = Image::named("main_bg.jpg");
+    ASSERT_TRUE(background);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return app->splashPreparationDone(); }, 10.0));
+    EXPECT_TRUE(background->isDecoded());
+    EXPECT_EQ(background->pixels().size(), size_t(background->pixelWidth()) * size_t(background->pixelHeight()));
+
+    RunLoop::main().advance(3.0);
+    auto nav = std::dynamic_pointer_cast<NavigationController>(Window::keyWindow()->rootViewController());
+    ASSERT_TRUE(nav) << screen();
+    EXPECT_TRUE(driver().findText("公交查询")) << screen();
 }
 
 TEST_F(StartupTest, RetinaInterfaceFileOnlyOnTallScale2Screens) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -156,4 +157,57 @@ TEST(ImageTest, TheAppsImagesAreInTheBundle) {
         Image::clearNamedCache();
     }
     EXPECT_EQ(Image::named("back.png")->size(), (Size{33, 33}));
+}
+
+// Bundle pictures are decoded on first use: until then only the header was read, and the
+// pixels, once asked for (here or ahead of time on another thread), are the file's own.
+TEST(ImageTest, NamedImagesDecodeOnFirstUseWithTheFilesPixels) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "images");
+    auto opaque = GraphicsContext::createBitmap({3, 2}, true, 1);
+    opaque->setFillColor(Color::rgba(0, 1, 0));
+    opaque->fillRect(Rect(0, 0, 3, 2));
+    ASSERT_TRUE(opaque->makeImage()->writePng(dir.file("images/solid.png")));
+    ASSERT_TRUE(sample()->writePng(dir.file("images/clear.png")));
+    Bundle::setMainRoot(dir.path().string());
+    Image::clearNamedCache();
+
+    struct Case {
+        const char* name;
+        bool opaque;
+    } cases[] = {{"solid", true}, {"clear", false}};
+    for (const auto& c : cases) {
+        auto eager = Image::fromFile(dir.file(std::string("images/") + c.name + ".png"));
+        ASSERT_TRUE(eager);
+        auto lazy = Image::named(c.name);
+        ASSERT_TRUE(lazy);
+        EXPECT_FALSE(lazy->isDecoded()) << c.name;
+        EXPECT_EQ(lazy->opaque, c.opaque) << c.name << ": known from the header, before decoding";
+        EXPECT_EQ(lazy->opaque, eager->opaque) << c.name;
+        EXPECT_EQ(lazy->size(), eager->size()) << c.name;
+        // ahead of time on another thread, then read here
+        std::thread([lazy] { lazy->prepare(); }).join();
+        EXPECT_TRUE(lazy->isDecoded());
+        EXPECT_EQ(lazy->pixels(), eager->pixels()) << c.name;
+        // a copy owns its pixels: changing it leaves the cached picture alone
+        auto copy = lazy->copy();
+        copy->pixels()[0] = 0x12345678u;
+        EXPECT_EQ(lazy->pixels(), eager->pixels()) << c.name;
+    }
+
+    // A file that changed into something undecodable after its header was read (or whose
+    // body was bad from the start) gives transparent pixels of its size, not a crash.
+    {
+        auto bytes = sample()->toPng();
+        ASSERT_GT(bytes.size(), 60u);
+        for (size_t i = bytes.size() - 30; i < bytes.size(); ++i) bytes[i] ^= 0xa5;  // damage the data
+        std::ofstream(dir.file("images/broken.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        auto broken = Image::named("broken");
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->pixels().size(), 6u);
+        EXPECT_EQ(broken->pixel(2, 1), 0u);
+    }
+    Bundle::setMainRoot({});
+    Image::clearNamedCache();
 }

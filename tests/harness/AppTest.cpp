@@ -1,5 +1,7 @@
 #include "tests/harness/AppTest.h"
 
+#include "app/AppDelegate.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,6 +44,8 @@ void resetAppState(const std::string& home) {
     LoadingView::hideWithAnimated(false);
     if (auto toast = ToastView::me()) toast->hidden();
     DataCacheManager::getInstance().idleAll();
+    // no test waits out a real splash, so the worker that readies the home during one is off
+    qy::AppDelegate::setPreparesDuringSplash(false);
     HttpClient::shared().clearCookies();
 }
 
