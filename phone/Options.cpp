@@ -53,6 +53,7 @@ std::string commandList() {
            "  screen                    show the screen again\n"
            "  tap TEXT                  tap what says TEXT: a button, a label, a segment's title, a map\n"
            "                            marker's title, a tab; a label beside a switch flips the switch\n"
+           "  tap TEXT @N               the N-th (from 0, top to bottom) of several that say TEXT\n"
            "  tap #TAG                  tap the view with that tag\n"
            "  tap + | tap -             a stepper's plus or minus (\"tap TEXT +\": the stepper beside TEXT)\n"
            "  row [SECTION] N           tap row N (from 0) of the table on screen\n"

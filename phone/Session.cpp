@@ -29,7 +29,9 @@
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
+#include "platform/view/Control.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/SegmentedControl.h"
 #include "platform/view/View.h"
 #include "platform/view/ViewController.h"
 #include "standin/StandinServer.h"
@@ -346,7 +348,54 @@ bool asTask(F&& action) {
     return done;
 }
 
+// "TEXT @N": the text and N; none without the suffix.
+std::optional<std::pair<std::string, int>> nthOf(const std::string& rest) {
+    auto at = rest.rfind(" @");
+    int n = 0;
+    if (at == std::string::npos || at == 0 || !parseInt(rest.substr(at + 2), n) || n < 0) return std::nullopt;
+    std::string text = rest.substr(0, at);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) return std::nullopt;
+    return std::make_pair(text, n);
+}
+
+std::string ordinal(int n) { return "#" + std::to_string(n) + " (from 0)"; }
+
 }  // namespace
+
+// Several things on a page may say the same (a "删除" on every row, four rating rows of the
+// same segment titles): the N-th from the top, left to right on a row, is the one meant.
+bool Session::tapNth(const std::string& text, int n) {
+    struct Spot {
+        platform::Rect at;  // in the window
+        std::shared_ptr<platform::View> view;
+        std::shared_ptr<platform::SegmentedControl> segment;
+        platform::Rect segmentRect;  // in the segmented control
+    };
+    std::vector<Spot> controls, others;
+    for (auto& v : m_driver.findAllText(text)) {
+        Spot s{v->convertRectToView(v->bounds(), nullptr), v, nullptr, {}};
+        (std::dynamic_pointer_cast<platform::Control>(v) ? controls : others).push_back(s);
+    }
+    for (auto& v : m_driver.visibleViews()) {
+        auto seg = std::dynamic_pointer_cast<platform::SegmentedControl>(v);
+        if (!seg) continue;
+        for (size_t i = 0; i < seg->numberOfSegments(); ++i)
+            if (seg->titleForSegment(i) == text) {
+                platform::Rect r = seg->rectForSegment(i);
+                controls.push_back({seg->convertRectToView(r, nullptr), seg, seg, r});
+            }
+    }
+    // as a plain tap does: what acts before what only says it
+    auto& spots = controls.empty() ? others : controls;
+    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
+        return a.at.minY() != b.at.minY() ? a.at.minY() < b.at.minY() : a.at.minX() < b.at.minX();
+    });
+    if (n >= int(spots.size())) return false;
+    const Spot& s = spots[size_t(n)];
+    if (s.segment) return m_driver.tapPoint(s.segment, {s.segmentRect.midX(), s.segmentRect.midY()});
+    return m_driver.tap(s.view);
+}
 
 StepResult Session::execute(const std::string& line) {
     // "$code" stands for the last verification code a text message brought, as a person
@@ -408,6 +457,9 @@ StepResult Session::run(const std::string& line) {
         if (c.rest.size() > 1 && c.rest[0] == '#' && parseInt(c.rest.substr(1), tag)) {
             done = asTask([&] { return m_driver.tapTag(tag); });
             if (!done) return fail("no view with tag " + std::to_string(tag) + " can be tapped on screen");
+        } else if (auto nth = nthOf(c.rest)) {
+            if (!asTask([&] { return tapNth(nth->first, nth->second); }))
+                return fail("no " + ordinal(nth->second) + " \"" + nth->first + "\" on screen");
         } else {
             done = asTask([&] { return m_driver.tap(c.rest) || m_driver.tapTab(c.rest); });
             if (!done) return fail("no such text on screen: " + c.rest);

@@ -28,7 +28,7 @@ struct StepResult {
 
 // The one-line summary the prompt starts with (help shows each command with what it does).
 inline constexpr const char* kCommandHelp =
-    "commands: screen | tap TEXT | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | alert BUTTON | "
+    "commands: screen | tap TEXT | tap TEXT @N | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | alert BUTTON | "
     "link TEXT|ADDRESS | swipe left|right|up|down [TEXT] | back | open CLASS | pages | wait SECONDS | "
     "shot FILE.png | help | quit";
 
@@ -75,6 +75,7 @@ public:
 
 private:
     bool networkIdle() const;
+    bool tapNth(const std::string& text, int n);
     StepResult run(const std::string& line);
     std::unique_ptr<standin::StandinServer> m_standin;
     platform::Driver m_driver;

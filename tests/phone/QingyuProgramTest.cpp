@@ -263,8 +263,68 @@ TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
     EXPECT_EQ(r.out.find("Qy#new1\n", r.out.find("> tap 立即登录")), std::string::npos) << "no password on screen";
 }
 
+// The benchmark's tour (bench/tour.txt) as bench/tour runs it: the splash once, then the loop
+// twice, so a loop that leaves the app or the demo data other than it found them fails here.
+TEST_F(QingyuProgramTest, TheBenchmarkTourRunsItsLoopTwiceWithoutAnError) {
+    fs::path source = program.parent_path().parent_path().parent_path();
+    std::ifstream in(source / "bench" / "tour.txt");
+    ASSERT_TRUE(in) << source / "bench" / "tour.txt";
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);)
+        if (line.find_first_not_of(" \t") != std::string::npos && line[0] != '#') steps.push_back(line);
+    ASSERT_GT(steps.size(), 1u);
+    std::string text = steps[0] + "\n";
+    for (int loop = 0; loop < 2; ++loop)
+        for (size_t i = 1; i < steps.size(); ++i) text += steps[i] + "\n";
+    auto started = std::chrono::steady_clock::now();
+    Outcome r = script(text);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+    EXPECT_EQ(r.err.find("qingyu:"), std::string::npos) << r.err;
+    EXPECT_LT(seconds, 30) << "the tour is a benchmark's loop: it stays quick";
+    // each loop books a lesson and cancels it, and ends logged out on the home screen
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = r.out.find(what); at != std::string::npos; at = r.out.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("> tap 确认预约\n"), 2u);
+    EXPECT_GE(count("取消预约成功！"), 2u) << r.out;
+    size_t last = r.out.rfind("---- screen ----");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(r.out.find("nav: [main.png] | 晴屿畅途 | [denglu.png]", last), std::string::npos) << r.out.substr(last);
+}
+
+// Things that say the same are told apart by their place: the N-th from the top.
+TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
+    struct Case {
+        const char* command;
+        int rating;  // which rating row shows its segment chosen
+    } cases[] = {{"tap 一般 @1", 1}, {"tap 一般 @2", 2}, {"tap 一般 @3", 3}};
+    for (const auto& c : cases) {
+        Outcome r = script(std::string("wait 3\nopen BusPjViewController\n") + c.command + "\n");
+        ASSERT_EQ(r.exitCode, 0) << c.command << "\n" << r.err;
+        std::string shown = r.out.substr(r.out.rfind("---- screen ----"));
+        // the four rating rows, top to bottom (the first sits on the navigation bar's line)
+        std::vector<std::string> rows;
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("满意 | ") != std::string::npos) rows.push_back(line);
+        ASSERT_EQ(rows.size(), 4u) << shown;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(rows[size_t(i)].find("[一般]") != std::string::npos, i == c.rating) << c.command << "\n" << shown;
+    }
+    // one past the last is refused with the screen, as any command that cannot be done
+    Outcome past = script("wait 3\nopen BusPjViewController\ntap 一般 @4\n");
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_NE(past.err.find("no #4 (from 0) \"一般\" on screen"), std::string::npos) << past.err;
+    // a text that merely ends in "@" and a number is still a plain text
+    Outcome plain = script("wait 3\ntap 公交查询 @x\n");
+    EXPECT_NE(plain.err.find("no such text on screen: 公交查询 @x"), std::string::npos) << plain.err;
+}
+
 TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
-    const char* verbs[] = {"screen", "tap TEXT", "tap #TAG", "tap +", "row [SECTION] N", "type FIELD TEXT",
+    const char* verbs[] = {"screen", "tap TEXT", "tap TEXT @N", "tap #TAG", "tap +", "row [SECTION] N", "type FIELD TEXT",
                            "alert BUTTON", "link TEXT|ADDRESS", "swipe left|right|up|down", "back", "open CLASS",
                            "pages", "wait SECONDS", "shot FILE.png", "help", "quit"};
     Outcome help = run({"--help"});

@@ -1,0 +1,71 @@
+// The benchmark's tour, driven in process so the pages on screen after each step can be told:
+// one loop reaches every page the program can open, and ends where it began.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "phone/CommandLine.h"
+#include "phone/Session.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/ViewController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> tourSteps() {
+    // this test program sits in <source>/build/tests
+    fs::path source = fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
+    std::ifstream in(source / "bench" / "tour.txt");
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) steps.push_back(line);
+    return steps;
+}
+
+TEST(TourTest, OneLoopVisitsEveryPageAndEndsOnTheHomeScreen) {
+    const auto steps = tourSteps();
+    ASSERT_FALSE(steps.empty()) << "bench/tour.txt not found";
+    std::string tmpl = (fs::temp_directory_path() / "qingyu-tour-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    std::set<std::string> visited;
+    {
+        qy::phone::Session session;
+        qy::phone::Options options;
+        options.home = tmpl;
+        std::string error;
+        ASSERT_TRUE(session.start(options, true, error)) << error;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            auto r = session.execute(steps[i]);
+            ASSERT_TRUE(r.ok) << "line " << i + 1 << ": " << steps[i] << ": " << r.message << "\n" << session.screen();
+            // the page in front and those holding it (a tab's bar, a navigation stack)
+            for (auto page = session.driver().frontPage(); page; page = page->parentViewController())
+                visited.insert(page->className());
+            // a page made ready with sample data is known by the name it was opened by
+            auto c = qy::phone::CommandLine::parse(steps[i]);
+            if (c.verb == "open" && c.args.size() == 1) visited.insert(c.args[0]);
+        }
+        std::vector<std::string> missing;
+        for (const auto& name : qy::phone::Session::pageClassNames())
+            if (!visited.count(name)) missing.push_back(name);
+        std::string list;
+        for (const auto& name : missing) list += " " + name;
+        EXPECT_TRUE(missing.empty()) << "pages the tour does not reach (add them to bench/tour.txt):" << list;
+
+        // back where the loop began, so the next loop starts the same
+        auto nav = session.driver().frontNavigationController();
+        ASSERT_TRUE(nav);
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+        ASSERT_TRUE(session.driver().frontPage());
+        EXPECT_EQ(session.driver().frontPage()->className(), "MainViewController");
+        EXPECT_NE(session.screen().find("[denglu.png]"), std::string::npos) << "logged out\n" << session.screen();
+    }
+    fs::remove_all(tmpl);
+}
+
+}  // namespace
