@@ -220,6 +220,8 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
 
     if (options.serviceRoot.empty()) {
         m_standin = std::make_unique<standin::StandinServer>();
+        // the app's four transfers, the web views' and a margin; each idle worker is a stack
+        m_standin->setWorkerCount(8);
         // The app keeps addresses between runs (a school's service address), so the stand-in
         // takes the port of this home's last run again when it is free.
         const std::string portFile = home + "/standin.port";

@@ -2,6 +2,8 @@
 // and shows the screen as text after every step; a script runs the same commands on the
 // virtual clock; --shot writes PNG screenshots of a short tour.
 
+#include <malloc.h>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -106,6 +108,10 @@ int runInteractive(Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A phone's allocator does not give every thread a heap of its own; glibc's default does
+    // (up to eight per core, each keeping its freed pages), which would let the stand-in's
+    // and the workers' threads, not the app, decide the memory figure. Two heaps are shared.
+    mallopt(M_ARENA_MAX, 2);
     const double cpuAtMain = processCpuSeconds(), mainThreadCpuAtMain = threadCpuSeconds();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

@@ -101,9 +101,8 @@ bool StandinServer::start(int port) {
         m_stopping = false;
     }
     m_server = std::make_unique<httplib::Server>();
-    // More workers than the library's default: the app's client keeps up to four
-    // connections alive and tests add their own. The server owns and deletes the pool.
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // The server owns and deletes the pool.
+    m_server->new_task_queue = [workers = m_workers] { return new httplib::ThreadPool(workers); };
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);

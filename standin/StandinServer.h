@@ -49,6 +49,10 @@ public:
 
     // Binds 127.0.0.1 on the given port (0: a free one) and serves on a thread of its own.
     bool start(int port = 0);
+    // Worker threads (set before start): one serves a connection while it is kept alive, so
+    // this bounds the connections served at once. 32 by default, for tests that open many;
+    // one app, whose client holds at most four transfers, needs far fewer.
+    void setWorkerCount(size_t count) { m_workers = count > 0 ? count : 1; }
     void stop();
     bool running() const { return m_running; }
     int port() const { return m_port; }
@@ -128,6 +132,7 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
     bool m_stopping = false;
+    size_t m_workers = 32;
 };
 
 // Installs every module's actions and pages; each module lives in a file of its own.
