@@ -32,14 +32,14 @@ bool replyReachesPage(const ViewController& page) {
     return true;
 }
 
-void askFailed(const ViewController& page, const std::string& what, const ServiceError& error) {
-    Log::debug("rent", what + " failed: " + error.description());
+void askFailed(const ViewController& page, const std::string& what, const std::string& why) {
+    Log::debug("travel", what + " failed: " + why);
     if (!replyReachesPage(page)) return;
     ToastView::me()->show(kRequestFailed, 3.0);
 }
 
 void replyUnreadable(const std::string& what, const Value& json, const std::shared_ptr<WebServiceAsk>& ask) {
-    Log::debug("rent", what + " unreadable: " + json.description());
+    Log::debug("travel", what + " unreadable: " + json.description());
     if (ask && ask->key()) DataCacheManager::getInstance().idleParam(ask->key());
     ToastView::me()->show(kRequestFailed, 3.0);
 }

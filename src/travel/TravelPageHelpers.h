@@ -45,8 +45,12 @@ inline constexpr const char* kRequestFailed = "服务请求失败，请稍候再
 // is hidden: true.
 bool replyReachesPage(const platform::ViewController& page);
 
-// An ask failed: logged, and an open page hides its busy indicator and tells the user.
-void askFailed(const platform::ViewController& page, const std::string& what, const ServiceError& error);
+// An ask or a page load failed: logged, and an open page hides its busy indicator and tells
+// the user.
+void askFailed(const platform::ViewController& page, const std::string& what, const std::string& why);
+inline void askFailed(const platform::ViewController& page, const std::string& what, const ServiceError& error) {
+    askFailed(page, what, error.description());
+}
 
 // The reply lacks what the page asked for: the user is told, and the reply is forgotten so
 // that the next visit asks the server again instead of showing it from memory.

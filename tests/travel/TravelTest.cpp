@@ -7,6 +7,7 @@
 #include "app/QyLang.h"
 #include "net/DataCacheManager.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/view/Button.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Label.h"
@@ -250,6 +251,41 @@ TEST_F(TravelTest, RepairKeepsItsTitleAcrossTabsAndTheShopStartsByTheSystemVersi
     struct Case { const char* version; double top; };
     for (const auto& c : {Case{"7.1", 64}, Case{"8.0", 0}, Case{"10.0", 0}, Case{"", 0}})
         EXPECT_EQ(ShopViewController::topFor(c.version), c.top) << c.version;
+}
+
+TEST_F(TravelTest, AWebPageThatCannotLoadSaysSoAndLoadsWhenOpenedAgain) {
+    struct Page { const char* page; const char* address; const char* shows; };
+    const Page pages[] = {{"RedViewController", "MobileCommunity.aspx", "爱心车厢、义务献血、文明乘车，晴屿公交与您同行。"},
+                          {"ShopViewController", "shop", "公交卡充值、文创商品。"}};
+    const std::pair<const char*, standin::Fault> faults[] = {{"dead site", standin::Fault{.dropConnection = true}},
+                                                             {"time-out", standin::Fault{.delaySeconds = 12}}};
+    for (const auto& p : pages) {
+        for (const auto& [name, fault] : faults) {
+            SCOPED_TRACE(std::string(p.page) + ", " + name);
+            nav()->popToRootViewController(false);
+            ToastView::me()->hidden();
+            standin().setFault(p.address, fault);
+            auto page = open<ViewController>(p.page);
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; }, 20)) << screen();
+            EXPECT_EQ(top(), page);
+
+            standin().clearFaults();
+            ToastView::me()->hidden();
+            nav()->popToRootViewController(false);
+            ASSERT_TRUE(open<ViewController>(p.page));
+            EXPECT_TRUE(waitFor([&] { return screen().find(p.shows) != std::string::npos; }, 5)) << screen();
+            EXPECT_EQ(toast(), "");
+        }
+    }
+    // a page left before its load fails says nothing
+    standin().setFault("shop", standin::Fault{.delaySeconds = 0.5, .dropConnection = true});
+    ToastView::me()->hidden();
+    ASSERT_TRUE(open<ViewController>("ShopViewController"));
+    nav()->popToRootViewController(false);
+    waitFor([] { return HttpClient::shared().activeTransfers() == 0; });
+    driver().runUntilIdle();
+    EXPECT_EQ(toast(), "");
 }
 
 // ---- when the data does not come
