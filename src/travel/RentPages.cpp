@@ -53,6 +53,22 @@ Value resultOf(const Value& json) {
     return envelope ? envelope->result() : Value();
 }
 
+// A list the pages can show: every element a record.
+bool isListOfRecords(const Value& list) {
+    if (!list.isArray()) return false;
+    const auto& items = list.items();
+    return std::all_of(items.begin(), items.end(), [](const Value& v) { return v.isDict(); });
+}
+
+// The one vehicle record of a details reply. It comes as a list holding one record; a record
+// on its own reads the same, and anything else has none.
+Value detailsOf(const Value& cxInfo) {
+    if (!cxInfo.has("array")) return {};
+    Value details = cxInfo["array"];
+    if (details.isArray()) details = details.count() > 0 ? details[size_t(0)] : Value();
+    return details.isDict() ? details : Value();
+}
+
 // A cell of the given interface file, reused by its file name.
 template <class Cell>
 std::shared_ptr<Cell> cellFrom(const std::shared_ptr<TableView>& table, const std::string& file) {
@@ -95,7 +111,7 @@ public:
         if (auto page = m_page.lock()) page->vehiclesArrived(m_classid, json);
     }
     void requestError(const ServiceError& error, const std::string&) override {
-        Log::debug("rent", "vehicle list failed: " + error.description());
+        if (auto page = m_page.lock()) page->vehiclesFailed(m_classid, error);
     }
 
 private:
@@ -226,9 +242,16 @@ void BusTypeViewController::setSelectedCx(const Value& type) {
 }
 
 void BusTypeViewController::vehiclesArrived(const Value& classid, const Value& json) {
-    LoadingView::hideWithAnimated(true);
+    if (!replyReachesPage(*this) || classid != m_selectedCx["classid"]) return;
+    const Value vehicles = resultArray(json);
+    setCxLists(vehicles);
+    if (!isListOfRecords(vehicles)) replyUnreadable("vehicles", json, m_cxListAsk);
+}
+
+void BusTypeViewController::vehiclesFailed(const Value& classid, const ServiceError& error) {
+    // the failure of a type chosen before says nothing about the one shown now
     if (classid != m_selectedCx["classid"]) return;
-    setCxLists(resultArray(json));
+    askFailed(*this, "vehicles", error);
 }
 
 void BusTypeViewController::setCxLists(const Value& vehicles) {
@@ -237,14 +260,15 @@ void BusTypeViewController::setCxLists(const Value& vehicles) {
 }
 
 void BusTypeViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXSort")) return;
     Log::debug("rent", "vehicle types: " + json.description());
-    if (isReplyTo(address, "zcsys", "getCXSort")) setCxRecords(resultArray(json));
+    const Value types = resultArray(json);
+    setCxRecords(types);
+    if (!isListOfRecords(types)) replyUnreadable("vehicle types", json, m_cxSortAsk);
 }
 
 void BusTypeViewController::requestError(const ServiceError& error, const std::string&) {
-    Log::debug("rent", "vehicle types failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
+    askFailed(*this, "vehicle types", error);
 }
 
 int BusTypeViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
@@ -336,17 +360,16 @@ void PhotosViewController::scrollViewDidEndDecelerating(const std::shared_ptr<Sc
 }
 
 void PhotosViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
-    if (!isReplyTo(address, "zcsys", "getCXInfo")) return;
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXInfo")) return;
     Log::debug("rent", "album: " + json.description());
     m_cxInfo = resultOf(json);
     const Value pics = m_cxInfo["pics"];
     setImageUrls(pics.isArray() ? pics : Value::array());
+    if (!isListOfRecords(pics)) replyUnreadable("album", json, m_cxInfoAsk);
 }
 
 void PhotosViewController::requestError(const ServiceError& error, const std::string&) {
-    Log::debug("rent", "album failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
+    askFailed(*this, "album", error);
 }
 
 void PhotosViewController::back(const std::shared_ptr<View>&) { popPage(*this); }
@@ -391,11 +414,8 @@ void BusTypePsViewController::setCxListInfo(const Value& vehicle) {
 
 std::string BusTypePsViewController::valueForRow(int row) const {
     static const char* const kKeys[4] = {"title", "youhou", "xinglicang", "fueltype"};
-    if (row < 0 || row > 3 || !m_cxInfo.has("array")) return {};
-    Value details = m_cxInfo["array"];
-    // The details come as a list holding one record; a record on its own reads the same,
-    // and anything else has no values.
-    if (details.isArray()) details = details.count() > 0 ? details[size_t(0)] : Value();
+    if (row < 0 || row > 3) return {};
+    const Value details = detailsOf(m_cxInfo);
     return details.isDict() ? textOf(details[kKeys[row]]) : std::string();
 }
 
@@ -421,16 +441,15 @@ void BusTypePsViewController::seePhotos(const std::shared_ptr<View>&) {
 }
 
 void BusTypePsViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
-    if (!isReplyTo(address, "zcsys", "getCXInfo")) return;
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXInfo")) return;
     Log::debug("rent", "details: " + json.description());
     m_cxInfo = resultOf(json);
     if (m_tableView) m_tableView->reloadData();
+    if (detailsOf(m_cxInfo).isNull()) replyUnreadable("details", json, m_cxInfoAsk);
 }
 
 void BusTypePsViewController::requestError(const ServiceError& error, const std::string&) {
-    Log::debug("rent", "details failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
+    askFailed(*this, "details", error);
 }
 
 void BusTypePsViewController::back(const std::shared_ptr<View>&) { popPage(*this); }
@@ -469,15 +488,14 @@ void ProViewController::onSelected(const std::shared_ptr<TabBarController>& tabB
 }
 
 void ProViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
-    if (!isReplyTo(address, "zcsys", "getZCSort")) return;
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getZCSort")) return;
     m_zcEntities = resultArray(json);
     if (m_tableView) m_tableView->reloadData();
+    if (!isListOfRecords(m_zcEntities)) replyUnreadable("service items", json, m_rentAsk);
 }
 
 void ProViewController::requestError(const ServiceError& error, const std::string&) {
-    Log::debug("rent", "service items failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
+    askFailed(*this, "service items", error);
 }
 
 int ProViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {
@@ -534,8 +552,7 @@ void ProContentViewController::setProInfo(const Value& item) {
 }
 
 void ProContentViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
-    if (!isReplyTo(address, "zcsys", "getZCInfo")) return;
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getZCInfo")) return;
     const Value result = resultOf(json);
     if (m_label1) m_label1->setText(textOf(result["classname"]));
     if (m_label2) {
@@ -544,11 +561,11 @@ void ProContentViewController::requestJsonFinished(const Value& json, const std:
         Size fits = TextMetrics::measure(m_label2->text(), m_label2->font(), Size{f.width(), 100000}, m_label2->lineBreakMode());
         m_label2->setFrame(Rect(f.x(), f.y(), fits.width, fits.height + 10));
     }
+    if (!result.has("contents")) replyUnreadable("service item", json, m_ask);
 }
 
 void ProContentViewController::requestError(const ServiceError& error, const std::string&) {
-    Log::debug("rent", "service item failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
+    askFailed(*this, "service item", error);
 }
 
 void ProContentViewController::back(const std::shared_ptr<View>&) { popPage(*this); }

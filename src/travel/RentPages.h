@@ -65,6 +65,7 @@ public:
     void requestError(const ServiceError& error, const std::string& address) override;
     // The vehicles of a type; dropped unless that type is still the one chosen.
     void vehiclesArrived(const platform::Value& classid, const platform::Value& json);
+    void vehiclesFailed(const platform::Value& classid, const ServiceError& error);
 
     int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
     std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,

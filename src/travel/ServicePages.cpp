@@ -4,6 +4,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/ImageView.h"
@@ -27,6 +28,14 @@ void setBackItem(BaseViewController& page) {
     page.navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
         if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->back();
     }));
+}
+
+// Loads the address in the page's web view, the page hearing when the load fails.
+template <class Page>
+void loadPage(Page& page, const std::shared_ptr<WebView>& web, const std::string& url) {
+    if (!web) return;
+    web->setDelegate(std::weak_ptr<WebViewDelegate>(std::static_pointer_cast<Page>(page.shared_from_this())));
+    web->loadRequest(url);
 }
 
 }  // namespace
@@ -118,13 +127,15 @@ void RedViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle("晴屿公益");
     setBackItem(*this);
-    if (m_webView) {
-        m_webView->loadRequest(Settings::shared().operatorSiteUrl() + "/Mobile/MobileCommunity.aspx");
-        grow(m_webView, extraHeight());
-    }
+    loadPage(*this, m_webView, Settings::shared().operatorSiteUrl() + "/Mobile/MobileCommunity.aspx");
+    grow(m_webView, extraHeight());
 }
 
 void RedViewController::back() { popPage(*this); }
+
+void RedViewController::webViewDidFailLoadWithError(WebView&, const HttpError& error) {
+    askFailed(*this, "welfare page", error.description());
+}
 
 QY_BINDINGS(ShopViewController) { return Table().outlet("webView", &Self::m_webView); }
 
@@ -142,13 +153,15 @@ void ShopViewController::viewDidLoad() {
         page->setFrame(Rect(f.x(), t, f.width(), f.height() - t));
         grow(page, extraHeight());
     }
-    if (m_webView) {
-        grow(m_webView, extraHeight());
-        m_webView->loadRequest(Settings::shared().shopPageUrl());
-    }
+    grow(m_webView, extraHeight());
+    loadPage(*this, m_webView, Settings::shared().shopPageUrl());
 }
 
 void ShopViewController::back() { popPage(*this); }
+
+void ShopViewController::webViewDidFailLoadWithError(WebView&, const HttpError& error) {
+    askFailed(*this, "shop page", error.description());
+}
 
 QY_BINDINGS(TravViewController) { return Table(); }
 

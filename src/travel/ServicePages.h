@@ -58,24 +58,28 @@ public:
     IWillViewController();
 };
 
-class RedViewController : public BaseViewController, public platform::TabBarControllerDelegate {
+class RedViewController : public BaseViewController,
+                          public platform::TabBarControllerDelegate,
+                          public platform::WebViewDidFailLoad {
     QY_CLASS(RedViewController, BaseViewController)
 public:
     RedViewController() : BaseViewController("RedViewController") {}
     void viewDidLoad() override;
     void back() override;
+    void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;
     const std::shared_ptr<platform::WebView>& webView() const { return m_webView; }
 
 private:
     std::shared_ptr<platform::WebView> m_webView;
 };
 
-class ShopViewController : public BaseViewController {
+class ShopViewController : public BaseViewController, public platform::WebViewDidFailLoad {
     QY_CLASS(ShopViewController, BaseViewController)
 public:
     ShopViewController() : BaseViewController("ShopViewController") {}
     void viewDidLoad() override;
     void back() override;
+    void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;
     const std::shared_ptr<platform::WebView>& webView() const { return m_webView; }
     // How far down the page's view starts on a system version (64 points on a version "7…").
     static double topFor(const std::string& systemVersion);

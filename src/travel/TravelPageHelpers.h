@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "net/HttpServiceDelegate.h"
+#include "net/WebServiceAsk.h"
 #include "platform/core/Value.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Screen.h"
@@ -33,5 +35,25 @@ inline void popPage(platform::ViewController& page) {
 // Puts the tab page's back item (leaving the section) on the tab bar when it has no left
 // button yet, and shows it.
 void showBackOnTabBar(BaseTabViewController& page, const std::shared_ptr<platform::TabBarController>& tabBar);
+
+// What the user is told when a page's data does not come: no connection, a time-out, or a
+// reply the page cannot read.
+inline constexpr const char* kRequestFailed = "服务请求失败，请稍候再试!";
+
+// Every reply handler starts here. A page closed since it asked shows nothing more (another
+// page may be showing its own busy indicator by now): false. Otherwise the busy indicator
+// is hidden: true.
+bool replyReachesPage(const platform::ViewController& page);
+
+// An ask or a page load failed: logged, and an open page hides its busy indicator and tells
+// the user.
+void askFailed(const platform::ViewController& page, const std::string& what, const std::string& why);
+inline void askFailed(const platform::ViewController& page, const std::string& what, const ServiceError& error) {
+    askFailed(page, what, error.description());
+}
+
+// The reply lacks what the page asked for: the user is told, and the reply is forgotten so
+// that the next visit asks the server again instead of showing it from memory.
+void replyUnreadable(const std::string& what, const platform::Value& json, const std::shared_ptr<WebServiceAsk>& ask);
 
 }  // namespace qy::travel

@@ -7,6 +7,7 @@
 #include "app/QyLang.h"
 #include "net/DataCacheManager.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/view/Button.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Label.h"
@@ -18,7 +19,9 @@
 #include "travel/RentCells.h"
 #include "travel/RentPages.h"
 #include "travel/ServicePages.h"
+#include "travel/TravelPageHelpers.h"
 #include "ui/LoadingView.h"
+#include "ui/ToastView.h"
 
 using namespace platform;
 using namespace qy;
@@ -61,6 +64,14 @@ protected:
     }
 
     static bool busyShown() { return LoadingView::shareInstance()->superview() != nullptr; }
+    static std::string toast() {
+        auto t = ToastView::me();
+        return t->isShowing() ? t->message() : std::string();
+    }
+    void settle() {
+        waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }, 15);
+        driver().advance(1.0);
+    }
 };
 
 TEST_F(TravelTest, TypesMakeAButtonStripAndEachTypeListsItsVehiclesFromMemoryOnTheSecondVisit) {
@@ -241,5 +252,232 @@ TEST_F(TravelTest, RepairKeepsItsTitleAcrossTabsAndTheShopStartsByTheSystemVersi
     for (const auto& c : {Case{"7.1", 64}, Case{"8.0", 0}, Case{"10.0", 0}, Case{"", 0}})
         EXPECT_EQ(ShopViewController::topFor(c.version), c.top) << c.version;
 }
+
+TEST_F(TravelTest, AWebPageThatCannotLoadSaysSoAndLoadsWhenOpenedAgain) {
+    struct Page { const char* page; const char* address; const char* shows; };
+    const Page pages[] = {{"RedViewController", "MobileCommunity.aspx", "爱心车厢、义务献血、文明乘车，晴屿公交与您同行。"},
+                          {"ShopViewController", "shop", "公交卡充值、文创商品。"}};
+    const std::pair<const char*, standin::Fault> faults[] = {{"dead site", standin::Fault{.dropConnection = true}},
+                                                             {"time-out", standin::Fault{.delaySeconds = 12}}};
+    for (const auto& p : pages) {
+        for (const auto& [name, fault] : faults) {
+            SCOPED_TRACE(std::string(p.page) + ", " + name);
+            nav()->popToRootViewController(false);
+            ToastView::me()->hidden();
+            standin().setFault(p.address, fault);
+            auto page = open<ViewController>(p.page);
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; }, 20)) << screen();
+            EXPECT_EQ(top(), page);
+
+            standin().clearFaults();
+            ToastView::me()->hidden();
+            nav()->popToRootViewController(false);
+            ASSERT_TRUE(open<ViewController>(p.page));
+            EXPECT_TRUE(waitFor([&] { return screen().find(p.shows) != std::string::npos; }, 5)) << screen();
+            EXPECT_EQ(toast(), "");
+        }
+    }
+    // a page left before its load fails says nothing
+    standin().setFault("shop", standin::Fault{.delaySeconds = 0.5, .dropConnection = true});
+    ToastView::me()->hidden();
+    ASSERT_TRUE(open<ViewController>("ShopViewController"));
+    nav()->popToRootViewController(false);
+    waitFor([] { return HttpClient::shared().activeTransfers() == 0; });
+    driver().runUntilIdle();
+    EXPECT_EQ(toast(), "");
+}
+
+// ---- when the data does not come
+
+// The pages that ask the service, each at the point where a person makes it ask.
+enum class Asking { VehicleTypes, Vehicles, Album, Details, ServiceItems, ServiceItemText };
+
+struct Asker {
+    const char* name;
+    Asking page;
+    const char* action;
+};
+void PrintTo(const Asker& asker, std::ostream* os) { *os << asker.name; }
+
+// What can go wrong between a page and the service.
+struct Breakage {
+    const char* name;
+    std::function<void(standin::StandinServer&, const std::string& action)> apply;
+    double within;  // seconds of real time for the failure to come
+};
+
+// A handler for the action answering this, in place of the real one.
+void answerWith(standin::StandinServer& s, const std::string& action, standin::StandinServer::ReplyHandler reply) {
+    s.addReplyAction("zcsys", action.substr(action.find('/') + 1), std::move(reply));
+}
+
+const Breakage kBreakages[] = {
+    {"dead service", [](auto& s, const auto& a) { s.setFault(a, standin::Fault{.dropConnection = true}); }, 10},
+    {"time-out", [](auto& s, const auto& a) { s.setFault(a, standin::Fault{.delaySeconds = 12}); }, 20},
+    {"not JSON", [](auto& s, const auto& a) { s.setFault(a, standin::Fault{.notJson = true}); }, 10},
+    {"no envelope",
+     [](auto& s, const auto& a) { answerWith(s, a, [](const auto&) { return standin::Reply::json(Value::array({1, 2})); }); },
+     10},
+    {"result a text",
+     [](auto& s, const auto& a) { answerWith(s, a, [](const auto&) { return standin::Reply::envelope(Value("abc")); }); },
+     10},
+    // every list a page reads (types, vehicles, photos, the details' one record, items) made of texts
+    {"lists of texts",
+     [](auto& s, const auto& a) {
+         answerWith(s, a, [](const auto&) {
+             const Value texts = Value::array({"a", "b"});
+             return standin::Reply::envelope(Value::dictionary({{"array", texts}, {"pics", texts}}));
+         });
+     },
+     10},
+};
+
+class TravelFailureTest : public TravelTest, public ::testing::WithParamInterface<Asker> {
+protected:
+    void restoreService() {
+        standin().clearFaults();
+        standin::installZcsys(standin());
+    }
+    bool tapAndSettle(const std::string& text) {
+        const bool done = driver().tap(text);
+        driver().advance(1.0);
+        return done;
+    }
+    bool tapFirstRow() {
+        const bool done = driver().tapRow(0, 0);
+        driver().advance(1.0);
+        return done;
+    }
+    bool back() {
+        const bool done = driver().goBack();
+        driver().advance(1.0);
+        return done;
+    }
+    bool openSection() {
+        return open<RentMainViewController>("RentMainViewController") && tapAndSettle("车型") && waitForText("商务车");
+    }
+    bool albumShown() {
+        return waitFor([&] {
+            auto album = std::dynamic_pointer_cast<PhotosViewController>(top());
+            return album && album->imageUrls().count() == 3;
+        }, 5);
+    }
+
+    // Brings the app, on a working service, to the page about to ask.
+    bool prepare(Asking page) {
+        switch (page) {
+            case Asking::VehicleTypes:
+            case Asking::ServiceItems: return true;
+            case Asking::Vehicles: return openSection();
+            case Asking::Album: return openSection() && tapAndSettle("大巴") && waitForText("宇通 49 座大巴");
+            case Asking::Details: return prepare(Asking::Album) && tapFirstRow() && albumShown();
+            case Asking::ServiceItemText:
+                return open<ProViewController>("ProViewController") && waitForText("会议接待，机场接送");
+        }
+        return false;
+    }
+    // What the person does that makes the page ask.
+    bool ask(Asking page) {
+        switch (page) {
+            case Asking::VehicleTypes: return open<RentMainViewController>("RentMainViewController") && tapAndSettle("车型");
+            case Asking::Vehicles: return tapAndSettle("大巴");
+            case Asking::Album:
+            case Asking::ServiceItemText: return tapFirstRow();
+            case Asking::Details: return tapAndSettle("详情");
+            case Asking::ServiceItems: return open<ProViewController>("ProViewController") != nullptr;
+        }
+        return false;
+    }
+    // What the person does to try again: the vehicle list is asked again by its type's
+    // button, the other pages by leaving them and coming back.
+    bool retry(Asking page) {
+        switch (page) {
+            case Asking::VehicleTypes:
+            case Asking::ServiceItems: nav()->popToRootViewController(false); return ask(page);
+            case Asking::Vehicles: return ask(page);
+            case Asking::Album:
+            case Asking::Details:
+            case Asking::ServiceItemText: return back() && ask(page);
+        }
+        return false;
+    }
+    // The page shows what it asked for.
+    bool shows(Asking page) {
+        switch (page) {
+            case Asking::VehicleTypes: return waitForText("商务车", 5);
+            case Asking::Vehicles: return waitForText("宇通 49 座大巴", 5);
+            case Asking::Album: return albumShown();
+            case Asking::Details: return waitForText("28 升/百公里", 5);
+            case Asking::ServiceItems: return waitForText("会议接待，机场接送", 5);
+            case Asking::ServiceItemText:
+                return waitFor([&] {
+                    auto text = std::dynamic_pointer_cast<ProContentViewController>(top());
+                    return text && !text->label2()->text().empty();
+                }, 5);
+        }
+        return false;
+    }
+};
+
+TEST_P(TravelFailureTest, TheUserIsToldAndTryingAgainShowsTheData) {
+    const Asker& asker = GetParam();
+    for (const auto& breakage : kBreakages) {
+        SCOPED_TRACE(breakage.name);
+        nav()->popToRootViewController(false);
+        restoreService();
+        ASSERT_TRUE(prepare(asker.page)) << screen();
+        // nothing the page asks is answered from memory
+        DataCacheManager::getInstance().idleAll();
+        ToastView::me()->hidden();
+        breakage.apply(standin(), asker.action);
+
+        ASSERT_TRUE(ask(asker.page)) << screen();
+        const auto page = top();
+        ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; }, breakage.within)) << screen();
+        driver().advance(1.0);
+        EXPECT_FALSE(busyShown());
+        EXPECT_EQ(top(), page) << "the page stays open";
+
+        restoreService();
+        ToastView::me()->hidden();
+        ASSERT_TRUE(retry(asker.page)) << screen();
+        EXPECT_TRUE(shows(asker.page)) << screen();
+        driver().runUntilIdle();
+        EXPECT_EQ(toast(), "");
+    }
+}
+
+TEST_P(TravelFailureTest, APageClosedBeforeItsAnswerShowsNothing) {
+    const Asker& asker = GetParam();
+    const std::pair<const char*, standin::Fault> lates[] = {
+        {"failure", standin::Fault{.delaySeconds = 0.5, .dropConnection = true}},
+        {"unreadable reply", standin::Fault{.delaySeconds = 0.5, .notJson = true}}};
+    for (const auto& [name, fault] : lates) {
+        SCOPED_TRACE(name);
+        nav()->popToRootViewController(false);
+        restoreService();
+        standin().clearRequests();
+        ASSERT_TRUE(prepare(asker.page)) << screen();
+        DataCacheManager::getInstance().idleAll();
+        ToastView::me()->hidden();
+        standin().setFault(asker.action, fault);
+        const size_t before = standin().requestsFor(asker.action).size();
+        ASSERT_TRUE(ask(asker.page)) << screen();
+        ASSERT_TRUE(waitForRequests(asker.action, before + 1));
+        nav()->popToRootViewController(false);
+        settle();
+        EXPECT_EQ(toast(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TravelFailureTest,
+                         ::testing::Values(Asker{"VehicleTypes", Asking::VehicleTypes, "zcsys/getCXSort"},
+                                           Asker{"Vehicles", Asking::Vehicles, "zcsys/getCXInfoList"},
+                                           Asker{"Album", Asking::Album, "zcsys/getCXInfo"},
+                                           Asker{"Details", Asking::Details, "zcsys/getCXInfo"},
+                                           Asker{"ServiceItems", Asking::ServiceItems, "zcsys/getZCSort"},
+                                           Asker{"ServiceItemText", Asking::ServiceItemText, "zcsys/getZCInfo"}),
+                         [](const ::testing::TestParamInfo<Asker>& info) { return std::string(info.param.name); });
 
 }  // namespace
