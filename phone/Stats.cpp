@@ -47,11 +47,7 @@ double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 std::string statsReport(const StartupCpu& startup) {
-    if (const char* dump = std::getenv("QY_SMAPS_TMP")) {
-        std::ifstream in("/proc/self/smaps");
-        std::ofstream out(dump);
-        out << in.rdbuf();
-    }
+
     std::vector<double> tasks = platform::RunLoop::main().taskDurations();
     std::sort(tasks.begin(), tasks.end());
     rusage usage{};
