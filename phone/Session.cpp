@@ -24,6 +24,7 @@
 #include "platform/kits/PaymentClient.h"
 #include "platform/view/Application.h"
 #include "platform/view/WebView.h"
+#include "platform/draw/Image.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/AutocompleteTextField.h"
@@ -222,6 +223,7 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
         m_standin = std::make_unique<standin::StandinServer>();
         // the app's four transfers, the web views' and a margin; each idle worker is a stack
         m_standin->setWorkerCount(8);
+        m_standin->setRecordLimit(0);  // the program reads no record of requests
         // The app keeps addresses between runs (a school's service address), so the stand-in
         // takes the port of this home's last run again when it is free.
         const std::string portFile = home + "/standin.port";
@@ -247,6 +249,7 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
         queue->add("web view ran: " + oneLine(platform::Log::redact(script)));
     });
     platform::ScreenRenderer::install();
+    platform::ScreenRenderer::setDefersLargeDecodes(true);
     qy::launchApp();
     settle();
     noteHomeReady();
@@ -331,8 +334,16 @@ bool Session::writeShot(const std::string& path, std::string& error) const {
         error = "shot needs a file name";
         return false;
     }
-    bool written = false;
-    RunLoop::main().runAsTask([&] { written = platform::ScreenRenderer::writeKeyWindowPng(path); });
+    // A first drawing starts the decodes of large pictures not decoded yet on their worker;
+    // the shot is what the screen shows once they have landed, a moment later.
+    std::shared_ptr<platform::Image> image;
+    RunLoop::main().runAsTask([&] { image = platform::ScreenRenderer::renderKeyWindow(); });
+    if (platform::Image::decodesInFlight() > 0) {
+        RunLoop::main().runUntil([] { return platform::Image::decodesInFlight() == 0; }, kNetworkSeconds);
+        RunLoop::main().runAsTask([&] { image = platform::ScreenRenderer::renderKeyWindow(); });
+    }
+    // writing the file is the program's own work, not the app's: not a task of its loop
+    const bool written = image && image->writePng(path);
     if (!written) {
         error = "cannot write " + path;
         return false;

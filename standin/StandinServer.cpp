@@ -25,8 +25,7 @@ const std::string kServiceRoot = "/KovaltWebService";
 // The app posts small forms; anything near this size is a fault or an attack, refused with
 // 413 before its body is read.
 constexpr size_t kMaxPayload = 1 << 20;
-// The request record keeps the newest requests, with bodies cut to a size tests read.
-constexpr size_t kMaxRecorded = 2000;
+// The request record keeps bodies cut to a size tests read.
 constexpr size_t kMaxRecordedBody = 64 * 1024;
 
 double nowSeconds() {
@@ -232,6 +231,12 @@ size_t StandinServer::requestCount() const {
     return m_recordedCount;
 }
 
+void StandinServer::setRecordLimit(size_t limit) {
+    std::lock_guard lock(m_recordMutex);
+    m_recordLimit = limit;
+    while (m_requests.size() > limit) m_requests.pop_front();
+}
+
 void StandinServer::clearRequests() {
     std::lock_guard lock(m_recordMutex);
     m_requests.clear();
@@ -340,8 +345,8 @@ Request StandinServer::record(const httplib::Request& req) {
             kept.body.shrink_to_fit();
         }
         std::lock_guard lock(m_recordMutex);
-        if (m_requests.size() >= kMaxRecorded) m_requests.pop_front();
-        m_requests.push_back(std::move(kept));
+        while (!m_requests.empty() && m_requests.size() >= m_recordLimit) m_requests.pop_front();
+        if (m_recordLimit > 0) m_requests.push_back(std::move(kept));
         ++m_recordedCount;
         observer = m_observer;
     }

@@ -85,6 +85,9 @@ public:
     std::vector<Request> requestsFor(const std::string& action) const;
     size_t requestCount() const;
     void clearRequests();
+    // How many requests the record keeps (2000 unless set; 0 keeps none, and the count still
+    // counts): a long run that reads no record need not hold one.
+    void setRecordLimit(size_t limit);
     // Waits until at least n requests have been recorded in all; false after the time-out.
     bool waitForRequests(size_t n, double seconds) const;
     // Called for each request as it is recorded (the program prints a line).
@@ -122,7 +125,8 @@ private:
     mutable std::mutex m_recordMutex;
     mutable std::condition_variable m_recorded;
     std::deque<Request> m_requests;  // the newest requests only
-    size_t m_recordedCount = 0;      // every request since the last clear
+    size_t m_recordedCount = 0;
+    size_t m_recordLimit = 2000;      // every request since the last clear
     std::function<void(const Request&)> m_observer;
     std::function<void(const std::string&)> m_log;
 

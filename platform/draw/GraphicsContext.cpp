@@ -250,6 +250,10 @@ void GraphicsContext::clearShadow() { state().shadow = false; }
 void GraphicsContext::applyColorSource(const Color& c, double extraAlpha) {
     double a = clamp01(c.a) * state().alpha * extraAlpha;
     if (c.pattern && c.pattern->pixelWidth() > 0 && c.pattern->pixelHeight() > 0) {
+        if (!canDrawNow(*c.pattern)) {
+            cairo_set_source_rgba(m_cr, 0, 0, 0, 0);
+            return;
+        }
         SurfacePtr s = surfaceOverImage(*c.pattern);
         if (!s) return;
         PatternPtr p(cairo_pattern_create_for_surface(s.get()));
@@ -503,7 +507,7 @@ void GraphicsContext::paintImage(const Image& image, const Rect& r) {
 }
 
 void GraphicsContext::drawImage(const Image& image, const Rect& r) {
-    if (r.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
+    if (r.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0 || !canDrawNow(image)) return;
     if (!image.isStretchable()) {
         withShadow([&] { paintImage(image, r); });
         return;

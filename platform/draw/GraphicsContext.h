@@ -122,6 +122,9 @@ public:
     // Images. A stretchable image is drawn in nine parts: its caps keep their size and the
     // middle stretches.
     void drawImage(const Image& image, const Rect& r);
+    // The screen's context: a large picture not decoded yet is left out (its decode starts on
+    // the picture worker, see Image::readyToDraw) rather than decoded on the main loop.
+    void setDefersLargeDecodes(bool on) { m_defersLargeDecodes = on; }
     // Tiles the image (at its own point size) over r, starting at `phase`.
     void drawTiledImage(const Image& image, const Rect& r, Point phase = {});
     // Fills r with a colour, tiling a pattern colour from the user-space origin.
@@ -159,6 +162,8 @@ public:
     cairo_t* cairo() const { return m_cr; }
 
 private:
+    bool m_defersLargeDecodes = false;
+    bool canDrawNow(const Image& image) const { return !m_defersLargeDecodes || image.readyToDraw(); }
     GraphicsContext() = default;
     struct State;
     struct MaskGroup;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/core/RunLoop.h"
+#include "platform/core/WorkQueue.h"
 #include "platform/draw/ImageSurface.h"
 #include "platform/draw/ImageLookup.h"
 
@@ -179,7 +181,29 @@ struct Image::Deferred {
     std::vector<uint8_t> bytes;  // the PNG file, dropped once decoded
     std::vector<uint32_t> pixels;
     std::atomic<bool> decoded{false};
+    bool queued = false;  // main loop only: handed to the picture worker
+
+    void decode(int width, int height, double scale) {
+        std::call_once(once, [&] {
+            auto image = fromPng(bytes, scale);
+            if (image && image->m_width == width && image->m_height == height)
+                pixels = std::move(image->m_pixels);
+            else
+                pixels.assign(size_t(width) * size_t(height), 0);
+            bytes = {};
+            decoded.store(true, std::memory_order_release);
+        });
+    }
 };
+
+namespace {
+std::atomic<size_t> g_decodesInFlight{0};
+
+WorkQueue& pictureWorker() {
+    static auto* queue = new WorkQueue("pictures");  // never destroyed: jobs may outlive main
+    return *queue;
+}
+}  // namespace
 
 std::shared_ptr<Image> Image::deferredFromFile(const std::string& path, double scale) {
     auto bytes = readWholeFile(path);
@@ -197,18 +221,24 @@ std::shared_ptr<Image> Image::deferredFromFile(const std::string& path, double s
 
 std::vector<uint32_t>& Image::pixelStore() const {
     if (!m_deferred) return const_cast<std::vector<uint32_t>&>(m_pixels);
-    Deferred& d = *m_deferred;
-    std::call_once(d.once, [&] {
-        auto decoded = fromPng(d.bytes, m_scale);
-        if (decoded && decoded->m_width == m_width && decoded->m_height == m_height)
-            d.pixels = std::move(decoded->m_pixels);
-        else
-            d.pixels.assign(size_t(m_width) * size_t(m_height), 0);
-        d.bytes = {};
-        d.decoded.store(true, std::memory_order_release);
-    });
-    return d.pixels;
+    m_deferred->decode(m_width, m_height, m_scale);
+    return m_deferred->pixels;
 }
+
+bool Image::readyToDraw() const {
+    if (isDecoded() || int64_t(m_width) * int64_t(m_height) <= kMainLoopDecodePixels) return true;
+    if (!m_deferred->queued) {
+        m_deferred->queued = true;
+        ++g_decodesInFlight;
+        pictureWorker().dispatch([d = m_deferred, w = m_width, h = m_height, scale = m_scale] {
+            d->decode(w, h, scale);
+            RunLoop::main().post([] { --g_decodesInFlight; });
+        });
+    }
+    return false;
+}
+
+size_t Image::decodesInFlight() { return g_decodesInFlight.load(); }
 
 bool Image::isDecoded() const { return !m_deferred || m_deferred->decoded.load(std::memory_order_acquire); }
 

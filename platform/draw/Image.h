@@ -53,6 +53,15 @@ public:
     // main loop finds it ready. Images made from pixels are always ready.
     void prepare() const { pixelStore(); }
     bool isDecoded() const;
+    // For the screen, drawn on the main loop: true when the pixels can be had now without a
+    // long decode there (decoded already, or small); otherwise the decode starts on the picture
+    // worker (once) and the screen draws without the picture this time, to draw again when
+    // decodesInFlight() is back to 0.
+    bool readyToDraw() const;
+    static size_t decodesInFlight();
+    // Pictures with more pixels than this decode on the worker when the screen meets them
+    // undecoded (a full-screen background takes tens of milliseconds, an icon a fraction of one).
+    static constexpr int64_t kMainLoopDecodePixels = 32 * 1024;
     uint32_t pixel(int x, int y) const;
     std::vector<uint8_t> toPng() const;
     // Written atomically: a failed write leaves an older file whole.

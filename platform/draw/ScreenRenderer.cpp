@@ -690,6 +690,12 @@ std::shared_ptr<Image> ScreenRenderer::renderView(View& view, double scale) {
     return ctx->makeImage();
 }
 
+namespace {
+bool g_defersLargeDecodes = false;
+}  // namespace
+
+void ScreenRenderer::setDefersLargeDecodes(bool on) { g_defersLargeDecodes = on; }
+
 std::shared_ptr<Image> ScreenRenderer::renderKeyWindow() {
     install();
     auto window = Window::keyWindow();
@@ -697,6 +703,7 @@ std::shared_ptr<Image> ScreenRenderer::renderKeyWindow() {
     Rect screen = Screen::main().bounds();
     auto ctx = GraphicsContext::createBitmap(screen.size, true, Screen::main().scale());
     if (!ctx) return nullptr;
+    ctx->setDefersLargeDecodes(g_defersLargeDecodes);
     drawView(*ctx, *window);
     auto responder = View::currentFirstResponder();
     if (isInTree(responder, window.get()) && responder->isVisibleOnScreen()) drawKeyboard(*ctx, responder, screen.size);

@@ -21,6 +21,10 @@ public:
     // screen at scale 2), or none when there is no key window.
     static std::shared_ptr<Image> renderKeyWindow();
     static bool writeKeyWindowPng(const std::string& path);
+    // Whether renderKeyWindow leaves out large pictures not decoded yet and starts their
+    // decode off the main loop, as a phone's screen would, instead of decoding them in the
+    // drawing (off by default; the program turns it on and draws again when they land).
+    static void setDefersLargeDecodes(bool on);
 
     // One view and its subtree, with its bounds' top-left at the image's origin.
     static std::shared_ptr<Image> renderView(View& view, double scale = 0);

@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/RunLoop.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/draw/Image.h"
 #include "platform/draw/ScreenRenderer.h"
 #include "platform/view/Application.h"
 #include "platform/view/ImageView.h"
@@ -287,3 +291,52 @@ TEST_F(ScreenRendererTest, AnEditingFieldBringsTheKeyboardAndItsBar) {
     field->resignFirstResponder();
     EXPECT_TRUE(near(at(*shot(), 160, 500), 255, 255, 255, 255)) << "gone with the editing";
 }
+
+namespace {
+
+// With the screen deferring large decodes (as the program runs it), a large bundle picture
+// not decoded yet is left out of the first drawing while it decodes on its worker, and is
+// there in the next; a small one is drawn at once.
+TEST_F(ScreenRendererTest, LargePicturesDecodeOffTheMainLoopAndShowNextTime) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qy-defer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "images");
+    struct Picture {
+        const char* name;
+        int side;  // pixels of a square at scale 1
+    } pictures[] = {{"large", 300}, {"small", 100}};
+    for (const auto& p : pictures) {
+        auto ctx = GraphicsContext::createBitmap({double(p.side), double(p.side)}, true, 1);
+        ctx->setFillColor(Color::rgba(1, 0, 0));
+        ctx->fillRect(Rect(0, 0, p.side, p.side));
+        ASSERT_TRUE(ctx->makeImage()->writePng((dir / "images" / (std::string(p.name) + ".png")).string()));
+    }
+    Bundle::setMainRoot(dir.string());
+    Image::clearNamedCache();
+    auto large = std::make_shared<ImageView>(Image::named("large"));
+    large->setFrame(Rect(0, 0, 100, 100));
+    auto small = std::make_shared<ImageView>(Image::named("small"));
+    small->setFrame(Rect(200, 0, 100, 100));
+    window->addSubview(large);
+    window->addSubview(small);
+
+    ScreenRenderer::setDefersLargeDecodes(true);
+    auto first = shot();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(near(at(*first, 250, 50), 255, 0, 0, 255)) << "small pictures are drawn at once";
+    EXPECT_TRUE(near(at(*first, 50, 50), 255, 255, 255, 255)) << "a large one waits for its worker";
+    EXPECT_EQ(Image::decodesInFlight(), 1u);
+    // a second drawing before it lands does not start a second decode
+    shot();
+    EXPECT_EQ(Image::decodesInFlight(), 1u);
+    EXPECT_TRUE(RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0));
+    auto second = shot();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(near(at(*second, 50, 50), 255, 0, 0, 255));
+
+    ScreenRenderer::setDefersLargeDecodes(false);
+    Bundle::setMainRoot({});
+    Image::clearNamedCache();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
