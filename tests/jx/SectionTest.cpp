@@ -276,10 +276,12 @@ TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {
     platform::Log::setEnabled(true);
     platform::Log::startCapture();
     ASSERT_TRUE(driver().tap("退出登录"));
+    EXPECT_FALSE(platform::SaveQueue::shared().flush());
+    platform::RunLoop::main().runUntilIdle();  // the failure is told on the main loop
     const std::string log = platform::Log::takeCapture();
     platform::Log::stopCapture();
     platform::Log::clearEnabled();
-    EXPECT_NE(log.find("store.plist could not be written"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not write " + storePath()), std::string::npos) << log;
     EXPECT_EQ(jxStoreList()["autoLogin"], Value("NO"));
 }
 
