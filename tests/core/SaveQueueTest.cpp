@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -20,12 +21,17 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/view/Application.h"
 
+namespace platform {
+// Values print as text in failures.
+[[maybe_unused]] static void PrintTo(const Value& v, std::ostream* os) { *os << v.description(); }
+}  // namespace platform
+
 using namespace platform;
 
 namespace {
 
 // Watches the atomic writes through FileIO's failure hook, which runs on the writing thread:
-// counts finished writes per path, holds a path's writes at a gate, fails a chosen step.
+// counts writes that reached their rename per path, holds a path's writes at a gate, fails a chosen step.
 class WriteWatch {
 public:
     WriteWatch() {
@@ -287,6 +293,7 @@ TEST_F(SaveQueueTest, ATurnDroppedByALoopResetDoesNotStrandSaves) {
     endTurn();
     EXPECT_TRUE(w.waitForWrites(a, 1));
     EXPECT_TRUE(w.waitForWrites(b, 1));
+    ASSERT_TRUE(saves().flush());  // the hook counts a write just before its rename
     EXPECT_EQ(onDisk(a), Value("a"));
     EXPECT_EQ(onDisk(b), Value("b"));
 }

@@ -264,6 +264,7 @@ TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {
     driver().advance(1.0);
     EXPECT_EQ(top(), homePage());
     EXPECT_TRUE(jxLoginInfo().isNull());
+    EXPECT_TRUE(platform::SaveQueue::shared().flush());
     EXPECT_FALSE(std::filesystem::exists(storePath()));
 
     // A store that cannot be written: the lost "NO" is logged.

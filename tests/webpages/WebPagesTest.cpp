@@ -104,6 +104,7 @@ TEST_F(WebPagesTest, NoticesOpenedFromTheListAreRecordedOnceInOrder) {
     ASSERT_TRUE(waitForPage(page->web(), "MobileNotice.aspx"));
     EXPECT_TRUE(page->reads().isArray());
     EXPECT_EQ(page->reads().count(), 0u);
+    EXPECT_TRUE(SaveQueue::shared().flush());
     EXPECT_FALSE(FileIO::exists(noticeFile()));
 
     openNotice(page, "101");
@@ -212,6 +213,7 @@ TEST_F(WebPagesTest, NoticeIdsAreCutFromTheFourthPieceAfterTheMarker) {
     ASSERT_TRUE(driver().followLink(page->web(), site() + "/Mobile/MobileNotice/NoticeContent/tabid"));
     ASSERT_TRUE(waitFor([&] { return !page->web()->isLoading(); }));
     EXPECT_NE(page->web()->request().find("NoticeContent/tabid"), std::string::npos);
+    EXPECT_TRUE(SaveQueue::shared().flush());
     EXPECT_FALSE(FileIO::exists(noticeFile()));
 }
 
