@@ -334,6 +334,15 @@ TEST_F(PasswordMoveTest, RememberingANewPasswordRetiresAnOldOneNotYetMoved) {
     ASSERT_TRUE(waitForLoginReply(1));
     EXPECT_FALSE(UserDefaults::standard().objectForKey("password"));
     EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+
+    // The old copy is off the disk when remember() returns, not a loop turn later: a crash
+    // then must not bring it back over the new password at the next start.
+    UserDefaults::standard().setString("password", "older-secret");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    RememberedLogin::remember("linxiao", "Qy#demo2");
+    auto onDisk = FileIO::readText(UserDefaults::standard().path());
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->find("older-secret"), std::string::npos);
 }
 
 }  // namespace
