@@ -18,6 +18,7 @@
 #include "phone/Stats.h"
 #include "phone/Tour.h"
 #include "platform/core/RunLoop.h"
+#include "platform/view/Application.h"
 
 using namespace qy::phone;
 
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
     int status = !options->shotDir.empty() ? runTour(session, options->shotDir)
                  : !options->script.empty() ? runScript(session, options->script)
                                             : runInteractive(session);
+    // The app ends here: its pending saves are written before the process goes.
+    platform::Application::shared().terminate();
     if (options->stats) {
         StartupCpu startup;
         if (auto ready = session.homeReadyCpu())

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/FileIO.h"
+#include "platform/core/SaveQueue.h"
 
 namespace platform {
 
@@ -204,6 +205,8 @@ std::optional<Bytes> PropertyList::toBinary(const Value& value) {
 }
 
 Value PropertyList::read(const std::string& path) {
+    // A save not yet on disk is what the file holds as far as the app is concerned.
+    if (auto saved = SaveQueue::shared().pendingValue(path)) return *saved;
     auto bytes = FileIO::readFile(path, kMaxFileBytes);
     if (!bytes) return Value();
     return parse(*bytes);

@@ -25,10 +25,12 @@ public:
     static bool hasPropertyListForm(const Value& value);
 
     // None for a missing or corrupt file, and for one whose top level is of the other type.
+    // A path with a save of SaveQueue not yet on disk reads as that save (a copy).
     static Value readArray(const std::string& path);
     static Value readDictionary(const std::string& path);
     static Value read(const std::string& path);
-    // Atomic; false (file untouched) when the value has no property-list form or the write fails.
+    // Atomic and at once (pages save through SaveQueue instead); false (file untouched) when
+    // the value has no property-list form or the write fails.
     static bool write(const std::string& path, const Value& value, Format format = Format::Xml);
 
     // Larger files are not property lists this app writes; refuse them rather than load them.

@@ -3,6 +3,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 
 namespace platform {
 
@@ -45,23 +46,18 @@ bool UserDefaults::setObject(const std::string& key, Value value) {
     if (!PropertyList::hasPropertyListForm(value)) return false;
     // stored as a deep copy, so later changes to the caller's container do not leak in unsaved
     m_values.set(key, value.deepCopy());
-    m_dirty = true;
     return save();
 }
 
 bool UserDefaults::removeObject(const std::string& key) {
     if (!m_values.has(key)) return true;
     m_values.remove(key);
-    m_dirty = true;
     return save();
 }
 
-bool UserDefaults::synchronize() { return !m_dirty || save(); }
+bool UserDefaults::synchronize() { return SaveQueue::shared().flush(m_path); }
 
-bool UserDefaults::save() {
-    if (PropertyList::write(m_path, m_values)) m_dirty = false;
-    return !m_dirty;
-}
+bool UserDefaults::save() { return SaveQueue::shared().save(m_path, m_values); }
 
 Value UserDefaults::dictionaryRepresentation() const { return m_values.deepCopy(); }
 

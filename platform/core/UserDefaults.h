@@ -1,8 +1,9 @@
 #pragma once
 // User defaults: a small dictionary of preferences in Library/Preferences/<bundle id>.plist.
-// Each change is written at once (atomically), so nothing set is lost if the app dies;
-// synchronize() writes again if an earlier write failed. A corrupt or missing file reads as
-// empty defaults. Main loop only.
+// Each change is saved through SaveQueue: written atomically off the main loop at the end of
+// the turn (changes within a turn write once). synchronize() writes now and waits, also
+// retrying a write that failed. A corrupt or missing file reads as empty defaults. Main loop
+// only.
 
 #include <cstdint>
 #include <memory>
@@ -30,12 +31,14 @@ public:
     double doubleForKey(const std::string& key) const;
 
     // A none value removes the key. False when the value has no property-list form (it is then
-    // not stored) or the file could not be written (the value is kept and retried on synchronize).
+    // not stored). A write that fails later keeps the value, to be written by the next change
+    // or synchronize().
     bool setObject(const std::string& key, Value value);
     bool setBool(const std::string& key, bool value) { return setObject(key, Value(value)); }
     bool setInteger(const std::string& key, int64_t value) { return setObject(key, Value((long long)value)); }
     bool setString(const std::string& key, std::string value) { return setObject(key, Value(std::move(value))); }
     bool removeObject(const std::string& key);
+    // True when everything set is on disk.
     bool synchronize();
 
     // A copy of everything stored.
@@ -45,7 +48,6 @@ private:
     bool save();
     std::string m_path;
     Value m_values = Value::dictionary();
-    bool m_dirty = false;
 };
 
 }  // namespace platform

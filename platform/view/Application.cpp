@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/SaveQueue.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
 
@@ -41,6 +42,8 @@ void Application::enterForeground() {
 void Application::terminate() {
     auto d = m_delegate;
     if (auto f = std::dynamic_pointer_cast<ApplicationWillTerminate>(d)) f->applicationWillTerminate(*this);
+    // Saves still pending (the delegate's last ones too) reach the disk before the process ends.
+    SaveQueue::shared().flush();
     m_state = State::Inactive;
 }
 

@@ -70,7 +70,8 @@ public:
     // The launch: didFinishLaunching with the options, then didBecomeActive. Returns the
     // delegate's answer (true when it does not answer).
     bool launch(const Value& launchOptions = Value());
-    // Going to the background and back, and the end (each tells the delegate what it answers).
+    // Going to the background and back, and the end (each tells the delegate what it answers;
+    // the end also writes every pending save and waits for it).
     void enterBackground();
     void enterForeground();
     void terminate();

@@ -41,8 +41,12 @@ void RememberedLogin::remember(const std::string& userName, const std::string& p
     auto& defaults = UserDefaults::standard();
     defaults.setString(kNameKey, userName);
     if (CredentialStore::write(kStoreService, kStoreAccount, password)) {
-        // An older clear-text copy would otherwise be moved over the new password on the next read.
+        // An older clear-text copy would otherwise be moved over the new password on the next
+        // read. Saves are written after the turn; this rare one waits for the disk, so a crash
+        // just after cannot bring the old password back at the next start.
+        const bool hadOld = !defaults.objectForKey(kLegacyPasswordKey).isNull();
         defaults.removeObject(kLegacyPasswordKey);
+        if (hadOld) defaults.synchronize();
     } else {
         platform::Log::debug("account", "the password could not be remembered");
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 
 namespace qy {
 
@@ -39,9 +40,9 @@ bool ScData::save() {
 
 bool ScData::writeToPlist(const std::string& file, const Value& list) {
     if (file.empty() || !list.isArray()) return false;
-    // Atomic: a crash mid-write must not leave a truncated file that would read as an empty
-    // list and then be saved over the passenger's favourites.
-    return PropertyList::write(documentsFile(file), list);
+    // Written atomically off the main loop: a crash mid-write must not leave a truncated file
+    // that would read as an empty list and then be saved over the passenger's favourites.
+    return platform::SaveQueue::shared().save(documentsFile(file), list);
 }
 
 Value ScData::readToArray(const std::string& file) {

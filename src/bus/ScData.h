@@ -19,14 +19,15 @@ public:
     // Reads both files; a missing or unreadable file is an empty list.
     ScData();
 
-    // Appends and writes that list's file; false when the file could not be written (the
-    // entry then stays in this store's memory only).
+    // Appends and saves that list's file; false when the list cannot be saved (an entry with
+    // no property-list form: it then stays in this store's memory only).
     bool addLine(const platform::Value& line);
     bool addStation(const platform::Value& name);
-    // Writes both files; false when either write failed.
+    // Saves both files; false when either list cannot be saved.
     bool save();
 
-    // Whole list to Documents/<file>, atomically: a failed write leaves the earlier file.
+    // Saves the whole list to Documents/<file> (SaveQueue: atomically, off the main loop; a
+    // failed write leaves the earlier file and is retried). True when the save is accepted.
     static bool writeToPlist(const std::string& file, const platform::Value& list);
     // The array stored in Documents/<file>, or none.
     static platform::Value readToArray(const std::string& file);

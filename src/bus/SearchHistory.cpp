@@ -37,7 +37,7 @@ bool SearchHistory::add(const std::string& text) {
     auto next = std::make_shared<List>(*current);
     next->push_back(text);
     publish(std::move(next));
-    if (!save()) platform::Log::debug("bus", "history not written: " + m_fileName);
+    if (!save()) platform::Log::debug("bus", "history not saved: " + m_fileName);
     return true;
 }
 

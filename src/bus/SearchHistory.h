@@ -24,7 +24,7 @@ public:
     const std::string& fileName() const { return m_fileName; }
     // Reads the file again (a missing or unreadable one is an empty history).
     void load();
-    // Writes the list as it stands; false when the write failed.
+    // Saves the list as it stands (written off the main loop); false when the save is refused.
     bool save() const;
     // Appends the text unless an equal one is already kept, and writes the file. Answers
     // whether it was appended. Main loop.

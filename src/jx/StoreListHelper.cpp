@@ -5,6 +5,7 @@
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 
 namespace qy {
 
@@ -26,7 +27,8 @@ bool StoreListHelper::moveLegacyPassword(Value& dict) {
     if (old.isNull()) return true;
     if (old.isText() || old.isNumber()) {
         // Removed only once the store holds it, so a failed store write loses nothing: the
-        // next read tries again.
+        // next read tries again. The credential store writes at once, so the save without the
+        // password is always queued after the password is safely there.
         if (!saveSchoolPassword(old.stringValue())) {
             Log::debug("jx", "the school password could not be moved to the credential store");
             return false;
@@ -55,9 +57,10 @@ bool StoreListHelper::writeToDefaultPlist(const Value& dict) {
 
 bool StoreListHelper::writeToPlist(const std::string& name, const Value& dict) {
     if (name.empty() || dict.isNull()) return false;
-    if (platform::PropertyList::write(plistPath(name), dict)) return true;
-    // A lost "NO" would turn automatic login back on at the next start; say so.
-    Log::debug("jx", "the store file " + name + ".plist could not be written");
+    // A failed write later is logged by the queue and retried; a refused one is lost at once,
+    // and a lost "NO" would turn automatic login back on at the next start: say so.
+    if (platform::SaveQueue::shared().save(plistPath(name), dict)) return true;
+    Log::debug("jx", "the store file " + name + ".plist could not be saved");
     return false;
 }
 

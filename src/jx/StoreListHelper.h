@@ -32,9 +32,11 @@ public:
     static platform::Value defaultStoreList();
     // The dictionary of the file "<Documents path><name>.plist", or none.
     static platform::Value readPlistInfo(const std::string& name);
-    // A dictionary becomes jxStoreList, then it is written as the store file.
+    // A dictionary becomes jxStoreList, then it is saved as the store file.
     static bool writeToDefaultPlist(const platform::Value& dict);
-    // False when either is missing or the write fails (the file is then as it was).
+    // Saves through SaveQueue (atomically, off the main loop; a failed write keeps the file as
+    // it was and is retried). False when either is missing or the dictionary has no
+    // property-list form.
     static bool writeToPlist(const std::string& name, const platform::Value& dict);
     static platform::Value readObjectForKey(const std::string& key);
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 
 namespace qy {
 
@@ -21,7 +22,7 @@ Value NoticeRead::readList(const std::string& fileName) {
 
 bool NoticeRead::writeList(const std::string& fileName, const Value& list) {
     if (fileName.empty() || list.isNull()) return false;
-    return platform::PropertyList::write(documentsFile(fileName), list);
+    return platform::SaveQueue::shared().save(documentsFile(fileName), list);
 }
 
 std::optional<std::string> NoticeRead::noticeIdIn(const std::string& address) {

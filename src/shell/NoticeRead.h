@@ -20,7 +20,8 @@ public:
     // The array stored under that name in Documents; a new empty array when the file is
     // missing or unreadable.
     static platform::Value readList(const std::string& fileName);
-    // Writes the list whole and atomically; false without writing when either is none.
+    // Saves the list whole (SaveQueue: atomically, off the main loop); false without saving when
+    // either is none or the list has no property-list form.
     static bool writeList(const std::string& fileName, const platform::Value& list);
     // The read ids now (empty when none are recorded).
     static platform::Value readIds() { return readList(kFileName); }

@@ -41,7 +41,8 @@ public:
 
     // The array stored in Documents under the name, or a new empty list.
     static platform::Value readToArray(const std::string& fileName);
-    // False without writing when either is none; otherwise whether the write succeeded.
+    // False without saving when either is none; otherwise whether the save was accepted (it is
+    // written off the main loop).
     static bool writeToPlist(const std::string& fileName, const platform::Value& list);
 
 private:

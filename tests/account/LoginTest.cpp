@@ -8,6 +8,7 @@
 #include "platform/core/CredentialStore.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/account/AccountFixture.h"
 
@@ -45,6 +46,7 @@ protected:
     // Every place a password must never be in clear: the defaults file, the credential files,
     // the log and the screen dump.
     void expectNowhereInClear(const std::string& password) {
+        EXPECT_TRUE(SaveQueue::shared().flush());  // what is saved is on disk to be looked at
         for (const auto& path : {UserDefaults::standard().path(), CredentialStore::storePath(), CredentialStore::keyPath()}) {
             auto text = FileIO::readText(path);
             if (text) { EXPECT_EQ(text->find(password), std::string::npos) << path; }
@@ -332,6 +334,15 @@ TEST_F(PasswordMoveTest, RememberingANewPasswordRetiresAnOldOneNotYetMoved) {
     ASSERT_TRUE(waitForLoginReply(1));
     EXPECT_FALSE(UserDefaults::standard().objectForKey("password"));
     EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+
+    // The old copy is off the disk when remember() returns, not a loop turn later: a crash
+    // then must not bring it back over the new password at the next start.
+    UserDefaults::standard().setString("password", "older-secret");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    RememberedLogin::remember("linxiao", "Qy#demo2");
+    auto onDisk = FileIO::readText(UserDefaults::standard().path());
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->find("older-secret"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 #include "tests/harness/AppTest.h"
 
 namespace qy {
@@ -21,6 +22,11 @@ protected:
     static std::string file(const char* name) { return platform::AppHome::documentsPath() + "/" + name; }
     static Value line(const std::string& id, const std::string& name) {
         return Value::dictionary({{"runPathId", id}, {"runPathName", name}, {"flag", "1"}});
+    }
+    // The file's bytes now, whatever is saved but not yet written.
+    static Value onDisk(const char* name) {
+        auto bytes = platform::FileIO::readFile(file(name));
+        return bytes ? platform::PropertyList::parse(*bytes) : Value();
     }
 };
 
@@ -67,18 +73,23 @@ TEST_F(ScDataTest, FilesOfTheWrongShapeReadAsEmpty) {
     EXPECT_EQ(s.stationlist().count(), 0u);
 }
 
-TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavourites) {
+TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavouritesAndTheNewOne) {
     ScData a;
     ASSERT_TRUE(a.addStation("南站"));
     ASSERT_TRUE(a.addStation("火车站"));
+    ASSERT_TRUE(platform::SaveQueue::shared().flush());
     // The write dies after some bytes reached the disk: the old file must stay whole.
     platform::FileIO::setFailureHook([](platform::FileIO::Step step, const std::string&) {
         return step == platform::FileIO::Step::Sync;
     });
-    EXPECT_FALSE(a.addStation("晴屿大学"));
+    EXPECT_TRUE(a.addStation("晴屿大学"));
+    EXPECT_FALSE(platform::SaveQueue::shared().flush());
+    EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站"}));
+    // The new favourite is not lost: the next store sees it, and the next flush writes it.
+    EXPECT_EQ(ScData().stationlist(), Value::array({"南站", "火车站", "晴屿大学"}));
     platform::FileIO::setFailureHook(nullptr);
-    ScData b;
-    EXPECT_EQ(b.stationlist(), Value::array({"南站", "火车站"}));
+    EXPECT_TRUE(platform::SaveQueue::shared().flush());
+    EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站", "晴屿大学"}));
 }
 
 }  // namespace

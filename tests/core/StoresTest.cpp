@@ -64,15 +64,18 @@ TEST_F(StoresTest, DefaultsRefuseNoneInsideAndSurviveFailedWrites) {
     ASSERT_TRUE(d.setString("name", "li"));
     EXPECT_FALSE(d.setObject("bad", Value::array({1, Value()})));
     EXPECT_FALSE(d.objectForKey("bad"));
+    ASSERT_TRUE(d.synchronize());
 
+    auto onDisk = [&] { return PropertyList::parse(*FileIO::readFile(defaultsFile()))["name"]; };
     FileIO::setFailureHook([](FileIO::Step s, const std::string&) { return s == FileIO::Step::Rename; });
-    EXPECT_FALSE(d.setString("name", "wang"));
-    EXPECT_EQ(*d.stringForKey("name"), "wang");  // kept in memory
-    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "li");  // the file is still whole
+    EXPECT_TRUE(d.setString("name", "wang"));  // accepted; the write fails later
     EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(*d.stringForKey("name"), "wang");  // kept in memory
+    EXPECT_EQ(onDisk(), Value("li"));             // the file is still whole
+    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "wang");  // a new reader sees the save
     FileIO::setFailureHook(nullptr);
     EXPECT_TRUE(d.synchronize());  // the pending change goes out now
-    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "wang");
+    EXPECT_EQ(onDisk(), Value("wang"));
 }
 
 TEST_F(StoresTest, CorruptDefaultsFileReadsAsEmptyAndIsReplacedOnWrite) {
@@ -84,6 +87,7 @@ TEST_F(StoresTest, CorruptDefaultsFileReadsAsEmptyAndIsReplacedOnWrite) {
         UserDefaults& d = UserDefaults::standard();
         EXPECT_EQ(d.dictionaryRepresentation().count(), 0u);
         EXPECT_TRUE(d.setString("name", "li"));
+        EXPECT_TRUE(d.synchronize());
         EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "li");
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/AppHome.h"
+#include "platform/core/SaveQueue.h"
 
 namespace coretest {
 
@@ -25,6 +26,9 @@ protected:
         platform::AppHome::setRoot(m_root);
     }
     void TearDown() override {
+        // What a test saved is written before its home goes, and nothing carries over.
+        platform::SaveQueue::shared().flush();
+        platform::SaveQueue::shared().reset();
         std::error_code ec;
         std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(m_root, ec);

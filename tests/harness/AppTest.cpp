@@ -10,6 +10,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -32,6 +33,10 @@ standin::StandinServer& AppTest::standin() {
 }
 
 void resetAppState(const std::string& home) {
+    // The last test's saves reach its home before that goes, as at the app's end; nothing
+    // pending carries over into the next test.
+    SaveQueue::shared().flush();
+    SaveQueue::shared().reset();
     auto& loop = RunLoop::main();
     loop.reset();
     loop.setClock(std::make_shared<VirtualClock>());

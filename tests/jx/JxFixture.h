@@ -15,6 +15,7 @@
 #include "platform/core/CredentialStore.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/ClassRegistry.h"
@@ -118,7 +119,11 @@ protected:
     }
 
     static std::string storePath() { return StoreListHelper::plistPath("store"); }
-    static platform::Value storeFile() { return platform::PropertyList::readDictionary(storePath()); }
+    // What the store file holds on disk once pending saves are written.
+    static platform::Value storeFile() {
+        platform::SaveQueue::shared().flush();
+        return platform::PropertyList::readDictionary(storePath());
+    }
     static std::optional<std::string> storedPassword() {
         return platform::CredentialStore::read(StoreListHelper::kPasswordService, StoreListHelper::kPasswordAccount);
     }

@@ -264,6 +264,7 @@ TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {
     driver().advance(1.0);
     EXPECT_EQ(top(), homePage());
     EXPECT_TRUE(jxLoginInfo().isNull());
+    EXPECT_TRUE(platform::SaveQueue::shared().flush());
     EXPECT_FALSE(std::filesystem::exists(storePath()));
 
     // A store that cannot be written: the lost "NO" is logged.
@@ -276,10 +277,12 @@ TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {
     platform::Log::setEnabled(true);
     platform::Log::startCapture();
     ASSERT_TRUE(driver().tap("退出登录"));
+    EXPECT_FALSE(platform::SaveQueue::shared().flush());
+    platform::RunLoop::main().runUntilIdle();  // the failure is told on the main loop
     const std::string log = platform::Log::takeCapture();
     platform::Log::stopCapture();
     platform::Log::clearEnabled();
-    EXPECT_NE(log.find("store.plist could not be written"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not write " + storePath()), std::string::npos) << log;
     EXPECT_EQ(jxStoreList()["autoLogin"], Value("NO"));
 }
 

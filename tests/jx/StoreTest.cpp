@@ -100,12 +100,18 @@ TEST_F(StoreTest, FailedStoreWriteIsLoggedAndKeepsTheDictionaryInMemory) {
     Log::setEnabled(true);
     Log::startCapture();
     Value store = dict({{"autoLogin", "NO"}});
-    EXPECT_FALSE(StoreListHelper::writeToDefaultPlist(store));
+    EXPECT_TRUE(StoreListHelper::writeToDefaultPlist(store));  // accepted; the write fails later
+    EXPECT_FALSE(platform::SaveQueue::shared().flush());
+    platform::RunLoop::main().runUntilIdle();  // the failure is told on the main loop
     const std::string log = Log::takeCapture();
     Log::stopCapture();
     Log::clearEnabled();
-    EXPECT_NE(log.find("store.plist could not be written"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not write " + storePath()), std::string::npos) << log;
     EXPECT_TRUE(jxStoreList().sameObject(store));
+    // Once the way is clear the kept dictionary is written.
+    std::filesystem::remove(storePath());
+    EXPECT_TRUE(platform::SaveQueue::shared().flush());
+    EXPECT_EQ(storeFile(), store);
 }
 
 TEST_F(StoreTest, StudentFormCarriesTheStudentIdOnlyWhenThereIsOne) {

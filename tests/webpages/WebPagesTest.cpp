@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "app/AppDelegate.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/ClassRegistry.h"
@@ -66,16 +68,25 @@ protected:
         ASSERT_TRUE(waitForPage(page->web(), "MobileNotice.aspx"));
     }
 
-    static std::vector<std::string> fileIds() {
+    static std::vector<std::string> idsIn(const Value& stored) {
         std::vector<std::string> ids;
-        const Value stored = PropertyList::readArray(noticeFile());  // items() refers into it
         for (const auto& v : stored.items()) ids.push_back(v.description());
         return ids;
     }
+    // The file once what was saved is written.
+    static std::vector<std::string> fileIds() {
+        SaveQueue::shared().flush();
+        return idsIn(PropertyList::readArray(noticeFile()));
+    }
+    // The bytes on disk now, whatever is saved but not yet written.
+    static std::vector<std::string> diskIds() {
+        auto bytes = FileIO::readFile(noticeFile());
+        return bytes ? idsIn(PropertyList::parse(*bytes)) : std::vector<std::string>();
+    }
     using Ids = std::vector<std::string>;
 
-    // Counts the atomic writes of the notice file.
-    int writes = 0;
+    // Counts the atomic writes of the notice file (done on the save queue's thread).
+    std::atomic<int> writes = 0;
     void countWrites() {
         const std::string path = noticeFile();
         FileIO::setFailureHook([this, path](FileIO::Step step, const std::string& p) {
@@ -93,6 +104,7 @@ TEST_F(WebPagesTest, NoticesOpenedFromTheListAreRecordedOnceInOrder) {
     ASSERT_TRUE(waitForPage(page->web(), "MobileNotice.aspx"));
     EXPECT_TRUE(page->reads().isArray());
     EXPECT_EQ(page->reads().count(), 0u);
+    EXPECT_TRUE(SaveQueue::shared().flush());
     EXPECT_FALSE(FileIO::exists(noticeFile()));
 
     openNotice(page, "101");
@@ -163,18 +175,20 @@ TEST_F(WebPagesTest, ACorruptOrStrangeFileReadsAsEmptyAndIsReplacedWhole) {
     }
 }
 
-TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWhole) {
+TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWholeAndKeepsTheIdForTheNextWrite) {
     ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, Value::array({Value("101")})));
     auto page = openWeb(site() + "/Mobile/MobileNotice.aspx");
     ASSERT_TRUE(waitForPage(page->web(), "MobileNotice.aspx"));
     const std::string path = noticeFile();
     FileIO::setFailureHook([path](FileIO::Step step, const std::string& p) { return step == FileIO::Step::Write && p == path; });
     openNotice(page, "102");  // still opens
-    EXPECT_EQ(fileIds(), Ids{"101"});
+    EXPECT_FALSE(SaveQueue::shared().flush());
+    EXPECT_EQ(diskIds(), Ids{"101"});
+    EXPECT_EQ(idsIn(NoticeRead::readIds()), (Ids{"101", "102"}));  // kept for the next write
     FileIO::setFailureHook(nullptr);
     backToList(page);
     openNotice(page, "103");
-    EXPECT_EQ(fileIds(), (Ids{"101", "103"}));
+    EXPECT_EQ(fileIds(), (Ids{"101", "102", "103"}));
 }
 
 TEST_F(WebPagesTest, NoticeIdsAreCutFromTheFourthPieceAfterTheMarker) {
@@ -199,6 +213,7 @@ TEST_F(WebPagesTest, NoticeIdsAreCutFromTheFourthPieceAfterTheMarker) {
     ASSERT_TRUE(driver().followLink(page->web(), site() + "/Mobile/MobileNotice/NoticeContent/tabid"));
     ASSERT_TRUE(waitFor([&] { return !page->web()->isLoading(); }));
     EXPECT_NE(page->web()->request().find("NoticeContent/tabid"), std::string::npos);
+    EXPECT_TRUE(SaveQueue::shared().flush());
     EXPECT_FALSE(FileIO::exists(noticeFile()));
 }
 

@@ -1,0 +1,82 @@
+#pragma once
+// Property-list saves off the main loop. save() keeps a private copy of the value and marks
+// its path pending; at the end of the loop turn (one task posted per turn) the newest value of
+// each pending path goes to one serial work queue, which serialises it and writes it
+// atomically with fsync. Several saves of a path in a turn are written once, and writes of a
+// path keep their order: a job takes the newest value handed over when it starts, so an older
+// value never lands after a newer one.
+//
+// Until a save is on disk, PropertyList::read of its path answers the saved value, so readers
+// see what was saved. A write that fails is logged and its value kept; it is tried again at
+// the next save or flush of that path. flush() writes everything pending and waits (app
+// termination, synchronize(), tests that read files back).
+//
+// save(), flush() and reset() belong to the main thread; pendingValue() may be called from any.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/core/PropertyList.h"
+#include "platform/core/Value.h"
+
+namespace platform {
+
+class WorkQueue;
+
+class SaveQueue {
+public:
+    static SaveQueue& shared();
+
+    SaveQueue(const SaveQueue&) = delete;
+    SaveQueue& operator=(const SaveQueue&) = delete;
+
+    // True when the save is accepted: a path and a value with a property-list form (a none
+    // anywhere inside has none). A refused save changes nothing.
+    bool save(const std::string& path, const Value& value, PropertyList::Format format = PropertyList::Format::Xml);
+
+    // The value saved for the path and not yet known to be on disk (a copy), or none.
+    std::optional<Value> pendingValue(const std::string& path) const;
+    bool hasPending() const;
+
+    // Writes what is pending (all of it, or that path) now and waits. True when it is all on disk.
+    bool flush();
+    bool flush(const std::string& path);
+
+    // Tests: waits for the writes already handed over, drops what is still pending.
+    void reset();
+
+private:
+    struct Entry {
+        Value value;       // newest saved, read-only
+        PropertyList::Format format = PropertyList::Format::Xml;
+        uint64_t seq = 0;        // bumped at each save
+        uint64_t handedSeq = 0;  // newest handed to the writer
+        uint64_t writtenSeq = 0; // newest on disk
+        bool queued = false;     // a write job for this path waits on the queue
+        bool failed = false;     // the newest handed value could not be written
+        Value handed;            // what that job will write
+        PropertyList::Format handedFormat = PropertyList::Format::Xml;
+    };
+    friend struct SaveTurn;
+
+    SaveQueue();  // the one shared queue only: the end-of-turn task points at it
+    ~SaveQueue();
+
+    void endOfTurn();
+    // m_mutex held: hands the entry's newest value over and queues a job unless one waits.
+    void handOver(const std::string& path, Entry& entry);
+    void write(const std::string& path);
+    void turnDropped(uint64_t turn);
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Entry> m_entries;
+    bool m_turnScheduled = false;
+    uint64_t m_turn = 0;
+    std::unique_ptr<WorkQueue> m_writer;
+};
+
+}  // namespace platform
