@@ -16,11 +16,6 @@ namespace qy::phone {
 
 namespace {
 
-double percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return 0;
-    size_t i = size_t(p * double(sorted.size() - 1) + 0.5);
-    return sorted[std::min(i, sorted.size() - 1)];
-}
 
 // One field of the kernel's per-process memory summary, in kB.
 long rollupKilobytes(const char* field) {
@@ -48,16 +43,15 @@ double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 std::string statsReport(const StartupCpu& startup) {
 
-    std::vector<double> tasks = platform::RunLoop::main().taskDurations();
-    std::sort(tasks.begin(), tasks.end());
+    const platform::TaskTimes& tasks = platform::RunLoop::main().taskTimes();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long dirty = rollupKilobytes("Private_Dirty") + rollupKilobytes("Swap");
     const long clean = rollupKilobytes("Private_Clean");
     char buf[768];
     int at = std::snprintf(buf, sizeof buf, "stats: main-loop tasks %zu, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                           tasks.size(), percentile(tasks, 0.5) * 1e3, percentile(tasks, 0.99) * 1e3,
-                           tasks.empty() ? 0.0 : tasks.back() * 1e3);
+                           tasks.count(), tasks.percentile(0.5) * 1e3, tasks.percentile(0.99) * 1e3,
+                           tasks.max() * 1e3);
     if (startup.homeReady)
         at += std::snprintf(buf + at, sizeof buf - size_t(at),
                             "stats: start-up CPU from main to the home screen ready %.1f ms on the main thread, "

@@ -152,11 +152,34 @@ double RunLoop::nextTimerTime() const {
     return m_timers.begin()->first.first;
 }
 
-void RunLoop::record(double started) {
-    if (m_record) {
-        if (m_durations.size() > 100000) m_durations.erase(m_durations.begin(), m_durations.begin() + 50000);
-        m_durations.push_back(wallNow() - started);
+void TaskTimes::add(double seconds) {
+    if (!(seconds >= 0)) seconds = 0;
+    int i = seconds <= kFloor ? 0 : int(std::floor(std::log10(seconds / kFloor) * kPerDecade));
+    m_buckets[size_t(std::clamp(i, 0, kBuckets - 1))]++;
+    ++m_count;
+    m_max = std::max(m_max, seconds);
+}
+
+double TaskTimes::percentile(double p) const {
+    if (m_count == 0) return 0;
+    // the rank of the percentile among the sorted times, as a sorted list would give it
+    const uint64_t rank = uint64_t(std::clamp(p, 0.0, 1.0) * double(m_count - 1) + 0.5) + 1;
+    uint64_t seen = 0;
+    for (int i = 0; i < kBuckets; ++i) {
+        seen += m_buckets[size_t(i)];
+        if (seen >= rank) return std::min(m_max, kFloor * std::pow(10.0, double(i + 1) / kPerDecade));
     }
+    return m_max;
+}
+
+void TaskTimes::clear() {
+    m_buckets.fill(0);
+    m_count = 0;
+    m_max = 0;
+}
+
+void RunLoop::record(double started) {
+    if (m_record) m_taskTimes.add(wallNow() - started);
 }
 
 void RunLoop::runAsTask(const std::function<void()>& fn) {
@@ -277,7 +300,7 @@ void RunLoop::reset() {
     auto timers = std::move(m_timers);
     m_timers.clear();
     for (auto& [k, t] : timers) t->m_valid = false;
-    m_durations.clear();
+    m_taskTimes.clear();
 }
 
 }  // namespace platform

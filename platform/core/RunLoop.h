@@ -11,6 +11,7 @@
 // Time comes from a Clock: monotonic at run time, virtual in tests (advance() moves it and
 // fires due timers in order of their fire time).
 
+#include <array>
 #include <poll.h>
 
 #include <atomic>
@@ -103,6 +104,26 @@ private:
     Callback m_callback;
 };
 
+// Task durations kept in a fixed-size histogram, so a loop that runs for days holds the same
+// few kilobytes: the count and the longest exactly, percentiles to within 2.5 % (the upper
+// edge of the bucket holding them). From 1 µs up; shorter tasks count in the first bucket.
+class TaskTimes {
+public:
+    void add(double seconds);
+    size_t count() const { return m_count; }
+    double max() const { return m_max; }
+    double percentile(double p) const;
+    void clear();
+
+private:
+    static constexpr double kFloor = 1e-6;
+    static constexpr int kPerDecade = 100;   // bucket edges 10^(1/100) ≈ 2.3 % apart
+    static constexpr int kBuckets = 8 * kPerDecade;  // up to 100 s
+    std::array<uint64_t, kBuckets> m_buckets{};
+    size_t m_count = 0;
+    double m_max = 0;
+};
+
 class RunLoop {
 public:
     // The process's main loop. Its clock is monotonic unless a test installs a virtual one.
@@ -147,9 +168,9 @@ public:
     // Runs fn now, timed as one task of the loop (a test driver's or script's user actions).
     void runAsTask(const std::function<void()>& fn);
 
-    // Task durations in seconds (the longest main-loop stall shows jank).
-    const std::vector<double>& taskDurations() const { return m_durations; }
-    void clearTaskDurations() { m_durations.clear(); }
+    // How long the loop's tasks took (the longest main-loop stall shows jank).
+    const TaskTimes& taskTimes() const { return m_taskTimes; }
+    void clearTaskTimes() { m_taskTimes.clear(); }
     void setRecordDurations(bool on) { m_record = on; }
 
     // Drops all tasks and timers (between tests).
@@ -178,7 +199,7 @@ private:
     uint64_t m_seq = 0;
     bool m_stopped = false;
     bool m_record = true;
-    std::vector<double> m_durations;
+    TaskTimes m_taskTimes;
 };
 
 }  // namespace platform

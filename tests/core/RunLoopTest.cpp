@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
 
@@ -52,5 +54,28 @@ TEST_F(RunLoopTest, PostsFromOtherThreadsRunOnTheLoop) {
     worker.join();
     EXPECT_TRUE(loop.runUntil([&] { return seen != std::thread::id(); }, 2.0));
     EXPECT_EQ(seen, std::this_thread::get_id());
-    EXPECT_FALSE(loop.taskDurations().empty());
+    EXPECT_GT(loop.taskTimes().count(), 0u);
+}
+
+// Percentiles from the histogram agree with those of the sorted times to within a bucket;
+// the count and the longest are exact; memory stays the same however many tasks ran.
+TEST(TaskTimesTest, PercentilesCountAndLongest) {
+    platform::TaskTimes times;
+    EXPECT_EQ(times.percentile(0.99), 0.0);
+    std::vector<double> all;
+    for (int i = 0; i < 1000; ++i) all.push_back(i < 990 ? 20e-6 + i * 1e-7 : 0.004 + i * 1e-5);
+    all.push_back(0.0);      // shorter than the first bucket
+    all.push_back(0.25);     // a long stall
+    for (double t : all) times.add(t);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(times.count(), all.size());
+    EXPECT_EQ(times.max(), 0.25);
+    for (double p : {0.5, 0.9, 0.99, 1.0}) {
+        const double exact = all[size_t(p * double(all.size() - 1) + 0.5)];
+        EXPECT_GE(times.percentile(p), exact) << p;
+        EXPECT_LE(times.percentile(p), exact * 1.03 + 1e-6) << p;
+    }
+    times.clear();
+    EXPECT_EQ(times.count(), 0u);
+    EXPECT_EQ(times.max(), 0.0);
 }
