@@ -1,5 +1,7 @@
 #include "phone/Session.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -47,6 +49,7 @@ namespace {
 constexpr double kStepSeconds = 0.4;
 // The longest wait for the network after one step (the client's own time-out is 10 s).
 constexpr double kNetworkSeconds = 12.0;
+constexpr int kStepsBetweenTrims = 25;
 
 // The stand-in's base address from a URL that may name the web-service root itself.
 std::string serviceBaseOf(std::string url) {
@@ -220,6 +223,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     platform::AppHome::setRoot(home);
 
     if (options.serviceRoot.empty()) {
+        // The stand-in stands for servers elsewhere: what starting it costs this thread is not
+        // the app's start-up, and the figures leave it out.
+        const double standinStart = threadCpuSeconds(), standinStartAll = processCpuSeconds();
         m_standin = std::make_unique<standin::StandinServer>();
         // the app's four transfers, the web views' and a margin; each idle worker is a stack
         m_standin->setWorkerCount(8);
@@ -233,6 +239,7 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
             return false;
         }
         platform::FileIO::writeFileAtomically(portFile, std::to_string(m_standin->port()));
+        m_standinStartCpu = {threadCpuSeconds() - standinStart, processCpuSeconds() - standinStartAll};
         m_serviceBase = m_standin->baseUrl();
         // the messages it "sends" to a phone reach the person here
         m_standin->setLog([queue = m_outside](const std::string& line) { queue->add(line); });
@@ -427,6 +434,14 @@ StepResult Session::execute(const std::string& line) {
     StepResult r = run(command);
     r.outside = takeOutside();
     noteHomeReady();
+    // Now and then the heap's free pages go back to the system, as a phone's allocator gives
+    // back what closed pages freed; glibc keeps pages freed in the middle of its heap until
+    // asked, and a long run would hold every page it ever touched. The program's own work
+    // between steps, not a task of the app's loop.
+    if (++m_stepsSinceTrim >= kStepsBetweenTrims) {
+        m_stepsSinceTrim = 0;
+        malloc_trim(0);
+    }
     return r;
 }
 
@@ -436,7 +451,8 @@ void Session::noteHomeReady() {
     auto nav = window ? std::dynamic_pointer_cast<platform::NavigationController>(window->rootViewController()) : nullptr;
     if (!nav || nav->viewControllers().empty() || nav->viewControllers().front()->className() != "MainViewController")
         return;
-    m_homeReadyCpu = std::make_pair(threadCpuSeconds(), processCpuSeconds());
+    m_homeReadyCpu = std::make_pair(threadCpuSeconds() - m_standinStartCpu.first,
+                                    processCpuSeconds() - m_standinStartCpu.second);
 }
 
 StepResult Session::run(const std::string& line) {

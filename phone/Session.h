@@ -65,8 +65,8 @@ public:
     bool writeShot(const std::string& path, std::string& error) const;
     platform::Driver& driver() { return m_driver; }
     // The CPU start-up took, sampled the first time the home screen stood after a step
-    // (start-up and the splash included): main thread and whole process, in seconds; none
-    // until then.
+    // (start-up and the splash included, starting the stand-in left out): main thread and
+    // whole process, in seconds; none until then.
     std::optional<std::pair<double, double>> homeReadyCpu() const { return m_homeReadyCpu; }
     std::string serviceBase() const { return m_serviceBase; }
 
@@ -83,6 +83,8 @@ private:
     bool m_virtual = false;
     bool m_quit = false;
     std::optional<std::pair<double, double>> m_homeReadyCpu;
+    int m_stepsSinceTrim = 0;
+    std::pair<double, double> m_standinStartCpu{0, 0};
     void noteHomeReady();
     // How much of the application's and the payment client's records has been told.
     size_t m_openedTold = 0, m_ordersTold = 0, m_answersTold = 0;
