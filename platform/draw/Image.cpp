@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -31,14 +32,6 @@ struct ReadCursor {
     const std::vector<uint8_t>* bytes;
     size_t pos = 0;
 };
-
-cairo_status_t readFromBytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* c = static_cast<ReadCursor*>(closure);
-    if (c->pos + length > c->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, c->bytes->data() + c->pos, length);
-    c->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
 
 bool looksLikePng(const std::vector<uint8_t>& bytes) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -130,32 +123,102 @@ std::shared_ptr<Image> Image::create(int pixelWidth, int pixelHeight, double sca
     return std::make_shared<Image>(pixelWidth, pixelHeight, scale);
 }
 
-std::shared_ptr<Image> Image::fromPng(const std::vector<uint8_t>& bytes, double scale) {
-    if (!looksLikePng(bytes)) return nullptr;
-    // The header's own size check, before libpng allocates anything. Each side is at most
-    // 2^32 - 1, so the checks below never overflow.
-    if (bytes.size() < 24) return nullptr;
-    {
-        auto be32 = [&](size_t at) {
-            return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
-                   uint32_t(bytes[at + 3]);
-        };
-        if (!sizeIsSane(int64_t(be32(16)), int64_t(be32(20)))) return nullptr;
+namespace {
+
+// The decoded rows arrive as R, G, B, A bytes (a filler for pictures without alpha); each
+// pixel becomes one premultiplied ARGB32 word in place, rounded as cairo rounds.
+inline uint32_t multiplyAlpha(uint32_t alpha, uint32_t colour) {
+    const uint32_t t = alpha * colour + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+void premultiplyRow(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 0; i < row->rowbytes; i += 4) {
+        uint8_t* b = &data[i];
+        const uint32_t alpha = b[3];
+        uint32_t p = 0;
+        if (alpha == 0xff)
+            p = 0xff000000u | (uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2];
+        else if (alpha != 0)
+            p = (alpha << 24) | (multiplyAlpha(alpha, b[0]) << 16) | (multiplyAlpha(alpha, b[1]) << 8) |
+                multiplyAlpha(alpha, b[2]);
+        std::memcpy(b, &p, 4);
+    }
+}
+
+void packOpaqueRow(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 0; i < row->rowbytes; i += 4) {
+        uint8_t* b = &data[i];
+        const uint32_t p = 0xff000000u | (uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2];
+        std::memcpy(b, &p, 4);
+    }
+}
+
+void readFromCursor(png_structp png, png_bytep data, png_size_t length) {
+    auto* c = static_cast<ReadCursor*>(png_get_io_ptr(png));
+    if (length > c->bytes->size() - c->pos) png_error(png, "truncated");
+    std::memcpy(data, c->bytes->data() + c->pos, length);
+    c->pos += length;
+}
+
+// Straight into the picture's own pixels, with the conversions cairo's reader makes (so a
+// picture looks the same however it was loaded), without a second full-size buffer.
+std::shared_ptr<Image> decodePng(const std::vector<uint8_t>& bytes, double scale) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
+                                             [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+                                             [](png_structp, png_const_charp) {});
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
     }
     ReadCursor cursor{&bytes};
-    SurfacePtr s(cairo_image_surface_create_from_png_stream(readFromBytes, &cursor));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    cairo_format_t fmt = cairo_image_surface_get_format(s.get());
-    if (fmt != CAIRO_FORMAT_ARGB32 && fmt != CAIRO_FORMAT_RGB24) {
-        // Grey or other PNG kinds: let cairo convert them to ARGB32.
-        int w = cairo_image_surface_get_width(s.get()), h = cairo_image_surface_get_height(s.get());
-        SurfacePtr conv(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-        CairoPtr cr(cairo_create(conv.get()));
-        cairo_set_source_surface(cr.get(), s.get(), 0, 0);
-        cairo_paint(cr.get());
-        s = std::move(conv);
+    // What the decoding fills lives on the heap: a local changed after setjmp has no defined
+    // value once libpng jumps back on an error.
+    struct Output {
+        std::shared_ptr<Image> img;
+        std::vector<png_bytep> rows;
+    };
+    const auto out = std::make_unique<Output>();
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
     }
-    return imageFromSurface(s.get(), scale);
+    png_set_read_fn(png, &cursor, readFromCursor);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (!sizeIsSane(int64_t(w), int64_t(h))) png_longjmp(png, 1);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const int outType = png_get_color_type(png, info);
+    const bool alpha = outType == PNG_COLOR_TYPE_RGB_ALPHA || outType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    if (png_get_bit_depth(png, info) != 8 || png_get_rowbytes(png, info) != size_t(w) * 4) png_longjmp(png, 1);
+    png_set_read_user_transform_fn(png, alpha ? premultiplyRow : packOpaqueRow);
+    out->img = std::make_shared<Image>(int(w), int(h), scale);
+    out->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        out->rows[y] = reinterpret_cast<png_bytep>(out->img->pixels().data() + size_t(y) * w);
+    png_read_image(png, out->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out->img->opaque = !alpha;
+    return std::move(out->img);
+}
+
+}  // namespace
+
+std::shared_ptr<Image> Image::fromPng(const std::vector<uint8_t>& bytes, double scale) {
+    if (!looksLikePng(bytes)) return nullptr;
+    return decodePng(bytes, scale);
 }
 
 namespace {

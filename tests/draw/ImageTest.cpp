@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <png.h>
+
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -8,6 +13,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/draw/GraphicsContext.h"
 #include "platform/draw/Image.h"
+#include "platform/draw/ImageSurface.h"
 #include "tests/draw/PixelHelpers.h"
 
 using namespace platform;
@@ -210,4 +216,130 @@ TEST(ImageTest, NamedImagesDecodeOnFirstUseWithTheFilesPixels) {
     }
     Bundle::setMainRoot({});
     Image::clearNamedCache();
+}
+
+namespace {
+
+// A PNG of the given kind, written with libpng: a gradient with varying alpha where the kind
+// has alpha, so every conversion the reader makes shows in the pixels.
+struct PngKind {
+    const char* what;
+    int colourType;
+    int depth;
+    bool interlaced;
+    bool transparentIndex;  // palette pictures: a tRNS chunk
+    double gamma;           // 0: no gAMA chunk
+};
+
+std::vector<uint8_t> writeKind(const PngKind& k, int w, int h) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep d, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), d, d + n);
+    }, nullptr);
+    png_set_IHDR(png, info, w, h, k.depth, k.colourType, k.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (k.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[4] = {{255, 0, 0}, {0, 200, 0}, {0, 0, 255}, {90, 90, 90}};
+        png_set_PLTE(png, info, palette, 4);
+        if (k.transparentIndex) {
+            png_byte alphas[4] = {255, 128, 0, 30};
+            png_set_tRNS(png, info, alphas, 4, nullptr);
+        }
+    }
+    if (k.gamma > 0) png_set_gAMA(png, info, k.gamma);
+    png_write_info(png, info);
+    const int channels = k.colourType == PNG_COLOR_TYPE_RGB ? 3 : k.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : k.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const int bytesPerSample = k.depth == 16 ? 2 : 1;
+    std::vector<std::vector<uint8_t>> rows(size_t(h), std::vector<uint8_t>(size_t(w * channels * bytesPerSample + 8)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int v = (x * 37 + y * 11 + c * 71) % 256;
+                if (k.colourType == PNG_COLOR_TYPE_PALETTE) v = (x + y) % 4;
+                if (k.depth < 8 && k.colourType != PNG_COLOR_TYPE_PALETTE) v >>= (8 - k.depth);
+                if (k.depth < 8) {
+                    // packed samples, most significant first
+                    const int perByte = 8 / k.depth, at = x / perByte, shift = 8 - k.depth * (x % perByte + 1);
+                    rows[size_t(y)][size_t(at)] |= uint8_t(v << shift);
+                } else if (bytesPerSample == 2) {
+                    rows[size_t(y)][size_t((x * channels + c) * 2)] = uint8_t(v);
+                    rows[size_t(y)][size_t((x * channels + c) * 2 + 1)] = uint8_t(255 - v);
+                } else {
+                    rows[size_t(y)][size_t(x * channels + c)] = uint8_t(v);
+                }
+            }
+    std::vector<png_bytep> pointers;
+    for (auto& r : rows) pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+}  // namespace
+
+// Pictures decode to the same premultiplied pixels as cairo's own PNG reader gives, for every
+// kind of PNG: palette (with and without transparency), grey (packed, with alpha), 16-bit,
+// interlaced, with a gamma chunk, and every picture of the app's bundle.
+TEST(ImageTest, DecodingMatchesCairosReaderForEveryKindOfPng) {
+    const PngKind kinds[] = {
+        {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 0},
+        {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 0},
+        {"rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false, 0},
+        {"rgb interlaced", PNG_COLOR_TYPE_RGB, 8, true, false, 0},
+        {"rgba with gamma", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 1.0 / 1.8},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, false, false, 0},
+        {"grey 2-bit", PNG_COLOR_TYPE_GRAY, 2, false, false, 0},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 0},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, false, 0},
+        {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 4, false, true, 0},
+    };
+    auto viaCairo = [](const std::vector<uint8_t>& bytes) -> std::shared_ptr<Image> {
+        struct Cursor {
+            const std::vector<uint8_t>* bytes;
+            size_t pos = 0;
+        } cursor{&bytes};
+        cairo_surface_t* s = cairo_image_surface_create_from_png_stream(
+            [](void* c, unsigned char* data, unsigned int n) {
+                auto* cur = static_cast<Cursor*>(c);
+                if (cur->pos + n > cur->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+                std::memcpy(data, cur->bytes->data() + cur->pos, n);
+                cur->pos += n;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &cursor);
+        auto img = imageFromSurface(s, 1);
+        cairo_surface_destroy(s);
+        return img;
+    };
+    auto compare = [&](const std::string& what, const std::vector<uint8_t>& bytes) {
+        auto ours = Image::fromPng(bytes), theirs = viaCairo(bytes);
+        ASSERT_TRUE(ours) << what;
+        ASSERT_TRUE(theirs) << what;
+        EXPECT_EQ(ours->size(), theirs->size()) << what;
+        EXPECT_EQ(ours->opaque, theirs->opaque) << what;
+        size_t differing = 0;
+        for (size_t i = 0; i < ours->pixels().size() && i < theirs->pixels().size(); ++i)
+            differing += ours->pixels()[i] != theirs->pixels()[i];
+        EXPECT_EQ(differing, 0u) << what;
+    };
+    for (const auto& k : kinds) {
+        auto bytes = writeKind(k, 23, 9);
+        ASSERT_FALSE(bytes.empty()) << k.what;
+        compare(k.what, bytes);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(Bundle::main().rootPath()) / "images")) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        compare(entry.path().filename().string(), bytes);
+    }
 }
