@@ -54,6 +54,8 @@ public:
     std::shared_ptr<TabBar> tabBar();
 
     void loadView() override;
+    // A page's tab item was replaced: the bar shows the pages' items again.
+    void tabItemsChanged() { syncBar(); }
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
     std::vector<std::shared_ptr<ViewController>> childViewControllers() const override { return m_pages; }
 

@@ -76,7 +76,14 @@ std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
 
 void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
     m_tabBarItem = std::move(item);
-    if (auto tbc = tabBarController()) tbc->setViewControllers(tbc->viewControllers());
+    // The tab bar that holds this page, by the page's own parent: a page may answer
+    // tabBarController() with one it is told about later, and its item shows on this one.
+    for (auto p = m_parent.lock(); p; p = p->parentViewController()) {
+        if (auto tbc = std::dynamic_pointer_cast<TabBarController>(p)) {
+            tbc->tabItemsChanged();
+            break;
+        }
+    }
 }
 
 void ViewController::setNavigationControllerRef(const std::shared_ptr<NavigationController>& nav) { m_navigation = nav; }

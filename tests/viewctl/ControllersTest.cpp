@@ -330,3 +330,45 @@ TEST(ApplicationTest, AnOpenedAddressGoesToTheDelegateCallbackItAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab page that names its own tab item when its view loads, as the section pages do, and
+// answers tabBarController() only once told which (as they do when selected).
+class SelfNamingTab : public ViewController {
+public:
+    explicit SelfNamingTab(std::string name) : m_name(std::move(name)) {}
+    std::shared_ptr<TabBarController> tabBarController() const override { return nullptr; }
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        setTitle(m_name);
+        setTabBarItem(std::make_shared<TabBarItem>(m_name, nullptr, 0));
+    }
+
+private:
+    std::string m_name;
+};
+
+// A tab bar controller that makes its tabs in its own viewDidLoad (the section tab bars).
+class TabsMadeOnLoad : public TabBarController {
+public:
+    void viewDidLoad() override {
+        TabBarController::viewDidLoad();
+        setViewControllers({std::make_shared<SelfNamingTab>("我要订票"), std::make_shared<SelfNamingTab>("我的票务")});
+    }
+};
+
+}  // namespace
+
+// The first tab's page loads as the tabs are set, and names its item then: the bar shows the
+// name, whether the tabs were set before or during the tab bar's own loading.
+TEST_F(TabTest, ATabThatNamesItsItemWhenItLoadsShowsTheNameOnTheBar) {
+    auto before = std::make_shared<TabBarController>();
+    before->setViewControllers({std::make_shared<SelfNamingTab>("查询"), std::make_shared<SelfNamingTab>("更多")});
+    window->setRootViewController(before);
+    EXPECT_THAT(driver.screenText(), ::testing::HasSubstr("[*查询*]"));
+
+    auto during = std::make_shared<TabsMadeOnLoad>();
+    window->setRootViewController(during);
+    EXPECT_THAT(driver.screenText(), ::testing::HasSubstr("[*我要订票*]"));
+}
