@@ -104,16 +104,15 @@ TEST_F(TravelTest, TypesMakeAButtonStripAndEachTypeListsItsVehiclesFromMemoryOnT
 TEST_F(TravelTest, ALateListForATypeChosenBeforeIsDropped) {
     auto types = openTypes();
     ASSERT_TRUE(types);
-    standin::Fault slow;
-    slow.delaySeconds = 1.0;
-    standin().setFault("zcsys/getCXInfoList", slow);
+    standin().holdReplies("zcsys/getCXInfoList");
     ASSERT_TRUE(driver().tap("大巴"));
-    ASSERT_TRUE(waitForRequests("zcsys/getCXInfoList", 1));
-    standin().clearFaults();
+    ASSERT_TRUE(waitForHeld("zcsys/getCXInfoList"));
+    standin().setFault("zcsys/getCXInfoList", standin::Fault{});  // only the first is held
     ASSERT_TRUE(driver().tap("商务车"));
     ASSERT_TRUE(waitFor([&] { return types->cxLists().count() == 1; }));
     // the slow answer for 大巴 arrives afterwards and changes nothing
-    waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }, 5);
+    standin().releaseReplies("zcsys/getCXInfoList");
+    ASSERT_TRUE(waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }, 5));
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(vehicleTitles(types), (std::vector<std::string>{"别克 GL8 商务车"}));
     EXPECT_EQ(types->selectedCx()["classname"], Value("商务车"));
