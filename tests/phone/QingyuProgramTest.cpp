@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "platform/draw/Image.h"
@@ -47,12 +48,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs qingyu with the arguments (a fresh home unless one is given), feeding `input`.
-    Outcome run(std::vector<std::string> args, const std::string& input = {}, bool ownHome = true) {
-        fs::path in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
+    // Runs qingyu with the arguments (a fresh home unless one is given), feeding `input`. Runs
+    // in folders of their own (`at`, under the test's folder) may go at the same time.
+    Outcome run(std::vector<std::string> args, const std::string& input = {}, bool ownHome = true,
+                const std::string& at = {}) {
+        const fs::path base = at.empty() ? dir : dir / at;
+        fs::create_directories(base);
+        fs::path in = base / "stdin.txt", out = base / "stdout.txt", err = base / "stderr.txt";
         std::ofstream(in) << input;
         std::string cmd = "timeout 60 " + quoteForShell(program.string());
-        if (ownHome) cmd += " --home " + quoteForShell((dir / "home").string());
+        if (ownHome) cmd += " --home " + quoteForShell((base / "home").string());
         for (const auto& a : args) cmd += " " + quoteForShell(a);
         cmd += " <" + quoteForShell(in.string()) + " >" + quoteForShell(out.string()) + " 2>" + quoteForShell(err.string());
         int status = std::system(cmd.c_str());
@@ -62,11 +67,12 @@ protected:
         r.err = readAll(err);
         return r;
     }
-    Outcome script(const std::string& text, std::vector<std::string> extra = {}) {
-        fs::path file = dir / "visit.txt";
+    Outcome script(const std::string& text, std::vector<std::string> extra = {}, const std::string& at = {}) {
+        fs::create_directories(dir / at);
+        fs::path file = dir / at / "visit.txt";
         std::ofstream(file) << text;
         extra.insert(extra.begin(), {"--script", file.string()});
-        return run(extra);
+        return run(extra, {}, true, at);
     }
 
     fs::path dir, program;
@@ -114,8 +120,15 @@ TEST_F(QingyuProgramTest, ACommandThatCannotBeDoneStopsTheScriptWithTheScreen) {
         {"wait soon", "wait needs a number"},
         {"fly away", "unknown command: fly"},
     };
-    for (const auto& c : cases) {
-        Outcome r = script(std::string("screen\n") + c.command + "\nscreen\n");
+    // each case a program of its own, all at once
+    std::vector<std::future<Outcome>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs.push_back(std::async(std::launch::async, [this, i, &cases] {
+            return script(std::string("screen\n") + cases[i].command + "\nscreen\n", {}, "case" + std::to_string(i));
+        }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        Outcome r = runs[i].get();
         EXPECT_EQ(r.exitCode, 1) << c.command << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find("line 2"), std::string::npos) << c.command << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.command << ": " << r.err;
@@ -182,13 +195,16 @@ TEST_F(QingyuProgramTest, TheTourWritesAScreenshotOfEachScreen) {
 
 TEST_F(QingyuProgramTest, InteractiveSessionsReadCommandsUntilQuitOrEndOfInput) {
     // Real clock, commands from a pipe: the screen after every step, then quit.
-    Outcome r = run({}, "screen\nhelp\nquit\n");
+    // the two sessions at once: each waits a person's step on the real clock
+    auto first = std::async(std::launch::async, [this] { return run({}, "screen\nhelp\nquit\n", true, "first"); });
+    auto second = std::async(std::launch::async, [this] { return run({}, "tap 没有这个按钮\nscreen\n", true, "second"); });
+    Outcome r = first.get();
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("qingyu> "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("commands: screen"), std::string::npos);
     EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 4);
     // A failing command does not end an interactive session; the end of input does.
-    Outcome r2 = run({}, "tap 没有这个按钮\nscreen\n");
+    Outcome r2 = second.get();
     EXPECT_EQ(r2.exitCode, 0) << r2.err;
     EXPECT_NE(r2.out.find("no such text on screen"), std::string::npos) << r2.out;
 }
