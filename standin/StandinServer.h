@@ -98,7 +98,9 @@ public:
     void setLog(std::function<void(const std::string&)> log);
     void log(const std::string& line) const;
 
-    // Faults, by action name or "module/action"; a page's name is its last path word.
+    // Faults, by action name or "module/action"; a page's name is its last path word. A new
+    // fault for an action leaves the requests it already holds held (a test lets later ones
+    // through while an earlier one waits).
     void setFault(const std::string& action, Fault fault);
     // Clears every fault and lets every held request go on.
     void clearFaults();

@@ -74,6 +74,18 @@ protected:
         extra.insert(extra.begin(), {"--script", file.string()});
         return run(extra, {}, true, at);
     }
+    // Several scripts (text, extra arguments), each a program in a folder of its own, all at once.
+    using Script = std::pair<std::string, std::vector<std::string>>;
+    std::vector<Outcome> scripts(const std::vector<Script>& texts) {
+        std::vector<std::future<Outcome>> runs;
+        for (size_t i = 0; i < texts.size(); ++i)
+            runs.push_back(std::async(std::launch::async, [this, &texts, i] {
+                return script(texts[i].first, texts[i].second, "run" + std::to_string(i));
+            }));
+        std::vector<Outcome> out;
+        for (auto& r : runs) out.push_back(r.get());
+        return out;
+    }
 
     fs::path dir, program;
 };
@@ -120,15 +132,12 @@ TEST_F(QingyuProgramTest, ACommandThatCannotBeDoneStopsTheScriptWithTheScreen) {
         {"wait soon", "wait needs a number"},
         {"fly away", "unknown command: fly"},
     };
-    // each case a program of its own, all at once
-    std::vector<std::future<Outcome>> runs;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        runs.push_back(std::async(std::launch::async, [this, i, &cases] {
-            return script(std::string("screen\n") + cases[i].command + "\nscreen\n", {}, "case" + std::to_string(i));
-        }));
+    std::vector<Script> texts;
+    for (const auto& c : cases) texts.push_back({std::string("screen\n") + c.command + "\nscreen\n", {}});
+    const auto outcomes = scripts(texts);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        Outcome r = runs[i].get();
+        const Outcome& r = outcomes[i];
         EXPECT_EQ(r.exitCode, 1) << c.command << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find("line 2"), std::string::npos) << c.command << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.command << ": " << r.err;
@@ -231,17 +240,23 @@ TEST_F(QingyuProgramTest, PagesNoPageOpensOpenByClassName) {
 }
 
 TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
-    Outcome fixed = script("wait 1200\n");
+    const char* const bads[] = {"tomorrow", "2027-02-30 08:00", "2027-13-01", "2027-01-01 24:00", "2027-01-01 08:00x"};
+    std::vector<Script> texts = {{"wait 1200\n", {}}, {"wait 3600\nwait 60\n", {"--now", "2027-02-28 23:00"}}};
+    for (const char* bad : bads) texts.push_back({"screen\n", {"--now", bad}});
+    const auto outcomes = scripts(texts);
+
+    const Outcome& fixed = outcomes[0];
     EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
     EXPECT_NE(fixed.out.find("time: 2026-12-17 08:20"), std::string::npos) << fixed.out;
 
-    Outcome given = script("wait 3600\nwait 60\n", {"--now", "2027-02-28 23:00"});
+    const Outcome& given = outcomes[1];
     EXPECT_EQ(given.exitCode, 0) << given.err;
     EXPECT_NE(given.out.find("time: 2027-03-01 00:00"), std::string::npos) << given.out;
     EXPECT_NE(given.out.find("time: 2027-03-01 00:01"), std::string::npos) << given.out;
 
-    for (const char* bad : {"tomorrow", "2027-02-30 08:00", "2027-13-01", "2027-01-01 24:00", "2027-01-01 08:00x"}) {
-        Outcome r = script("screen\n", {"--now", bad});
+    for (size_t i = 0; i < std::size(bads); ++i) {
+        const char* bad = bads[i];
+        const Outcome& r = outcomes[2 + i];
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.err.find("not a time"), std::string::npos) << bad << ": " << r.err;
     }
@@ -317,8 +332,14 @@ TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
         const char* command;
         int rating;  // which rating row shows its segment chosen
     } cases[] = {{"tap 一般 @1", 1}, {"tap 一般 @2", 2}, {"tap 一般 @3", 3}};
-    for (const auto& c : cases) {
-        Outcome r = script(std::string("wait 3\nopen BusPjViewController\n") + c.command + "\n");
+    std::vector<Script> texts;
+    for (const auto& c : cases) texts.push_back({std::string("wait 3\nopen BusPjViewController\n") + c.command + "\n", {}});
+    texts.push_back({"wait 3\nopen BusPjViewController\ntap 一般 @4\n", {}});
+    texts.push_back({"wait 3\ntap 公交查询 @x\n", {}});
+    const auto outcomes = scripts(texts);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        const Outcome& r = outcomes[k];
         ASSERT_EQ(r.exitCode, 0) << c.command << "\n" << r.err;
         std::string shown = r.out.substr(r.out.rfind("---- screen ----"));
         // the four rating rows, top to bottom (the first sits on the navigation bar's line)
@@ -331,11 +352,11 @@ TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
             EXPECT_EQ(rows[size_t(i)].find("[一般]") != std::string::npos, i == c.rating) << c.command << "\n" << shown;
     }
     // one past the last is refused with the screen, as any command that cannot be done
-    Outcome past = script("wait 3\nopen BusPjViewController\ntap 一般 @4\n");
+    const Outcome& past = outcomes[std::size(cases)];
     EXPECT_EQ(past.exitCode, 1);
     EXPECT_NE(past.err.find("no #4 (from 0) \"一般\" on screen"), std::string::npos) << past.err;
     // a text that merely ends in "@" and a number is still a plain text
-    Outcome plain = script("wait 3\ntap 公交查询 @x\n");
+    const Outcome& plain = outcomes[std::size(cases) + 1];
     EXPECT_NE(plain.err.find("no such text on screen: 公交查询 @x"), std::string::npos) << plain.err;
 }
 
