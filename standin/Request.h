@@ -66,7 +66,8 @@ struct Fault {
     Fields onlyWhen{};
     // Matching requests wait unanswered until the test releases them (StandinServer::
     // releaseReplies) or the server stops, which drops them: a reply stays in flight for
-    // exactly as long as a test needs, without a real delay to wait out.
+    // exactly as long as a test needs, without a real delay to wait out. The reply is made
+    // when the request comes, so it carries the data of that moment.
     bool hold = false;
 };
 

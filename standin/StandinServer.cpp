@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <dirent.h>
@@ -456,6 +457,9 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
         res.set_content_provider(
             1024, "application/json; charset=utf-8", [](size_t, size_t, httplib::DataSink&) { return false; });
     };
+    // A held reply is made now, from the data as it stands; only its sending waits.
+    std::optional<Reply> early;
+    if (held && !fault.dropConnection && !fault.notJson) early = dispatch(request);
     if (held && !waitWhileHeld(held)) {
         drop();
         return;
@@ -474,7 +478,7 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
                         "text/html; charset=utf-8");
         return;
     }
-    Reply reply = dispatch(request);
+    Reply reply = early ? std::move(*early) : dispatch(request);
     if (faulty && fault.http500WithJsonBody) reply.httpStatus = 500;
     res.status = reply.httpStatus;
     for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);

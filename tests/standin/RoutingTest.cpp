@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -260,6 +261,16 @@ TEST_F(StandinTest, AHoldKeepsRepliesUntilReleasedAndOnlyThoseItMatches) {
     EXPECT_EQ(failing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     server.releaseReplies();
     EXPECT_EQ(failing.get(), 500);
+
+    // the reply is made as the request comes; only its sending waits
+    auto word = std::make_shared<std::atomic<int>>(1);
+    server.addAction("bus", "word", [word](const Request&) { return Value(word->load()); });
+    server.holdReplies("bus/word");
+    auto early = std::async(std::launch::async, [this] { return json(post(root() + "bus/word"))["result"]; });
+    ASSERT_TRUE(waitHeld("bus/word", 1));
+    word->store(2);
+    server.releaseReplies("bus/word");
+    EXPECT_EQ(early.get(), Value(1));
 
     // clearing the faults lets held requests go too: a test that forgets to release ends
     server.holdReplies("check_update.jsp");
