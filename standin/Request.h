@@ -55,7 +55,8 @@ struct Reply {
     static Reply text(const std::string& text, int httpStatus = 200);
 };
 
-// Per-action misbehaviour for tests. Several may be combined: the delay comes first.
+// Per-action misbehaviour for tests. Several may be combined: a hold comes first, then the
+// delay.
 struct Fault {
     double delaySeconds = 0;
     bool dropConnection = false;       // the client sees a transport error
@@ -63,6 +64,11 @@ struct Fault {
     bool http500WithJsonBody = false;  // the normal JSON reply, but with HTTP status 500
     // Only requests carrying every one of these fields with these values (e.g. one direction).
     Fields onlyWhen{};
+    // Matching requests wait unanswered until the test releases them (StandinServer::
+    // releaseReplies) or the server stops, which drops them: a reply stays in flight for
+    // exactly as long as a test needs, without a real delay to wait out. The reply is made
+    // when the request comes, so it carries the data of that moment.
+    bool hold = false;
 };
 
 }  // namespace qy::standin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <dirent.h>
@@ -99,6 +100,10 @@ bool StandinServer::start(int port) {
         std::lock_guard lock(m_stopMutex);
         m_stopping = false;
     }
+    {
+        std::lock_guard lock(m_faultMutex);
+        m_dropHeld = false;
+    }
     m_server = std::make_unique<httplib::Server>();
     // The server owns and deletes the pool.
     m_server->new_task_queue = [workers = m_workers] { return new httplib::ThreadPool(workers); };
@@ -144,6 +149,14 @@ void StandinServer::stop() {
         m_stopping = true;
     }
     m_stopCv.notify_all();
+    {
+        // a held request must not keep a worker, and so the stop, waiting
+        std::lock_guard lock(m_faultMutex);
+        m_dropHeld = true;
+        for (auto& held : m_held) held->released = true;
+        m_held.clear();
+    }
+    m_heldCv.notify_all();
     if (m_server) m_server->stop();
     // The library's workers sit out the keep-alive time on idle connections before they see
     // the stop; ending those connections lets them go at once.
@@ -273,11 +286,41 @@ void StandinServer::setFault(const std::string& action, Fault fault) {
 }
 
 void StandinServer::clearFaults() {
-    std::lock_guard lock(m_faultMutex);
-    m_faults.clear();
+    {
+        std::lock_guard lock(m_faultMutex);
+        m_faults.clear();
+    }
+    releaseReplies();
 }
 
-bool StandinServer::faultFor(const Request& request, Fault& fault) const {
+void StandinServer::holdReplies(const std::string& action, Fields onlyWhen) {
+    setFault(action, Fault{.onlyWhen = std::move(onlyWhen), .hold = true});
+}
+
+void StandinServer::releaseReplies(const std::string& action) {
+    {
+        std::lock_guard lock(m_faultMutex);
+        for (auto& [key, fault] : m_faults)
+            if (action.empty() || key == action) fault.hold = false;
+        std::erase_if(m_held, [&](const std::shared_ptr<Held>& held) {
+            if (!action.empty() && held->key != action) return false;
+            held->released = true;
+            return true;
+        });
+    }
+    m_heldCv.notify_all();
+}
+
+size_t StandinServer::heldCount(const std::string& action) const {
+    std::lock_guard lock(m_faultMutex);
+    return size_t(std::count_if(m_held.begin(), m_held.end(), [&](const std::shared_ptr<Held>& held) {
+        return action.empty() || held->key == action;
+    }));
+}
+
+// A held request is registered under the same lock that found its fault, so a release can
+// never fall between the two and leave it waiting.
+bool StandinServer::faultFor(const Request& request, Fault& fault, std::shared_ptr<Held>& held) {
     std::lock_guard lock(m_faultMutex);
     for (const std::string& key : {request.module + "/" + request.action, request.action, request.path}) {
         auto it = m_faults.find(key);
@@ -285,10 +328,20 @@ bool StandinServer::faultFor(const Request& request, Fault& fault) const {
             for (const auto& [name, value] : it->second.onlyWhen)
                 if (!request.has(name) || request.field(name) != value) return false;
             fault = it->second;
+            if (fault.hold && !m_dropHeld) {
+                held = std::make_shared<Held>(Held{key});
+                m_held.push_back(held);
+            }
             return true;
         }
     }
     return false;
+}
+
+bool StandinServer::waitWhileHeld(const std::shared_ptr<Held>& held) {
+    std::unique_lock lock(m_faultMutex);
+    m_heldCv.wait(lock, [&] { return held->released; });
+    return !m_dropHeld;
 }
 
 bool StandinServer::sleepUnlessStopped(double seconds) {
@@ -395,7 +448,8 @@ Reply StandinServer::dispatch(const Request& request) {
 void StandinServer::handle(const httplib::Request& req, httplib::Response& res) {
     Request request = record(req);
     Fault fault;
-    bool faulty = faultFor(request, fault);
+    std::shared_ptr<Held> held;
+    bool faulty = faultFor(request, fault, held);
     auto drop = [&res] {
         // Promise a body and send none: the connection closes mid-reply, which a client
         // reports as a transport failure at once.
@@ -403,6 +457,13 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
         res.set_content_provider(
             1024, "application/json; charset=utf-8", [](size_t, size_t, httplib::DataSink&) { return false; });
     };
+    // A held reply is made now, from the data as it stands; only its sending waits.
+    std::optional<Reply> early;
+    if (held && !fault.dropConnection && !fault.notJson) early = dispatch(request);
+    if (held && !waitWhileHeld(held)) {
+        drop();
+        return;
+    }
     if (faulty && fault.delaySeconds > 0 && !sleepUnlessStopped(fault.delaySeconds)) {
         drop();
         return;
@@ -417,7 +478,7 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
                         "text/html; charset=utf-8");
         return;
     }
-    Reply reply = dispatch(request);
+    Reply reply = early ? std::move(*early) : dispatch(request);
     if (faulty && fault.http500WithJsonBody) reply.httpStatus = 500;
     res.status = reply.httpStatus;
     for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);

@@ -98,16 +98,32 @@ public:
     void setLog(std::function<void(const std::string&)> log);
     void log(const std::string& line) const;
 
-    // Faults, by action name or "module/action"; a page's name is its last path word.
+    // Faults, by action name or "module/action"; a page's name is its last path word. A new
+    // fault for an action leaves the requests it already holds held (a test lets later ones
+    // through while an earlier one waits).
     void setFault(const std::string& action, Fault fault);
+    // Clears every fault and lets every held request go on.
     void clearFaults();
+    // Holds the replies of an action (only those carrying the given fields, when any) until
+    // releaseReplies; shorthand for a fault that only holds.
+    void holdReplies(const std::string& action, Fields onlyWhen = {});
+    // Lets the held requests of an action (every action for "") go on to the rest of their
+    // fault, and stops holding later ones.
+    void releaseReplies(const std::string& action = "");
+    // Requests waiting in a hold now, of an action or of all ("").
+    size_t heldCount(const std::string& action = "") const;
 
 private:
     void installRoutes();
     void handle(const httplib::Request& req, httplib::Response& res);
     Request record(const httplib::Request& req);
     Reply dispatch(const Request& request);
-    bool faultFor(const Request& request, Fault& fault) const;
+    struct Held {
+        std::string key;
+        bool released = false;
+    };
+    bool faultFor(const Request& request, Fault& fault, std::shared_ptr<Held>& held);
+    bool waitWhileHeld(const std::shared_ptr<Held>& held);
     bool sleepUnlessStopped(double seconds);
 
     StandinData m_data;
@@ -132,6 +148,9 @@ private:
 
     mutable std::mutex m_faultMutex;
     std::map<std::string, Fault> m_faults;
+    std::vector<std::shared_ptr<Held>> m_held;  // requests in a hold, not yet released
+    std::condition_variable m_heldCv;
+    bool m_dropHeld = false;  // the server stops: held requests are dropped
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;

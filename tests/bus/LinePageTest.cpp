@@ -114,12 +114,14 @@ TEST_F(LinePageTest, ALineRowSelectsNothingAndARecordFlagDecidesTheDirection) {
 }
 
 TEST_F(LinePageTest, ALateAnswerForTheOldDirectionIsNotDrawnOnTheNewOne) {
-    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 1.5, .onlyWhen = {{"flag", "1"}}});
+    standin().holdReplies("bus/gpsForRPF", {{"flag", "1"}});
     auto page = open(line1(true));
     ASSERT_TRUE(waitFor([&] { return page->runPathInfo().isDict(); }));
+    ASSERT_TRUE(waitForHeld("bus/gpsForRPF"));
     page->changeFlag(nullptr);
     ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有3辆车"; }));
     EXPECT_EQ(firstStation(page), "晴屿大学");
+    standin().releaseReplies("bus/gpsForRPF");
     ASSERT_TRUE(idle());  // the up answer has landed by now
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(page->carsGps().count(), 3u);
@@ -131,24 +133,29 @@ TEST_F(LinePageTest, ALateAnswerForTheOldDirectionIsNotDrawnOnTheNewOne) {
     standin().clearFaults();
     page->changeFlag(nullptr);
     ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
-    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 1.0});
+    standin().holdReplies("bus/gpsForRPF");
     page->queryGps();
-    standin().clearFaults();
+    ASSERT_TRUE(waitForHeld("bus/gpsForRPF"));
+    standin().setFault("bus/gpsForRPF", Fault{});  // the first stays held, later ones go through
     standin().updateData("bus", [](Value& bus) { bus["lines"][size_t(0)]["buses"].set("up", Value::array()); });
     page->queryGps();  // answered first, with no buses
+    ASSERT_TRUE(waitFor([&] { return page->carsGps().count() == 0; }));
+    standin().releaseReplies("bus/gpsForRPF");
     ASSERT_TRUE(idle());
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(page->carsGps().count(), 0u);
 }
 
 TEST_F(LinePageTest, AClosedPagesAnswerLeavesTheOtherPagesIndicatorAndToastAlone) {
-    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 1.0});
+    standin().holdReplies("bus/gpsForRPF");
     auto page = open(line1(true));
     ASSERT_TRUE(waitFor([&] { return page->runPathInfo().isDict(); }));
+    ASSERT_TRUE(waitForHeld("bus/gpsForRPF"));
     driver().goBack();
     RunLoop::main().advance(1.0);
     LoadingView::showImage(nullptr, "通讯中，请稍候...", false);  // another page's ask
     hideToast();
+    standin().releaseReplies("bus/gpsForRPF");
     ASSERT_TRUE(idle());
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(busy());

@@ -20,6 +20,7 @@
 #include "bus/ShoucangController.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/MapUserLocation.h"
 #include "platform/net/HttpClient.h"
@@ -63,7 +64,6 @@ protected:
                 return client.activeTransfers() == 0 && client.queuedTransfers() == 0 &&
                        AutocompleteTextField::fetchesInFlight() == 0;
             });
-            RunLoop::main().runUntil([] { return false; }, 0.05);
             driver().runUntilIdle();
         }
     }
@@ -83,7 +83,9 @@ protected:
         auto t = ToastView::me();
         return t && t->isShowing() ? t->message() : std::string();
     }
+    // The list on disk, once the saves already handed to the save queue are written.
     std::vector<std::string> fileList(const std::string& name) const {
+        SaveQueue::shared().flush();
         std::vector<std::string> out;
         const Value list = PropertyList::readArray(AppHome::documentsPath() + "/" + name);
         for (const auto& v : list.items())

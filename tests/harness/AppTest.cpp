@@ -23,6 +23,15 @@ namespace qy::testing {
 
 using namespace platform;
 
+namespace {
+
+bool networkQuiet() {
+    return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0 &&
+           DataCacheManager::getInstance().inFlightCount() == 0;
+}
+
+}  // namespace
+
 standin::StandinServer& AppTest::standin() {
     static standin::StandinServer* server = [] {
         auto* s = new standin::StandinServer();  // lives for the test program
@@ -76,12 +85,11 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+    // A hold the test left on would only end in the client's time-out.
+    standin().releaseReplies();
     // Let transfers still in flight finish so their replies do not reach the next test.
     // A cache key left in flight would hold its waiters and never be asked again.
-    RunLoop::main().runUntil([] {
-        return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0 &&
-               DataCacheManager::getInstance().inFlightCount() == 0;
-    }, 5.0);
+    RunLoop::main().runUntil(networkQuiet, 5.0);
     resetAppState(m_home);
     setBindingFaultHandler(std::move(m_lenientBinding));
     std::error_code ec;
@@ -101,6 +109,19 @@ bool AppTest::waitFor(const std::function<bool()>& pred, double seconds) {
 bool AppTest::waitForRequests(const std::string& action, size_t n, double seconds) {
     auto& server = standin();
     return waitFor([&] { return (action.empty() ? server.requestCount() : server.requestsFor(action).size()) >= n; }, seconds);
+}
+
+bool AppTest::waitForHeld(const std::string& action, size_t n, double seconds) {
+    return waitFor([&] { return standin().heldCount(action) >= n; }, seconds);
+}
+
+bool AppTest::waitForQuiet(double seconds) {
+    // a reply may send the next ask, so quiet must still hold once its tasks have run
+    for (int round = 0; round < 20; ++round) {
+        if (!waitFor(networkQuiet, seconds)) return false;
+        if (RunLoop::main().runUntilIdle() == 0 && networkQuiet()) return true;
+    }
+    return false;
 }
 
 bool AppTest::waitForText(const std::string& text, double seconds) {

@@ -34,6 +34,11 @@ protected:
     bool waitFor(const std::function<bool()>& pred, double seconds = 10.0);
     // Waits until the stand-in has recorded n requests for an action (or in all for "").
     bool waitForRequests(const std::string& action, size_t n, double seconds = 10.0);
+    // Waits until n requests of an action ("" for any) sit in a stand-in hold.
+    bool waitForHeld(const std::string& action, size_t n = 1, double seconds = 10.0);
+    // Runs the loop until no transfer runs or waits and no cached ask is out, and what their
+    // replies set off has run: every reply to what was sent so far has been handled.
+    bool waitForQuiet(double seconds = 10.0);
     // Waits until the screen shows the text.
     bool waitForText(const std::string& text, double seconds = 10.0);
     std::string screen() const { return m_driver.screenText(); }

@@ -144,8 +144,10 @@ void PageReplies::handOne(const uint8_t* data, size_t size) {
     settle();
 }
 
-void PageReplies::sweep(std::string_view reply) {
-    for (const auto& action : actions()) {
+void PageReplies::sweep(std::string_view reply) { sweep(reply, actions()); }
+
+void PageReplies::sweep(std::string_view reply, const std::vector<std::string>& actions) {
+    for (const auto& action : actions) {
         const std::string address = addressOf(action);
         for (size_t i = 0; i < m_classNames.size(); ++i) {
             deliver(i, address, false, false, reply);

@@ -35,8 +35,9 @@ public:
     // (bit 0: a transport failure instead; bit 1: through a fresh page instead of the kept
     // one), the rest is the reply. Every page gets it.
     void handOne(const uint8_t* data, size_t size);
-    // The reply at every address, to every page, both ways.
+    // The reply at every address (or at those given), to every page, both ways.
     void sweep(std::string_view reply);
+    void sweep(std::string_view reply, const std::vector<std::string>& actions);
 
     // Replies handed per page class so far.
     const std::map<std::string, size_t>& counts() const { return m_counts; }

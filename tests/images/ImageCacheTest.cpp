@@ -101,7 +101,7 @@ TEST_F(ImageCacheTest, LowPriorityWaitsWhileTheUserTouchesAndADeadDelegateIsSkip
     cache.setUserInteracting(true);
     auto l = std::make_shared<Listener>("low", log);
     cache.download(url("/images/car2.png"), l, ImageCacheLowPriority);
-    settle(0.3);
+    RunLoop::main().runUntilIdle();  // a transfer would have started by now
     EXPECT_EQ(cache.transfersStarted(), 0u);
     EXPECT_TRUE(log->empty());
     cache.setUserInteracting(false);
@@ -113,9 +113,10 @@ TEST_F(ImageCacheTest, LowPriorityWaitsWhileTheUserTouchesAndADeadDelegateIsSkip
         auto gone = std::make_shared<Listener>("gone", log);
         cache.download(url("/images/car3.png"), gone);
     }
-    settle(0.5);
+    ASSERT_TRUE(waitFor([&] { return cache.imageFromKey(url("/images/car3.png")) != nullptr; }))
+        << "the picture still lands in memory";
+    RunLoop::main().runUntilIdle();
     EXPECT_EQ(log->size(), 1u);
-    EXPECT_TRUE(cache.imageFromKey(url("/images/car3.png"))) << "the picture still lands in memory";
 }
 
 TEST_F(ImageCacheTest, MemoryStaysWithinItsLimitDroppingTheOldestFirst) {

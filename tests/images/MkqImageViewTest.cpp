@@ -106,13 +106,16 @@ TEST_F(MkqImageViewTest, FailuresKeepTheShownPictureAndAreRetriedWhenAskedAgain)
 
 TEST_F(MkqImageViewTest, ReaimedBeforeTheFirstPictureShowsOnlyTheNewOne) {
     // the first picture is slow to come
-    server.setFault("coach1.png", qy::standin::Fault{0.8});
+    server.holdReplies("coach1.png");
     view->setImageURL(url("/images/coach1.png"));
     view->setImageURL(url("/images/coach2.png"));
     EXPECT_EQ(view->image(), placeholder) << "the default stays until the new picture is here";
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(waitFor([&] { return requestsFor("/images/coach1.png") == 1; }));
-    settle(1.2);  // the slow reply lands meanwhile
+    ASSERT_TRUE(waitFor([&] { return server.heldCount("coach1.png") == 1; }));
+    server.releaseReplies("coach1.png");
+    // the slow reply lands, decoded into the shared store
+    ASSERT_TRUE(waitFor([&] { return ImageCache::shared().imageFromKey(url("/images/coach1.png")) != nullptr; }));
+    RunLoop::main().runUntilIdle();
     EXPECT_EQ(watcher->events,
               (std::vector<std::string>{"begin coach1.png", "begin coach2.png", "image coach2.png"}));
     EXPECT_EQ(imagetest::topLeftPixel(*view->image()), 0xc86034u);
@@ -138,13 +141,16 @@ TEST_F(MkqImageViewTest, ADelegateWithTheShortFinishHearsItAndADestroyedViewIsFo
     EXPECT_EQ(brief->urls, std::vector<std::string>{url("/images/coach3.png")});
 
     // a view that goes away mid-download leaves nothing waiting in the cache
-    server.setFault("car1.png", qy::standin::Fault{0.3});
+    server.holdReplies("car1.png");
     auto doomed = std::make_shared<MkqImageView>(Rect(0, 0, 10, 10));
     doomed->setImageURL(url("/images/car1.png"));
     EXPECT_EQ(ImageCache::shared().waitingCount(), 1u);
     doomed.reset();
     EXPECT_EQ(ImageCache::shared().waitingCount(), 0u);
-    settle(0.6);
+    server.releaseReplies("car1.png");
+    // the transfer goes on for the store, with no view left to tell
+    EXPECT_TRUE(waitFor([&] { return ImageCache::shared().imageFromKey(url("/images/car1.png")) != nullptr; }));
+    RunLoop::main().runUntilIdle();
 }
 
 TEST_F(MkqImageViewTest, ManagerKeepsOneGrowingBufferPerAddress) {

@@ -89,9 +89,7 @@ protected:
 
     // Waits until no transfer is out, then runs what their replies queued on the loop.
     void settleNetwork() {
-        auto& client = platform::HttpClient::shared();
-        waitFor([&] { return client.activeTransfers() == 0 && client.queuedTransfers() == 0; });
-        platform::RunLoop::main().runUntil([] { return false; }, 0.1);
+        waitForQuiet();
         driver().runUntilIdle();
         driver().advance(0.5);
     }

@@ -235,14 +235,16 @@ TEST_F(LoginPageTest, SuccessRemembersTheLoginAndOpensTheSectionAbove) {
 TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    standin().setFault("jx/jxLogin", Fault{1.0, false, false, false});
+    standin().holdReplies("jx/jxLogin");
     page->loginCell()->user()->setText("S2024002");
     page->loginCell()->password()->setText("Jx#demo2");
     ASSERT_TRUE(driver().tap("登录"));
+    ASSERT_TRUE(waitForHeld("jx/jxLogin"));
     // Meanwhile the person edits the form and picks another school.
     page->loginCell()->user()->setText("someone-else");
     page->loginCell()->password()->setText("typo");
     page->setSelectedSchool(page->schools()[1]);
+    standin().releaseReplies("jx/jxLogin");
     settleNetwork();
 
     EXPECT_EQ(storeFile()["user"], Value("S2024002"));
@@ -255,11 +257,14 @@ TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered
 TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    standin().setFault("jx/jxLogin", Fault{1.0, false, false, false});
+    standin().holdReplies("jx/jxLogin");
     page->loginCell()->user()->setText("S2024002");
     page->loginCell()->password()->setText("Jx#demo2");
     ASSERT_TRUE(driver().tap("登录"));
+    ASSERT_TRUE(waitForHeld("jx/jxLogin"));
     page->login(nullptr);  // an automatic login on appearance, or a tap past the busy indicator
+    driver().runUntilIdle();
+    standin().releaseReplies("jx/jxLogin");
     settleNetwork();
     driver().advance(1.0);
     EXPECT_EQ(loginRequests(), 1u);

@@ -1,9 +1,6 @@
 // The lesson-booking tab: the date, coach and hour choices, the result list, and replies
 // that come late or in any shape.
 
-#include <chrono>
-#include <thread>
-
 #include "jx/JxYyViewController.h"
 #include "tests/jxbook/JxBookFixture.h"
 
@@ -95,9 +92,8 @@ TEST_F(BookingTabTest, ACoachListsHoursAndAnHourListsCoachesEachClearingTheOther
 }
 
 TEST_F(BookingTabTest, ALateAnswerForAnEarlierChoiceIsDropped) {
-    // the first coach's hours come slowly
+    // the first coach's hours come late
     standin().addAction("jx", "getTimes", [](const standin::Request& r) {
-        if (r.field("strTeaNo") == "T01") std::this_thread::sleep_for(std::chrono::milliseconds(800));
         auto t = Value::dictionary();
         t.set("time", r.field("strTeaNo") == "T01" ? "07:00" : "16:00");
         t.set("id", "slot-" + r.field("strTeaNo"));
@@ -105,11 +101,14 @@ TEST_F(BookingTabTest, ALateAnswerForAnEarlierChoiceIsDropped) {
         result.set("array", Value::array({t}));
         return result;
     });
+    standin().holdReplies("jx/getTimes", {{"strTeaNo", "T01"}});
     auto page = openBooking();
     ASSERT_TRUE(pick(page->jlCell(), "王建国"));
+    ASSERT_TRUE(waitForHeld("jx/getTimes"));
     ASSERT_TRUE(pick(page->jlCell(), "李秀英"));
     ASSERT_TRUE(waitFor([&] { return page->resultList().count() > 0; }));
     EXPECT_EQ(results(page), (std::vector<std::string>{"1、16:00-17:00"}));
+    standin().releaseReplies("jx/getTimes");
     ASSERT_TRUE(waitFor([&] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
     pump();
     EXPECT_EQ(results(page), (std::vector<std::string>{"1、16:00-17:00"}));
@@ -117,7 +116,6 @@ TEST_F(BookingTabTest, ALateAnswerForAnEarlierChoiceIsDropped) {
 
     // and the same for a day's lists when the date changes before they arrive
     standin().addAction("jx", "getTeacher", [](const standin::Request& r) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(r.field("strDate").back() == '1' ? 800 : 0));
         auto c = Value::dictionary();
         c.set("name", "教练" + r.field("strDate"));
         c.set("no", "X");
@@ -125,8 +123,12 @@ TEST_F(BookingTabTest, ALateAnswerForAnEarlierChoiceIsDropped) {
         result.set("array", Value::array({c}));
         return result;
     });
+    standin().holdReplies("jx/getTeacher", {{"strDate", day(1)}});
     ASSERT_TRUE(pick(page->dateCell(), day(1)));
+    ASSERT_TRUE(waitForHeld("jx/getTeacher"));
     ASSERT_TRUE(pick(page->dateCell(), day(2)));
+    ASSERT_TRUE(waitFor([&] { return page->teachers().count() > 0 && page->teachers()[0]["name"].stringValue() == "教练" + day(2); }));
+    standin().releaseReplies("jx/getTeacher");
     ASSERT_TRUE(waitFor([&] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
     pump();
     EXPECT_EQ(page->teachers()[0]["name"].stringValue(), "教练" + day(2));

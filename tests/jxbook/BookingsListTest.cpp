@@ -104,8 +104,9 @@ TEST_F(BookingsListTest, FailedAsksAreRepeatedFourTimesInTheTabsLife) {
     standin().setFault("jx/getPrecontractList", dead);
     auto page = openTab<JxYyQueryViewController>();
     ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 5));
-    pump(0.5);
+    pump();
     driver().advance(1.0);
+    pump();
     EXPECT_EQ(count("jx/getPrecontractList"), 5u);
     EXPECT_EQ(toast(), "获取预约信息失败");  // once the re-asks are spent
     EXPECT_FALSE(busyShown());
@@ -113,7 +114,7 @@ TEST_F(BookingsListTest, FailedAsksAreRepeatedFourTimesInTheTabsLife) {
     nav()->popViewController(false);
     openTabs({page});
     ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 6));
-    pump(0.5);
+    pump();
     EXPECT_EQ(count("jx/getPrecontractList"), 6u);
 
     // a reply without an envelope says so

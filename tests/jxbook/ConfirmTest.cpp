@@ -1,9 +1,6 @@
 // The booking confirmation page: the check, the commit with or without a shuttle, the cancel
 // mode, taps while a commit is on its way, and replies for a page that was left.
 
-#include <chrono>
-#include <thread>
-
 #include "tests/jxbook/JxBookFixture.h"
 
 namespace qy::testing {
@@ -130,12 +127,14 @@ TEST_F(ConfirmTest, TheCheckAnswerDecidesAndARefusalIsShown) {
 }
 
 TEST_F(ConfirmTest, ACommitTappedAgainWhileOnItsWayIsSentOnce) {
-    standin::Fault slow;
-    slow.delaySeconds = 0.6;
-    standin().setFault("jx/precontract", slow);
+    standin().holdReplies("jx/precontract");
     auto page = openSlot("T03", "张海峰", "9:00", 2);
     ASSERT_TRUE(waitFor([&] { return page->button1()->isEnabled(); }));
-    for (int i = 0; i < 3; ++i) driver().tap(page->button1());
+    driver().tap(page->button1());
+    ASSERT_TRUE(waitForHeld("jx/precontract"));
+    for (int i = 0; i < 2; ++i) driver().tap(page->button1());
+    driver().advance(0.5);
+    standin().releaseReplies("jx/precontract");
     ASSERT_TRUE(waitFor([] { return toast() == "预约成功！"; }));
     pump();
     EXPECT_EQ(count("jx/precontract"), 1u);
@@ -208,8 +207,8 @@ TEST_F(ConfirmTest, AFailedCheckOrCommitIsTold) {
 }
 
 TEST_F(ConfirmTest, AReplyForAPageThatWasLeftShowsAndSendsNothing) {
+    standin().holdReplies("jx/checkPrecontract");
     standin().addAction("jx", "checkPrecontract", [](const standin::Request&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         auto r = Value::dictionary();
         r.set("success", "N");
         return r;
@@ -218,9 +217,9 @@ TEST_F(ConfirmTest, AReplyForAPageThatWasLeftShowsAndSendsNothing) {
     ASSERT_TRUE(driver().tap("保留预约"));
     driver().advance(1.0);
     EXPECT_NE(top(), page);
-    ASSERT_TRUE(waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
-    ASSERT_TRUE(waitForRequests("jx/checkPrecontract", 1));
-    pump(0.8);
+    ASSERT_TRUE(waitForHeld("jx/checkPrecontract"));  // answered only once the page is gone
+    standin().releaseReplies("jx/checkPrecontract");
+    pump();
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(count("jx/precontract"), 0u);
 }

@@ -96,10 +96,12 @@ protected:
         return form;
     }
     size_t count(const std::string& action) { return standin().requestsFor(action).size(); }
-    // Lets replies in flight arrive (real time) and the clock move on a little.
-    void pump(double seconds = 0.3) {
-        waitFor([] { return false; }, seconds);
+    // Lets every reply to what was sent arrive and be handled, and the clock move on a little
+    // (an ask that sends on a timer is sent, and answered, too).
+    void pump() {
+        EXPECT_TRUE(waitForQuiet());
         driver().advance(0.1);
+        EXPECT_TRUE(waitForQuiet());
     }
     std::shared_ptr<JxYyComViewController> topConfirm() const {
         return std::dynamic_pointer_cast<JxYyComViewController>(top());

@@ -84,9 +84,12 @@ TEST_F(EvaluationTest, TheLowerGradesNeedBothTexts) {
 
 TEST_F(EvaluationTest, NothingIsSentWithoutACoachOrAGradeOrTwiceAtOnce) {
     // before the coach list arrives
-    standin().setFault("getTeachersPJ", Fault{.delaySeconds = 0.5});
+    standin().holdReplies("getTeachersPJ");
     auto page = open<JxJlPjViewController>("JxJlPjViewController");
+    ASSERT_TRUE(waitForHeld("getTeachersPJ"));
     page->commint(nullptr);
+    driver().runUntilIdle();
+    standin().releaseReplies("getTeachersPJ");
     settleReplies();
     EXPECT_TRUE(standin().requestsFor("jx/TeacherPJ").empty());
 
@@ -105,10 +108,13 @@ TEST_F(EvaluationTest, NothingIsSentWithoutACoachOrAGradeOrTwiceAtOnce) {
 
     // two taps while the first rating is out; a refusal keeps the page for another go
     page->setSelectedJl(page->teachers()[0]);
-    standin().setFault("TeacherPJ", Fault{.delaySeconds = 0.4});
+    standin().holdReplies("TeacherPJ");
     answer("TeacherPJ", R"({"status":"200","result":{"success":"N"}})");
     driver().tap(page->button());
+    ASSERT_TRUE(waitForHeld("TeacherPJ"));
     driver().tap(page->button());
+    driver().runUntilIdle();
+    standin().releaseReplies("TeacherPJ");
     settleReplies();
     EXPECT_EQ(standin().requestsFor("jx/TeacherPJ").size(), 1u);
     EXPECT_EQ(toast(), "评价失败!");
@@ -151,10 +157,12 @@ TEST_F(EvaluationTest, FailuresAndOddRepliesAreToldAndAClosedPageShowsNothing) {
 
     standin::installJxTeams(standin());
     auto page = openEvaluation();
-    standin().setFault("TeacherPJ", Fault{.delaySeconds = 0.4, .dropConnection = true});
+    standin().setFault("TeacherPJ", Fault{.dropConnection = true, .hold = true});
     driver().tap(page->button());
+    ASSERT_TRUE(waitForHeld("TeacherPJ"));
     driver().goBack();
     driver().advance(1.0);
+    standin().releaseReplies("TeacherPJ");
     settleReplies();
     EXPECT_EQ(toast(), "");
 }

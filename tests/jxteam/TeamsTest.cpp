@@ -197,9 +197,12 @@ TEST_F(TeamsTest, ASwitchIsAskedForOpensTheFormAndASecondIsRefused) {
     EXPECT_EQ(form->jlButton()->currentTitle(), "李秀英");
 
     // two taps while the first is out send one switch
-    standin().setFault("updateTeam", Fault{.delaySeconds = 0.3});
+    standin().holdReplies("updateTeam");
     ASSERT_TRUE(driver().tap(form->commitButton()));
+    ASSERT_TRUE(waitForHeld("updateTeam"));
     driver().tap(form->commitButton());
+    driver().runUntilIdle();
+    standin().releaseReplies("updateTeam");
     EXPECT_TRUE(settleReplies());
     driver().advance(1.0);
     auto sent = standin().requestsFor("jx/updateTeam");
@@ -253,9 +256,12 @@ TEST_F(TeamsTest, ReasonZeroSendsNoCoachAndTheBoxShrinksBack) {
 TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndAClosedFormShowsNothing) {
     auto teams = openTeams();
     auto detail = openDetail(1, 1);
-    standin().setFault("checkUpdateTeam", Fault{.delaySeconds = 0.5});
+    standin().holdReplies("checkUpdateTeam");
     driver().tap(detail->button());
+    ASSERT_TRUE(waitForHeld("checkUpdateTeam"));
     driver().tap(detail->button());
+    driver().runUntilIdle();
+    standin().releaseReplies("checkUpdateTeam");
     settleReplies();
     driver().advance(1.0);
     EXPECT_EQ(standin().requestsFor("jx/checkUpdateTeam").size(), 1u);
@@ -265,11 +271,13 @@ TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndAClosedFormShowsNothing
 
     // the form is closed before the server refuses the switch: nothing shows
     settleReplies();
-    standin().setFault("updateTeam", Fault{.delaySeconds = 0.5});
+    standin().holdReplies("updateTeam");
     answer("updateTeam", R"({"status":"200","result":{"success":"N"}})");
     driver().tap(form->commitButton());
+    ASSERT_TRUE(waitForHeld("updateTeam"));
     driver().goBack();
     driver().advance(1.0);
+    standin().releaseReplies("updateTeam");
     settleReplies();
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(top(), detail);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "platform/draw/Image.h"
@@ -47,12 +48,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs qingyu with the arguments (a fresh home unless one is given), feeding `input`.
-    Outcome run(std::vector<std::string> args, const std::string& input = {}, bool ownHome = true) {
-        fs::path in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
+    // Runs qingyu with the arguments (a fresh home unless one is given), feeding `input`. Runs
+    // in folders of their own (`at`, under the test's folder) may go at the same time.
+    Outcome run(std::vector<std::string> args, const std::string& input = {}, bool ownHome = true,
+                const std::string& at = {}) {
+        const fs::path base = at.empty() ? dir : dir / at;
+        fs::create_directories(base);
+        fs::path in = base / "stdin.txt", out = base / "stdout.txt", err = base / "stderr.txt";
         std::ofstream(in) << input;
         std::string cmd = "timeout 60 " + quoteForShell(program.string());
-        if (ownHome) cmd += " --home " + quoteForShell((dir / "home").string());
+        if (ownHome) cmd += " --home " + quoteForShell((base / "home").string());
         for (const auto& a : args) cmd += " " + quoteForShell(a);
         cmd += " <" + quoteForShell(in.string()) + " >" + quoteForShell(out.string()) + " 2>" + quoteForShell(err.string());
         int status = std::system(cmd.c_str());
@@ -62,11 +67,24 @@ protected:
         r.err = readAll(err);
         return r;
     }
-    Outcome script(const std::string& text, std::vector<std::string> extra = {}) {
-        fs::path file = dir / "visit.txt";
+    Outcome script(const std::string& text, std::vector<std::string> extra = {}, const std::string& at = {}) {
+        fs::create_directories(dir / at);
+        fs::path file = dir / at / "visit.txt";
         std::ofstream(file) << text;
         extra.insert(extra.begin(), {"--script", file.string()});
-        return run(extra);
+        return run(extra, {}, true, at);
+    }
+    // Several scripts (text, extra arguments), each a program in a folder of its own, all at once.
+    using Script = std::pair<std::string, std::vector<std::string>>;
+    std::vector<Outcome> scripts(const std::vector<Script>& texts) {
+        std::vector<std::future<Outcome>> runs;
+        for (size_t i = 0; i < texts.size(); ++i)
+            runs.push_back(std::async(std::launch::async, [this, &texts, i] {
+                return script(texts[i].first, texts[i].second, "run" + std::to_string(i));
+            }));
+        std::vector<Outcome> out;
+        for (auto& r : runs) out.push_back(r.get());
+        return out;
     }
 
     fs::path dir, program;
@@ -114,8 +132,12 @@ TEST_F(QingyuProgramTest, ACommandThatCannotBeDoneStopsTheScriptWithTheScreen) {
         {"wait soon", "wait needs a number"},
         {"fly away", "unknown command: fly"},
     };
-    for (const auto& c : cases) {
-        Outcome r = script(std::string("screen\n") + c.command + "\nscreen\n");
+    std::vector<Script> texts;
+    for (const auto& c : cases) texts.push_back({std::string("screen\n") + c.command + "\nscreen\n", {}});
+    const auto outcomes = scripts(texts);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const Outcome& r = outcomes[i];
         EXPECT_EQ(r.exitCode, 1) << c.command << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find("line 2"), std::string::npos) << c.command << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.command << ": " << r.err;
@@ -182,13 +204,16 @@ TEST_F(QingyuProgramTest, TheTourWritesAScreenshotOfEachScreen) {
 
 TEST_F(QingyuProgramTest, InteractiveSessionsReadCommandsUntilQuitOrEndOfInput) {
     // Real clock, commands from a pipe: the screen after every step, then quit.
-    Outcome r = run({}, "screen\nhelp\nquit\n");
+    // the two sessions at once: each waits a person's step on the real clock
+    auto first = std::async(std::launch::async, [this] { return run({}, "screen\nhelp\nquit\n", true, "first"); });
+    auto second = std::async(std::launch::async, [this] { return run({}, "tap 没有这个按钮\nscreen\n", true, "second"); });
+    Outcome r = first.get();
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("qingyu> "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("commands: screen"), std::string::npos);
     EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 4);
     // A failing command does not end an interactive session; the end of input does.
-    Outcome r2 = run({}, "tap 没有这个按钮\nscreen\n");
+    Outcome r2 = second.get();
     EXPECT_EQ(r2.exitCode, 0) << r2.err;
     EXPECT_NE(r2.out.find("no such text on screen"), std::string::npos) << r2.out;
 }
@@ -215,17 +240,23 @@ TEST_F(QingyuProgramTest, PagesNoPageOpensOpenByClassName) {
 }
 
 TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
-    Outcome fixed = script("wait 1200\n");
+    const char* const bads[] = {"tomorrow", "2027-02-30 08:00", "2027-13-01", "2027-01-01 24:00", "2027-01-01 08:00x"};
+    std::vector<Script> texts = {{"wait 1200\n", {}}, {"wait 3600\nwait 60\n", {"--now", "2027-02-28 23:00"}}};
+    for (const char* bad : bads) texts.push_back({"screen\n", {"--now", bad}});
+    const auto outcomes = scripts(texts);
+
+    const Outcome& fixed = outcomes[0];
     EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
     EXPECT_NE(fixed.out.find("time: 2026-12-17 08:20"), std::string::npos) << fixed.out;
 
-    Outcome given = script("wait 3600\nwait 60\n", {"--now", "2027-02-28 23:00"});
+    const Outcome& given = outcomes[1];
     EXPECT_EQ(given.exitCode, 0) << given.err;
     EXPECT_NE(given.out.find("time: 2027-03-01 00:00"), std::string::npos) << given.out;
     EXPECT_NE(given.out.find("time: 2027-03-01 00:01"), std::string::npos) << given.out;
 
-    for (const char* bad : {"tomorrow", "2027-02-30 08:00", "2027-13-01", "2027-01-01 24:00", "2027-01-01 08:00x"}) {
-        Outcome r = script("screen\n", {"--now", bad});
+    for (size_t i = 0; i < std::size(bads); ++i) {
+        const char* bad = bads[i];
+        const Outcome& r = outcomes[2 + i];
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.err.find("not a time"), std::string::npos) << bad << ": " << r.err;
     }
@@ -301,8 +332,14 @@ TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
         const char* command;
         int rating;  // which rating row shows its segment chosen
     } cases[] = {{"tap 一般 @1", 1}, {"tap 一般 @2", 2}, {"tap 一般 @3", 3}};
-    for (const auto& c : cases) {
-        Outcome r = script(std::string("wait 3\nopen BusPjViewController\n") + c.command + "\n");
+    std::vector<Script> texts;
+    for (const auto& c : cases) texts.push_back({std::string("wait 3\nopen BusPjViewController\n") + c.command + "\n", {}});
+    texts.push_back({"wait 3\nopen BusPjViewController\ntap 一般 @4\n", {}});
+    texts.push_back({"wait 3\ntap 公交查询 @x\n", {}});
+    const auto outcomes = scripts(texts);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        const Outcome& r = outcomes[k];
         ASSERT_EQ(r.exitCode, 0) << c.command << "\n" << r.err;
         std::string shown = r.out.substr(r.out.rfind("---- screen ----"));
         // the four rating rows, top to bottom (the first sits on the navigation bar's line)
@@ -315,11 +352,11 @@ TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
             EXPECT_EQ(rows[size_t(i)].find("[一般]") != std::string::npos, i == c.rating) << c.command << "\n" << shown;
     }
     // one past the last is refused with the screen, as any command that cannot be done
-    Outcome past = script("wait 3\nopen BusPjViewController\ntap 一般 @4\n");
+    const Outcome& past = outcomes[std::size(cases)];
     EXPECT_EQ(past.exitCode, 1);
     EXPECT_NE(past.err.find("no #4 (from 0) \"一般\" on screen"), std::string::npos) << past.err;
     // a text that merely ends in "@" and a number is still a plain text
-    Outcome plain = script("wait 3\ntap 公交查询 @x\n");
+    const Outcome& plain = outcomes[std::size(cases) + 1];
     EXPECT_NE(plain.err.find("no such text on screen: 公交查询 @x"), std::string::npos) << plain.err;
 }
 

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 #include "tests/standin/StandinFixture.h"
 
 using namespace qy::standin;
@@ -73,7 +76,14 @@ TEST_F(StandinTest, TheRecordKeepsTheNewestRequestsWithCutBodiesButCountsAll) {
     EXPECT_EQ(recorded.back().body.size(), 64u * 1024);
 
     server.clearRequests();
-    for (int i = 0; i < 2100; ++i) client->Get("/favicon.ico");
+    // past the record's 2000 on four connections at once
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([this] {
+            httplib::Client c(server.baseUrl());
+            for (int i = 0; i < 525; ++i) c.Get("/favicon.ico");
+        });
+    for (auto& sender : senders) sender.join();
     EXPECT_EQ(server.requestCount(), 2100u);
     EXPECT_TRUE(server.waitForRequests(2100, 0.1));
     EXPECT_EQ(server.requests().size(), 2000u);

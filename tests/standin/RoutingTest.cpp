@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -217,6 +218,85 @@ TEST_F(StandinTest, DelayPastTheClientTimeoutIsATimeoutAndStopDoesNotWaitForIt) 
     server.stop();
     EXPECT_NE(pending.get().first, CURLE_OK);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+TEST_F(StandinTest, AHoldKeepsRepliesUntilReleasedAndOnlyThoseItMatches) {
+    auto waitHeld = [&](const std::string& action, size_t n) {
+        for (int i = 0; i < 2000 && server.heldCount(action) < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return server.heldCount(action) == n;
+    };
+    auto ask = [&](const std::string& path, Fields form = {}) {
+        return std::async(std::launch::async, [this, path, form] {
+            httplib::Client c(server.baseUrl());
+            c.set_read_timeout(5);
+            std::string body;
+            for (const auto& [k, v] : form) body += (body.empty() ? "" : "&") + k + "=" + v;
+            auto res = c.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+            return res ? res->status : -1;
+        });
+    };
+    // only the direction named is held; the other and other actions answer at once
+    server.holdReplies("common/busQuery", {{"flag", "1"}});
+    auto held = ask(root() + "common/busQuery", {{"runPathId", "1"}, {"flag", "1"}});
+    auto heldToo = ask(root() + "common/busQuery", {{"runPathId", "1"}, {"flag", "1"}});
+    ASSERT_TRUE(waitHeld("common/busQuery", 2));
+    EXPECT_EQ(ask(root() + "common/busQuery", {{"runPathId", "1"}, {"flag", "0"}}).get(), 200);
+    EXPECT_EQ(ask(root() + "common/getNoticeNum").get(), 200);
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    EXPECT_EQ(server.heldCount(), 2u);
+
+    // a release lets every held one go, and later ones are not held
+    server.releaseReplies("common/busQuery");
+    EXPECT_EQ(held.get(), 200);
+    EXPECT_EQ(heldToo.get(), 200);
+    EXPECT_EQ(server.heldCount(), 0u);
+    EXPECT_EQ(ask(root() + "common/busQuery", {{"runPathId", "1"}, {"flag", "1"}}).get(), 200);
+
+    // a release of another action leaves a hold alone; the rest of a fault follows the hold
+    server.setFault("common/getNoticeNum", Fault{.http500WithJsonBody = true, .hold = true});
+    auto failing = ask(root() + "common/getNoticeNum");
+    ASSERT_TRUE(waitHeld("common/getNoticeNum", 1));
+    server.releaseReplies("common/busQuery");
+    EXPECT_EQ(failing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    server.releaseReplies();
+    EXPECT_EQ(failing.get(), 500);
+
+    // the reply is made as the request comes; only its sending waits
+    auto word = std::make_shared<std::atomic<int>>(1);
+    server.addAction("bus", "word", [word](const Request&) { return Value(word->load()); });
+    server.holdReplies("bus/word");
+    auto early = std::async(std::launch::async, [this] { return json(post(root() + "bus/word"))["result"]; });
+    ASSERT_TRUE(waitHeld("bus/word", 1));
+    word->store(2);
+    server.releaseReplies("bus/word");
+    EXPECT_EQ(early.get(), Value(1));
+
+    // clearing the faults lets held requests go too: a test that forgets to release ends
+    server.holdReplies("check_update.jsp");
+    auto forgotten = ask(root() + "check_update.jsp");
+    ASSERT_TRUE(waitHeld("check_update.jsp", 1));
+    server.clearFaults();
+    EXPECT_EQ(forgotten.get(), 200);
+}
+
+TEST_F(StandinTest, StopDropsHeldRequestsAtOnce) {
+    server.holdReplies("login");
+    auto begin = std::chrono::steady_clock::now();
+    auto pending = std::async(std::launch::async, [&] { return curlPost(server.webServiceRoot() + "/common/login"); });
+    for (int i = 0; i < 2000 && server.heldCount("login") < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.heldCount("login"), 1u);
+    server.stop();
+    EXPECT_NE(pending.get().first, CURLE_OK);
+    EXPECT_EQ(server.heldCount(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    // a new start holds again until released
+    ASSERT_TRUE(server.start(0));
+    auto again = std::async(std::launch::async, [&] { return curlPost(server.webServiceRoot() + "/common/login"); });
+    for (int i = 0; i < 2000 && server.heldCount("login") < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.heldCount("login"), 1u);
+    server.releaseReplies("login");
+    EXPECT_EQ(again.get().first, CURLE_OK);
 }
 
 TEST_F(StandinTest, LaterModulesPlugInActionsAndPages) {

@@ -104,16 +104,15 @@ TEST_F(TravelTest, TypesMakeAButtonStripAndEachTypeListsItsVehiclesFromMemoryOnT
 TEST_F(TravelTest, ALateListForATypeChosenBeforeIsDropped) {
     auto types = openTypes();
     ASSERT_TRUE(types);
-    standin::Fault slow;
-    slow.delaySeconds = 1.0;
-    standin().setFault("zcsys/getCXInfoList", slow);
+    standin().holdReplies("zcsys/getCXInfoList");
     ASSERT_TRUE(driver().tap("大巴"));
-    ASSERT_TRUE(waitForRequests("zcsys/getCXInfoList", 1));
-    standin().clearFaults();
+    ASSERT_TRUE(waitForHeld("zcsys/getCXInfoList"));
+    standin().setFault("zcsys/getCXInfoList", standin::Fault{});  // only the first is held
     ASSERT_TRUE(driver().tap("商务车"));
     ASSERT_TRUE(waitFor([&] { return types->cxLists().count() == 1; }));
     // the slow answer for 大巴 arrives afterwards and changes nothing
-    waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }, 5);
+    standin().releaseReplies("zcsys/getCXInfoList");
+    ASSERT_TRUE(waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }, 5));
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(vehicleTitles(types), (std::vector<std::string>{"别克 GL8 商务车"}));
     EXPECT_EQ(types->selectedCx()["classname"], Value("商务车"));
@@ -279,10 +278,12 @@ TEST_F(TravelTest, AWebPageThatCannotLoadSaysSoAndLoadsWhenOpenedAgain) {
         }
     }
     // a page left before its load fails says nothing
-    standin().setFault("shop", standin::Fault{.delaySeconds = 0.5, .dropConnection = true});
+    standin().setFault("shop", standin::Fault{.dropConnection = true, .hold = true});
     ToastView::me()->hidden();
     ASSERT_TRUE(open<ViewController>("ShopViewController"));
+    ASSERT_TRUE(waitForHeld("shop"));
     nav()->popToRootViewController(false);
+    standin().releaseReplies("shop");
     waitFor([] { return HttpClient::shared().activeTransfers() == 0; });
     driver().runUntilIdle();
     EXPECT_EQ(toast(), "");
@@ -451,8 +452,8 @@ TEST_P(TravelFailureTest, TheUserIsToldAndTryingAgainShowsTheData) {
 TEST_P(TravelFailureTest, APageClosedBeforeItsAnswerShowsNothing) {
     const Asker& asker = GetParam();
     const std::pair<const char*, standin::Fault> lates[] = {
-        {"failure", standin::Fault{.delaySeconds = 0.5, .dropConnection = true}},
-        {"unreadable reply", standin::Fault{.delaySeconds = 0.5, .notJson = true}}};
+        {"failure", standin::Fault{.dropConnection = true, .hold = true}},
+        {"unreadable reply", standin::Fault{.notJson = true, .hold = true}}};
     for (const auto& [name, fault] : lates) {
         SCOPED_TRACE(name);
         nav()->popToRootViewController(false);
@@ -462,10 +463,10 @@ TEST_P(TravelFailureTest, APageClosedBeforeItsAnswerShowsNothing) {
         DataCacheManager::getInstance().idleAll();
         ToastView::me()->hidden();
         standin().setFault(asker.action, fault);
-        const size_t before = standin().requestsFor(asker.action).size();
         ASSERT_TRUE(ask(asker.page)) << screen();
-        ASSERT_TRUE(waitForRequests(asker.action, before + 1));
+        ASSERT_TRUE(waitForHeld(asker.action));
         nav()->popToRootViewController(false);
+        standin().releaseReplies(asker.action);
         settle();
         EXPECT_EQ(toast(), "");
     }
