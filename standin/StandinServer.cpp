@@ -314,8 +314,15 @@ void StandinServer::releaseReplies(const std::string& action) {
 size_t StandinServer::heldCount(const std::string& action) const {
     std::lock_guard lock(m_faultMutex);
     return size_t(std::count_if(m_held.begin(), m_held.end(), [&](const std::shared_ptr<Held>& held) {
-        return action.empty() || held->key == action;
+        return held->counted && (action.empty() || held->key == action);
     }));
+}
+
+// A test that waits for a request to be held then changes the data must not change the
+// reply being made: a held request counts once its reply is made.
+void StandinServer::markReplyMade(const std::shared_ptr<Held>& held) {
+    std::lock_guard lock(m_faultMutex);
+    held->counted = true;
 }
 
 // A held request is registered under the same lock that found its fault, so a release can
@@ -460,6 +467,7 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
     // A held reply is made now, from the data as it stands; only its sending waits.
     std::optional<Reply> early;
     if (held && !fault.dropConnection && !fault.notJson) early = dispatch(request);
+    if (held) markReplyMade(held);
     if (held && !waitWhileHeld(held)) {
         drop();
         return;

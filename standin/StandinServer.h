@@ -121,7 +121,9 @@ private:
     struct Held {
         std::string key;
         bool released = false;
+        bool counted = false;  // its reply is made: heldCount() counts it from then on
     };
+    void markReplyMade(const std::shared_ptr<Held>& held);
     bool faultFor(const Request& request, Fault& fault, std::shared_ptr<Held>& held);
     bool waitWhileHeld(const std::shared_ptr<Held>& held);
     bool sleepUnlessStopped(double seconds);
