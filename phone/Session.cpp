@@ -20,6 +20,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/view/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -269,8 +270,10 @@ bool Session::networkIdle() const {
     // and the splash's worker: the three seconds of a real splash are plenty for it, so on the
     // virtual clock the splash waits for it as the real one would have
     auto app = qy::sharedAppDelegate();
+    // and saves, whose outcome a page may tell
     return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
-           platform::AutocompleteTextField::fetchesInFlight() == 0 && (!app || app->splashPreparationDone());
+           platform::AutocompleteTextField::fetchesInFlight() == 0 && !platform::SaveQueue::shared().isWriting() &&
+           (!app || app->splashPreparationDone());
 }
 
 void Session::settle() {

@@ -37,6 +37,10 @@ SaveQueue::SaveQueue() = default;
 SaveQueue::~SaveQueue() = default;
 
 bool SaveQueue::save(const std::string& path, const Value& value, PropertyList::Format format) {
+    return save(path, value, Completion(), format);
+}
+
+bool SaveQueue::save(const std::string& path, const Value& value, Completion done, PropertyList::Format format) {
     assertMainThread("a save");
     if (path.empty() || !PropertyList::hasPropertyListForm(value)) return false;
     // Our own copy: the caller goes on changing its container, and the writer's thread reads
@@ -50,6 +54,7 @@ bool SaveQueue::save(const std::string& path, const Value& value, PropertyList::
         entry.value = std::move(mine);
         entry.format = format;
         ++entry.seq;
+        if (done) entry.waiting.emplace_back(entry.seq, std::move(done));
         if (!m_turnScheduled) {
             m_turnScheduled = true;
             turn = ++m_turn;
@@ -66,12 +71,28 @@ std::optional<Value> SaveQueue::pendingValue(const std::string& path) const {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(path);
     if (it == m_entries.end()) return std::nullopt;
-    return it->second.value.deepCopy();
+    const Entry& entry = it->second;
+    // Known not to be on disk: readers see what a restart would find.
+    if (entry.failed && entry.seq == entry.handedSeq) return std::nullopt;
+    return entry.value.deepCopy();
 }
 
 bool SaveQueue::hasPending() const {
     std::lock_guard lock(m_mutex);
     return !m_entries.empty();
+}
+
+bool SaveQueue::isWriting() const {
+    std::lock_guard lock(m_mutex);
+    if (m_turnScheduled || m_telling > 0) return true;
+    for (const auto& [path, entry] : m_entries)
+        if (entry.seq > entry.handedSeq || entry.queued || (!entry.failed && entry.handedSeq > entry.writtenSeq)) return true;
+    return false;
+}
+
+std::vector<std::string> SaveQueue::failedPaths() const {
+    std::lock_guard lock(m_mutex);
+    return {m_failedPaths.begin(), m_failedPaths.end()};
 }
 
 void SaveQueue::turnDropped(uint64_t turn) {
@@ -113,47 +134,76 @@ void SaveQueue::write(const std::string& path) {
         seq = entry.handedSeq;
     }
     const bool ok = PropertyList::write(path, value, format);
+    std::vector<Completion> told;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_entries.find(path);
         if (it == m_entries.end()) return;
         Entry& entry = it->second;
+        // A write settles the saves up to its own: on disk; or, when it was the newest value,
+        // not written (an older value's failure matters not: a newer one is on its way).
+        const bool settles = ok || seq == entry.seq;
+        auto& waiting = entry.waiting;
+        if (settles) {
+            auto settled = std::stable_partition(waiting.begin(), waiting.end(),
+                                                 [seq](const auto& w) { return w.first > seq; });
+            for (auto w = settled; w != waiting.end(); ++w) told.push_back(std::move(w->second));
+            waiting.erase(settled, waiting.end());
+        }
+        if (!told.empty()) ++m_telling;  // before the entry may go: quiet waits see it
         if (ok) {
+            m_failedPaths.erase(path);
             entry.writtenSeq = std::max(entry.writtenSeq, seq);
             // On disk and nothing newer: readers go to the file again.
             if (entry.writtenSeq == entry.seq && !entry.queued) m_entries.erase(it);
-            return;
+        } else {
+            m_failedPaths.insert(path);
+            // Once a caller has been told, what follows is its choice; otherwise the value is
+            // kept for a retry.
+            if (settles && told.empty()) entry.failed = true;
+            else if (settles) m_entries.erase(it);
         }
-        // Only the newest value's failure matters: a newer one is already on its way.
-        if (seq == entry.seq) entry.failed = true;
     }
-    RunLoop::main().post([path] { Log::debug("save", "could not write " + path + "; kept for the next save"); });
+    if (!ok) {
+        const std::string what = "could not write " + path + (told.empty() ? "; kept for the next save" : "");
+        RunLoop::main().post([what] { Log::debug("save", what); });
+    }
+    if (!told.empty()) {
+        auto completions = std::make_shared<std::vector<Completion>>(std::move(told));
+        RunLoop::main().post([completions, ok] {
+            for (auto& done : *completions) done(ok);
+        });
+        --m_telling;
+    }
 }
 
 bool SaveQueue::flush() {
     assertMainThread("a save flush");
     {
         std::lock_guard lock(m_mutex);
+        m_failedPaths.clear();
         for (auto& [path, entry] : m_entries)
             if (entry.seq > entry.handedSeq || entry.failed) handOver(path, entry);
         if (!m_writer) return m_entries.empty();
     }
     m_writer->waitUntilIdle();
     std::lock_guard lock(m_mutex);
-    return m_entries.empty();
+    // A failure already told to its caller leaves nothing pending, but it is not on disk either.
+    return m_entries.empty() && m_failedPaths.empty();
 }
 
 bool SaveQueue::flush(const std::string& path) {
     assertMainThread("a save flush");
     {
         std::lock_guard lock(m_mutex);
+        m_failedPaths.erase(path);
         auto it = m_entries.find(path);
         if (it == m_entries.end()) return true;
         if (it->second.seq > it->second.handedSeq || it->second.failed) handOver(path, it->second);
     }
     if (m_writer) m_writer->waitUntilIdle();
     std::lock_guard lock(m_mutex);
-    return m_entries.find(path) == m_entries.end();
+    return m_entries.find(path) == m_entries.end() && !m_failedPaths.count(path);
 }
 
 void SaveQueue::reset() {
@@ -161,6 +211,7 @@ void SaveQueue::reset() {
     if (m_writer) m_writer->waitUntilIdle();
     std::lock_guard lock(m_mutex);
     m_entries.clear();
+    m_failedPaths.clear();
 }
 
 }  // namespace platform

@@ -7,18 +7,25 @@
 // value never lands after a newer one.
 //
 // Until a save is on disk, PropertyList::read of its path answers the saved value, so readers
-// see what was saved. A write that fails is logged and its value kept; it is tried again at
-// the next save or flush of that path. flush() writes everything pending and waits (app
-// termination, synchronize(), tests that read files back).
+// see what was saved. A write that fails is logged, and readers go back to the file (what a
+// restart would find). A save made with a completion learns its outcome on the main loop: true
+// once that value (or a newer one of the path) is on disk, false when its write failed; a
+// failure told this way is the caller's to handle and is not retried. A failed save without a
+// completion is kept and tried again at the next save or flush of that path. flush() writes
+// everything pending and waits (app termination, synchronize(), tests that read files back).
 //
 // save(), flush() and reset() belong to the main thread; pendingValue() may be called from any.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/PropertyList.h"
 #include "platform/core/Value.h"
@@ -34,19 +41,34 @@ public:
     SaveQueue(const SaveQueue&) = delete;
     SaveQueue& operator=(const SaveQueue&) = delete;
 
-    // True when the save is accepted: a path and a value with a property-list form (a none
-    // anywhere inside has none). A refused save changes nothing.
-    bool save(const std::string& path, const Value& value, PropertyList::Format format = PropertyList::Format::Xml);
+    // Runs on the main loop with the outcome of one save's write.
+    using Completion = std::function<void(bool written)>;
 
-    // The value saved for the path and not yet known to be on disk (a copy), or none.
+    // True when the save is accepted: a path and a value with a property-list form (a none
+    // anywhere inside has none). Accepted is not written: a caller that tells the user passes
+    // a completion. A refused save changes nothing and its completion is never called.
+    bool save(const std::string& path, const Value& value, PropertyList::Format format = PropertyList::Format::Xml);
+    bool save(const std::string& path, const Value& value, Completion done,
+              PropertyList::Format format = PropertyList::Format::Xml);
+
+    // The value saved for the path and not yet on disk (a copy), or none; none too once its
+    // write has failed.
     std::optional<Value> pendingValue(const std::string& path) const;
     bool hasPending() const;
+    // True while a save waits for its write or its completion is on its way to the main loop
+    // (a failed save kept for a retry does not count): what a "wait until quiet" waits for.
+    bool isWriting() const;
+    // The paths whose last write failed, since the start of the last flush() (those that made
+    // it answer false).
+    std::vector<std::string> failedPaths() const;
 
-    // Writes what is pending (all of it, or that path) now and waits. True when it is all on disk.
+    // Writes what is pending (all of it, or that path) now and waits. True when it is all on
+    // disk and none of the writes it waited for failed.
     bool flush();
     bool flush(const std::string& path);
 
-    // Tests: waits for the writes already handed over, drops what is still pending.
+    // Tests: waits for the writes already handed over, drops what is still pending (and the
+    // completions still waiting).
     void reset();
 
 private:
@@ -60,6 +82,7 @@ private:
         bool failed = false;     // the newest handed value could not be written
         Value handed;            // what that job will write
         PropertyList::Format handedFormat = PropertyList::Format::Xml;
+        std::vector<std::pair<uint64_t, Completion>> waiting;  // (seq saved, completion)
     };
     friend struct SaveTurn;
 
@@ -76,6 +99,8 @@ private:
     std::map<std::string, Entry> m_entries;
     bool m_turnScheduled = false;
     uint64_t m_turn = 0;
+    std::set<std::string> m_failedPaths;
+    std::atomic<int> m_telling{0};  // completions being posted to the main loop
     std::unique_ptr<WorkQueue> m_writer;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
 #include "platform/core/SaveQueue.h"
 #include "platform/view/ViewController.h"
@@ -42,8 +43,12 @@ void Application::enterForeground() {
 void Application::terminate() {
     auto d = m_delegate;
     if (auto f = std::dynamic_pointer_cast<ApplicationWillTerminate>(d)) f->applicationWillTerminate(*this);
-    // Saves still pending (the delegate's last ones too) reach the disk before the process ends.
-    SaveQueue::shared().flush();
+    // Saves still pending (the delegate's last ones too) reach the disk before the process ends;
+    // one that cannot is said on stderr, as nothing is left to tell the user.
+    auto& saves = SaveQueue::shared();
+    if (!saves.flush()) {
+        for (const auto& path : saves.failedPaths()) std::cerr << "qingyu: could not save " << path << "\n";
+    }
     m_state = State::Inactive;
 }
 

@@ -264,10 +264,16 @@ void GpsCarViewController::changeFlag(const std::shared_ptr<View>&) {
 
 void GpsCarViewController::shoucang(const std::shared_ptr<View>& sender) {
     if (!sender) return;
-    auto toast = ToastView::me();
+    // Success is told once the store is on disk: a queued save may still fail.
+    auto told = [](std::string success, std::string failure) {
+        return [success = std::move(success), failure = std::move(failure)](bool written) {
+            ToastView::me()->show(written ? success : failure, 3.0);
+        };
+    };
     if (sender == m_sclinebtn) {
         ScData store;
-        toast->show(store.addLine(m_runPath) ? "线路收藏成功" : "线路收藏失败", 3.0);
+        auto tell = told("线路收藏成功", "线路收藏失败");
+        if (!store.addLine(m_runPath, tell)) tell(false);
         return;
     }
     if (sender != m_scstationbtn) return;
@@ -275,14 +281,12 @@ void GpsCarViewController::shoucang(const std::shared_ptr<View>& sender) {
     if (m_treeNodeView && m_treeNodeView->curtag() >= 0)
         name = m_runPathOfFlag[size_t(m_treeNodeView->curtag())]["busStationName"];
     if (name.stringValue().empty()) {
-        toast->show("站点收藏失败", 3.0);
+        ToastView::me()->show("站点收藏失败", 3.0);
         return;
     }
     ScData store;
-    if (store.addStation(name))
-        toast->show("站点" + name.stringValue() + "收藏成功", 3.0);
-    else
-        toast->show("站点收藏失败", 3.0);
+    auto tell = told("站点" + name.stringValue() + "收藏成功", "站点收藏失败");
+    if (!store.addStation(name, tell)) tell(false);
 }
 
 void GpsCarViewController::click(const std::shared_ptr<View>&) { ToastView::me()->show("本平台暂不支持到站提醒。", 3.0); }

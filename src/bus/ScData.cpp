@@ -22,14 +22,14 @@ Value readOrEmpty(const std::string& file) {
 
 ScData::ScData() : m_linelist(readOrEmpty(kLineFile)), m_stationlist(readOrEmpty(kStationFile)) {}
 
-bool ScData::addLine(const Value& line) {
+bool ScData::addLine(const Value& line, Written done) {
     m_linelist.append(line);
-    return writeToPlist(kLineFile, m_linelist);
+    return writeToPlist(kLineFile, m_linelist, std::move(done));
 }
 
-bool ScData::addStation(const Value& name) {
+bool ScData::addStation(const Value& name, Written done) {
     m_stationlist.append(name);
-    return writeToPlist(kStationFile, m_stationlist);
+    return writeToPlist(kStationFile, m_stationlist, std::move(done));
 }
 
 bool ScData::save() {
@@ -38,11 +38,11 @@ bool ScData::save() {
     return lines && stations;
 }
 
-bool ScData::writeToPlist(const std::string& file, const Value& list) {
+bool ScData::writeToPlist(const std::string& file, const Value& list, Written done) {
     if (file.empty() || !list.isArray()) return false;
     // Written atomically off the main loop: a crash mid-write must not leave a truncated file
     // that would read as an empty list and then be saved over the passenger's favourites.
-    return platform::SaveQueue::shared().save(documentsFile(file), list);
+    return platform::SaveQueue::shared().save(documentsFile(file), list, std::move(done));
 }
 
 Value ScData::readToArray(const std::string& file) {

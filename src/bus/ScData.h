@@ -4,6 +4,7 @@
 // the order added. There is no shared store: every user makes its own, which reads both
 // files when made; users remove entries from the lists directly and then call save().
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,16 +20,21 @@ public:
     // Reads both files; a missing or unreadable file is an empty list.
     ScData();
 
-    // Appends and saves that list's file; false when the list cannot be saved (an entry with
-    // no property-list form: it then stays in this store's memory only).
-    bool addLine(const platform::Value& line);
-    bool addStation(const platform::Value& name);
+    // Told on the main loop whether the file was written.
+    using Written = std::function<void(bool written)>;
+
+    // Appends and saves that list's file; false at once when the list cannot be saved (an
+    // entry with no property-list form). Otherwise `done`, when given, learns whether the
+    // file was written. An entry not written stays in this store's memory only.
+    bool addLine(const platform::Value& line, Written done = {});
+    bool addStation(const platform::Value& name, Written done = {});
     // Saves both files; false when either list cannot be saved.
     bool save();
 
     // Saves the whole list to Documents/<file> (SaveQueue: atomically, off the main loop; a
-    // failed write leaves the earlier file and is retried). True when the save is accepted.
-    static bool writeToPlist(const std::string& file, const platform::Value& list);
+    // failed write leaves the earlier file). True when the save is accepted; `done` learns
+    // whether it was written (never called for a refused save).
+    static bool writeToPlist(const std::string& file, const platform::Value& list, Written done = {});
     // The array stored in Documents/<file>, or none.
     static platform::Value readToArray(const std::string& file);
 

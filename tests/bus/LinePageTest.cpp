@@ -6,6 +6,8 @@
 #include "BusFixture.h"
 #include "bus/GpsCarViewController.h"
 #include "bus/ScData.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/FileIO.h"
 #include "platform/view/Button.h"
 
 namespace qy::bustest {
@@ -244,13 +246,17 @@ TEST_F(LinePageTest, StationDataOfTheWrongShapeDrawsAnEmptyStrip) {
 TEST_F(LinePageTest, FavouritesStoreTheLineAndTheTappedOrOpenedStation) {
     auto page = open(line1(true));
     ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 10; }));
+    // Success is told once the file is written, not when the save is handed over.
+    auto told = [&](const std::string& text) { return waitFor([&] { return toast() == text; }); };
+    hideToast();
     page->shoucang(page->sclinebtn());
-    EXPECT_EQ(toast(), "线路收藏成功");
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(told("线路收藏成功"));
     page->shoucang(page->scstationbtn());
-    EXPECT_EQ(toast(), "站点南站收藏成功");
+    EXPECT_TRUE(told("站点南站收藏成功"));
     page->treeNodeView()->dragInside(page->treeNodeView()->middleNodes()[2]);  // 中山路, tag 3
     page->shoucang(page->scstationbtn());
-    EXPECT_EQ(toast(), "站点中山路收藏成功");
+    EXPECT_TRUE(told("站点中山路收藏成功"));
     ScData store;
     ASSERT_EQ(store.linelist().count(), 1u);
     EXPECT_EQ(store.linelist()[size_t(0)], line1(true));
@@ -262,6 +268,28 @@ TEST_F(LinePageTest, FavouritesStoreTheLineAndTheTappedOrOpenedStation) {
     EXPECT_EQ(toast(), "站点收藏失败");
     plain->click(nullptr);
     EXPECT_EQ(toast(), "本平台暂不支持到站提醒。");
+}
+
+TEST_F(LinePageTest, AFavouriteThatCannotBeWrittenIsToldAsAFailureAndNotListed) {
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 10; }));
+    // A folder where each store file belongs: the disk refuses both writes.
+    for (const char* file : {ScData::kLineFile, ScData::kStationFile})
+        ASSERT_TRUE(platform::FileIO::createDirectories(platform::AppHome::documentsPath() + "/" + file));
+    struct Case {
+        std::shared_ptr<View> button;
+        std::string failure;
+    } cases[] = {{page->sclinebtn(), "线路收藏失败"}, {page->scstationbtn(), "站点收藏失败"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        hideToast();
+        page->shoucang(c.button);
+        EXPECT_TRUE(waitFor([&] { return toast() == c.failure; }));
+    }
+    // The favourites list reads what a restart would find.
+    ScData store;
+    EXPECT_EQ(store.linelist().count(), 0u);
+    EXPECT_EQ(store.stationlist().count(), 0u);
 }
 
 TEST_F(LinePageTest, ATimetableLineBreaksItsTimesOnceAfterThe34thCharacter) {

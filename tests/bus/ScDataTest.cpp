@@ -73,7 +73,7 @@ TEST_F(ScDataTest, FilesOfTheWrongShapeReadAsEmpty) {
     EXPECT_EQ(s.stationlist().count(), 0u);
 }
 
-TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavouritesAndTheNewOne) {
+TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavouritesAndRetriesTheNewOne) {
     ScData a;
     ASSERT_TRUE(a.addStation("南站"));
     ASSERT_TRUE(a.addStation("火车站"));
@@ -85,8 +85,9 @@ TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavouritesAndTheNewOne) {
     EXPECT_TRUE(a.addStation("晴屿大学"));
     EXPECT_FALSE(platform::SaveQueue::shared().flush());
     EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站"}));
-    // The new favourite is not lost: the next store sees it, and the next flush writes it.
-    EXPECT_EQ(ScData().stationlist(), Value::array({"南站", "火车站", "晴屿大学"}));
+    // A new store reads what a restart would find; the failed save is kept, and the next flush
+    // writes it.
+    EXPECT_EQ(ScData().stationlist(), Value::array({"南站", "火车站"}));
     platform::FileIO::setFailureHook(nullptr);
     EXPECT_TRUE(platform::SaveQueue::shared().flush());
     EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站", "晴屿大学"}));

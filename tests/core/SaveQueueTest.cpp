@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TempHome.h"
 #include "platform/core/FileIO.h"
@@ -250,8 +252,9 @@ TEST_F(SaveQueueTest, AFailedWriteKeepsItsValueAndIsRetriedByTheNextSaveOrFlush)
         Log::stopCapture();
         Log::clearEnabled();
         EXPECT_NE(log.find("could not write " + p), std::string::npos) << log;
-        EXPECT_EQ(onDisk(p), Value::dictionary({{"v", 1}}));          // the old file is whole
-        EXPECT_EQ(PropertyList::read(p), Value::dictionary({{"v", 2}}));  // and the save is kept
+        EXPECT_EQ(onDisk(p), Value::dictionary({{"v", 1}}));  // the old file is whole
+        // readers see what a restart would find; the save is kept for a retry
+        EXPECT_EQ(PropertyList::read(p), Value::dictionary({{"v", 1}}));
         EXPECT_TRUE(saves().hasPending());
 
         w.failAt(std::nullopt);
@@ -267,6 +270,55 @@ TEST_F(SaveQueueTest, AFailedWriteKeepsItsValueAndIsRetriedByTheNextSaveOrFlush)
         EXPECT_FALSE(saves().hasPending());
         m_watch.reset();
     }
+}
+
+// A caller that tells the user learns what became of its own save, on the main loop.
+TEST_F(SaveQueueTest, ACompletionTellsWhetherTheSaveReachedTheDisk) {
+    const std::string good = path("good.plist"), bad = path("bad.plist");
+    ASSERT_TRUE(FileIO::createDirectories(bad));  // a folder in the file's place
+    std::vector<std::string> told;
+    auto tell = [&told](std::string what) {
+        return [&told, what](bool written) {
+            EXPECT_TRUE(isMainThread());
+            told.push_back(what + (written ? " written" : " failed"));
+        };
+    };
+    ASSERT_TRUE(saves().save(good, Value("1"), tell("good 1")));
+    ASSERT_TRUE(saves().save(good, Value("2"), tell("good 2")));  // coalesced: both settled by one write
+    ASSERT_TRUE(saves().save(bad, Value("x"), tell("bad")));
+    EXPECT_TRUE(told.empty());  // accepted is not written
+    endTurn();
+    ASSERT_FALSE(saves().flush());
+    EXPECT_TRUE(told.empty());  // told on the main loop, not on the writer's thread
+    endTurn();
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{"bad failed", "good 1 written", "good 2 written"}));
+    EXPECT_EQ(onDisk(good), Value("2"));
+
+    // The failure was told: it is not served to readers, nor retried behind the caller's back.
+    EXPECT_FALSE(PropertyList::read(bad));
+    EXPECT_FALSE(saves().hasPending());
+    EXPECT_TRUE(saves().flush());
+
+    // Refused saves are answered at once and never told.
+    told.clear();
+    EXPECT_FALSE(saves().save(good, Value(), tell("refused")));
+    endTurn();
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(SaveQueueTest, AWriteThatFailsAtTheAppsEndIsReportedOnStderr) {
+    const std::string bad = path("line.out"), good = path("station.out");
+    ASSERT_TRUE(FileIO::createDirectories(bad));
+    ASSERT_TRUE(saves().save(bad, Value::array({"1路"})));
+    ASSERT_TRUE(saves().save(good, Value::array({"火车站"})));
+    testing::internal::CaptureStderr();
+    Application::shared().terminate();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("could not save " + bad), std::string::npos) << err;
+    EXPECT_EQ(err.find(good), std::string::npos) << err;
+    EXPECT_EQ(onDisk(good), Value::array({"火车站"}));
+    saves().reset();
 }
 
 TEST_F(SaveQueueTest, TheAppsEndWritesEverythingPending) {

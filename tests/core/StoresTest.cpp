@@ -72,7 +72,8 @@ TEST_F(StoresTest, DefaultsRefuseNoneInsideAndSurviveFailedWrites) {
     EXPECT_FALSE(d.synchronize());
     EXPECT_EQ(*d.stringForKey("name"), "wang");  // kept in memory
     EXPECT_EQ(onDisk(), Value("li"));             // the file is still whole
-    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "wang");  // a new reader sees the save
+    // a new reader sees what a restart would find, not a save that failed
+    EXPECT_EQ(*UserDefaults(defaultsFile()).stringForKey("name"), "li");
     FileIO::setFailureHook(nullptr);
     EXPECT_TRUE(d.synchronize());  // the pending change goes out now
     EXPECT_EQ(onDisk(), Value("wang"));

@@ -26,8 +26,9 @@ using namespace platform;
 namespace {
 
 bool networkQuiet() {
+    // saves too: what a page tells of its own write comes back like a reply
     return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0 &&
-           DataCacheManager::getInstance().inFlightCount() == 0;
+           DataCacheManager::getInstance().inFlightCount() == 0 && !SaveQueue::shared().isWriting();
 }
 
 }  // namespace

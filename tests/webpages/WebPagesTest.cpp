@@ -175,7 +175,7 @@ TEST_F(WebPagesTest, ACorruptOrStrangeFileReadsAsEmptyAndIsReplacedWhole) {
     }
 }
 
-TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWholeAndKeepsTheIdForTheNextWrite) {
+TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWholeAndTheNoticeUnread) {
     ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, Value::array({Value("101")})));
     auto page = openWeb(site() + "/Mobile/MobileNotice.aspx");
     ASSERT_TRUE(waitForPage(page->web(), "MobileNotice.aspx"));
@@ -184,11 +184,12 @@ TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWholeAndKeepsTheIdForTheNextWri
     openNotice(page, "102");  // still opens
     EXPECT_FALSE(SaveQueue::shared().flush());
     EXPECT_EQ(diskIds(), Ids{"101"});
-    EXPECT_EQ(idsIn(NoticeRead::readIds()), (Ids{"101", "102"}));  // kept for the next write
+    // the badge reads what a restart would find: 102 is not counted as read
+    EXPECT_EQ(idsIn(NoticeRead::readIds()), (Ids{"101"}));
     FileIO::setFailureHook(nullptr);
     backToList(page);
     openNotice(page, "103");
-    EXPECT_EQ(fileIds(), (Ids{"101", "102", "103"}));
+    EXPECT_EQ(fileIds(), (Ids{"101", "103"}));
 }
 
 TEST_F(WebPagesTest, NoticeIdsAreCutFromTheFourthPieceAfterTheMarker) {
