@@ -95,6 +95,8 @@ std::string JxJlPjViewController::pickerViewTitleForRow(const std::shared_ptr<Pi
     return jx::labelText(m_teachers[row]["name"]);
 }
 
+void JxJlPjViewController::didCancelSheet(MyActionSheet&) { setIsUp(false); }
+
 void JxJlPjViewController::didSelectedView(const std::shared_ptr<View>&, int index, MyActionSheet&) {
     if (index < 0 || m_teachers.count() == 0 || size_t(index) >= m_teachers.count()) return;
     setSelectedJl(m_teachers[index]);

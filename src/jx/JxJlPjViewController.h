@@ -66,6 +66,8 @@ public:
     int pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>& picker, int component) override;
     std::string pickerViewTitleForRow(const std::shared_ptr<platform::PickerView>& picker, int row, int component) override;
     void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) override;
+    // The sheet closed without a choice: the arrow comes to rest, the choice stays.
+    void didCancelSheet(MyActionSheet& sheet) override;
     void calcContentOffset(int offset) override;
     void didClickDoneButton() override;
 

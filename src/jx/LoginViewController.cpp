@@ -249,6 +249,8 @@ std::string LoginViewController::pickerViewTitleForRow(const std::shared_ptr<Pic
     return m_schools[row]["schoolName"].stringValue();
 }
 
+void LoginViewController::didCancelSheet(MyActionSheet&) { setIsUp(false); }
+
 void LoginViewController::didSelectedView(const std::shared_ptr<View>&, int index, MyActionSheet&) {
     if (index < 0 || index >= int(m_schools.count())) return;
     setSelectedSchool(m_schools[index]);

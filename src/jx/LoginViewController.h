@@ -82,6 +82,8 @@ public:
     int pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>& picker, int component) override;
     std::string pickerViewTitleForRow(const std::shared_ptr<platform::PickerView>& picker, int row, int component) override;
     void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) override;
+    // The sheet closed without a choice: the arrow comes to rest, the choice stays.
+    void didCancelSheet(MyActionSheet& sheet) override;
 
     // Opens or closes the picker when the touch lies on the school name; never begins.
     bool gestureRecognizerShouldBegin(const std::shared_ptr<platform::GestureRecognizer>& g) override;

@@ -73,11 +73,13 @@ void MyActionSheet::showInView(const std::shared_ptr<View>& view) {
             }));
         }
     }
+    // Cancel chooses nothing: the page keeps what it had (reporting the last row again would
+    // switch it back to that row, or to the first one).
     m_ios8Sheet->addAction(AlertAction::make("取消", AlertActionStyle::Cancel, [weak](AlertAction&) {
-        if (auto sheet = weak.lock()) {
-            sheet->hidden();
-            sheet->onDismiss();
-        }
+        auto sheet = weak.lock();
+        if (!sheet) return;
+        sheet->hidden();
+        if (auto d = std::dynamic_pointer_cast<MyActionSheetDelegate>(sheet->delegate())) d->didCancelSheet(*sheet);
     }));
     auto presenter = m_curretnController.lock();
     if (!presenter) {

@@ -18,6 +18,8 @@ class MyActionSheet;
 // The page's picker delegate; the choice callback is optional.
 struct MyActionSheetDelegate : virtual platform::PickerViewDelegate {
     virtual void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) = 0;
+    // "取消" in the alert: the sheet went away without a choice.
+    virtual void didCancelSheet(MyActionSheet&) {}
 };
 
 class MyActionSheet : public platform::PickerView {

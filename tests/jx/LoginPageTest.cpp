@@ -311,6 +311,35 @@ TEST_F(LoginPageTest, StoredSchoolStaysChosenWhenTheListIsAlreadyInMemory) {
     EXPECT_EQ(standin().requestsFor("jx/getSchools").size(), 1u);
 }
 
+TEST_F(LoginPageTest, CancellingTheSchoolPickerKeepsTheRememberedSchoolAndItsLogin) {
+    rememberLogin("S2024004", "Jx#demo4", 1, "NO");
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->selectedSchool()["schoolName"], Value("东湾驾校"));
+    for (int round = 0; round < 2; ++round) {  // also after a school was chosen through the sheet
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(driver().tap(page->xqCell()->schoolLabel())) << screen();
+        driver().advance(1.0);
+        if (round == 1) {
+            ASSERT_TRUE(driver().tapAlertButton("东湾驾校")) << screen();
+            driver().advance(1.0);
+            ASSERT_TRUE(driver().tap(page->xqCell()->schoolLabel())) << screen();
+            driver().advance(1.0);
+        }
+        ASSERT_TRUE(driver().tapAlertButton("取消")) << screen();
+        driver().advance(1.0);
+        EXPECT_EQ(page->selectedSchool()["schoolName"], Value("东湾驾校"));
+        EXPECT_EQ(page->xqCell()->schoolLabel()->text(), "东湾驾校");
+        EXPECT_FALSE(page->isUp());  // the arrow is at rest: the next tap opens the sheet again
+        EXPECT_EQ(page->xqCell()->arrow()->transform().b, 0.0);
+    }
+    ASSERT_TRUE(driver().tap("登录")) << screen();
+    settleNetwork();
+    driver().advance(1.0);
+    EXPECT_TRUE(tabBar()) << screen();
+    ASSERT_EQ(loginRequests(), 1u);
+}
+
 TEST_F(LoginPageTest, SwitchedOffAutomaticLoginIsStoredAndKeptByTheNextLogin) {
     auto page = openLogin();
     ASSERT_TRUE(page);

@@ -91,6 +91,25 @@ TEST_F(BookingTabTest, ACoachListsHoursAndAnHourListsCoachesEachClearingTheOther
     EXPECT_EQ(lastForm("jx/getTime")["strDate"].stringValue(), day(2));
 }
 
+TEST_F(BookingTabTest, CancellingASheetKeepsTheDateTheCoachAndTheResults) {
+    auto page = openBooking();
+    ASSERT_TRUE(pick(page->jlCell(), "王建国")) << screen();
+    ASSERT_TRUE(waitFor([&] { return page->resultList().count() > 0; }));
+    const auto before = results(page);
+    const size_t asked = standin().requests().size();
+    for (const auto& row : {page->dateCell(), page->jlCell(), page->timeCell()}) {
+        SCOPED_TRACE(row->first() ? row->first()->text() : std::string("row"));
+        ASSERT_TRUE(pick(row, "取消")) << screen();
+        EXPECT_EQ(page->dateCell()->second()->text(), day(0));
+        EXPECT_EQ(page->jlCell()->second()->text(), "王建国");
+        EXPECT_TRUE(page->byTeacher());
+        EXPECT_EQ(results(page), before);
+        EXPECT_TRUE(page->tableView1()->isVisibleOnScreen());
+    }
+    driver().advance(1.0);
+    EXPECT_EQ(standin().requests().size(), asked);  // nothing asked again
+}
+
 TEST_F(BookingTabTest, ALateAnswerForAnEarlierChoiceIsDropped) {
     // the first coach's hours come late
     standin().addAction("jx", "getTimes", [](const standin::Request& r) {

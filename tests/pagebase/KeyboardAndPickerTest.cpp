@@ -89,10 +89,12 @@ class Chooser : public MyActionSheetDelegate, public PickerViewDataSource, publi
 public:
     std::vector<std::string> rows;
     std::vector<std::pair<int, bool>> reports;  // row, had a view
+    int cancels = 0;
     int numberOfComponentsInPickerView(const std::shared_ptr<PickerView>&) override { return 1; }
     int pickerViewNumberOfRowsInComponent(const std::shared_ptr<PickerView>&, int) override { return int(rows.size()); }
     std::string pickerViewTitleForRow(const std::shared_ptr<PickerView>&, int row, int) override { return rows[size_t(row)]; }
     void didSelectedView(const std::shared_ptr<View>& v, int index, MyActionSheet&) override { reports.push_back({index, v != nullptr}); }
+    void didCancelSheet(MyActionSheet&) override { ++cancels; }
 };
 
 class PickerSheetTest : public qy::testing::AppTest {
@@ -118,7 +120,7 @@ protected:
     std::shared_ptr<MyActionSheet> sheet;
 };
 
-TEST_F(PickerSheetTest, FromVersion8RowsAreAlertActionsAndCancelRepeatsTheLastChoice) {
+TEST_F(PickerSheetTest, FromVersion8RowsAreAlertActionsAndCancelChoosesNothing) {
     show({"一队", "二队", "三队", "四队"}, "8.4");
     ASSERT_TRUE(sheet->ios8Sheet());
     EXPECT_EQ(sheet->ios8Sheet()->title(), "请选择");
@@ -131,15 +133,19 @@ TEST_F(PickerSheetTest, FromVersion8RowsAreAlertActionsAndCancelRepeatsTheLastCh
     RunLoop::main().advance(1);
     ASSERT_TRUE(driver().tapAlertButton("取消"));
     RunLoop::main().advance(1);
-    EXPECT_EQ(chooser->reports, (std::vector<std::pair<int, bool>>{{3, false}, {3, false}}));
+    // Only the tapped row is reported; cancel is told as a cancel, never as a row.
+    EXPECT_EQ(chooser->reports, (std::vector<std::pair<int, bool>>{{3, false}}));
+    EXPECT_EQ(chooser->cancels, 1);
+    EXPECT_TRUE(AlertController::visibleAlertControllers().empty());
 }
 
-TEST_F(PickerSheetTest, FromVersion8NoRowsGivesOnlyCancelReportingRowZero) {
+TEST_F(PickerSheetTest, FromVersion8NoRowsGivesOnlyCancelReportingNoRow) {
     show({}, "8.0");
     ASSERT_EQ(sheet->ios8Sheet()->actions().size(), 1u);
     ASSERT_TRUE(driver().tapAlertButton("取消"));
     RunLoop::main().advance(1);
-    EXPECT_EQ(chooser->reports, (std::vector<std::pair<int, bool>>{{0, false}}));
+    EXPECT_TRUE(chooser->reports.empty());
+    EXPECT_EQ(chooser->cancels, 1);
 }
 
 TEST_F(PickerSheetTest, BelowVersion8TheDoneButtonReportsTheWheelRow) {
