@@ -1,6 +1,7 @@
 #include "jx/MyInfoViewController.h"
 
 #include "account/LoginState.h"
+#include "jx/HappyBirthdayController.h"
 #include "jx/JxText.h"
 #include "jx/JxYyComViewController.h"
 #include "jx/JxYyQueryViewController.h"
@@ -206,17 +207,6 @@ double MyInfoViewController::tableViewHeightForRow(const std::shared_ptr<TableVi
     return table == m_tableView1 ? kNearRowHeight : kInfoRowHeight;
 }
 
-void HappyBirthdayController::viewDidLoad() {
-    BaseViewController::viewDidLoad();
-    setTitle("祝您生日快乐");
-    std::weak_ptr<HappyBirthdayController> weak = std::dynamic_pointer_cast<HappyBirthdayController>(shared_from_this());
-    navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto nav = self->navigationController()) nav->popViewController(true);
-    }));
-}
-
 QY_BINDINGS(MyInfoTableCell) {
     return Table().outlet("firstLabel", &Self::m_firstLabel).outlet("secondLabel", &Self::m_secondLabel);
 }
@@ -232,10 +222,7 @@ QY_BINDINGS(MyInfoViewController) {
         .action("seeAllPreList:", &Self::seeAllPreList);
 }
 
-QY_BINDINGS(HappyBirthdayController) { return Table().outlet("image", &Self::m_image); }
-
 QY_REGISTER_VIEW(MyInfoTableCell)
 QY_REGISTER_VIEW_CONTROLLER(MyInfoViewController)
-QY_REGISTER_VIEW_CONTROLLER(HappyBirthdayController)
 
 }  // namespace qy

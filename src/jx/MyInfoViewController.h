@@ -89,15 +89,4 @@ private:
     bool m_isshow = false;
 };
 
-class HappyBirthdayController : public BaseViewController {
-    QY_CLASS(HappyBirthdayController, BaseViewController)
-public:
-    HappyBirthdayController() : BaseViewController("HappyBirthdayController") {}
-    void viewDidLoad() override;
-    const std::shared_ptr<platform::ImageView>& image() const { return m_image; }
-
-private:
-    std::shared_ptr<platform::ImageView> m_image;
-};
-
 }  // namespace qy

@@ -1,6 +1,9 @@
 #include "travel/TravelPageHelpers.h"
 
+#include <algorithm>
+
 #include "net/DataCacheManager.h"
+#include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/NavigationItem.h"
@@ -12,6 +15,46 @@
 namespace qy::travel {
 
 using namespace platform;
+
+Value resultArray(const Value& json) {
+    auto envelope = ServiceResponse::initWithJson(json);
+    if (!envelope) return {};
+    Value list = envelope->result()["array"];
+    return list.isArray() ? list : Value();
+}
+
+Value resultOf(const Value& json) {
+    auto envelope = ServiceResponse::initWithJson(json);
+    return envelope ? envelope->result() : Value();
+}
+
+bool isListOfRecords(const Value& list) {
+    if (!list.isArray()) return false;
+    const auto& items = list.items();
+    return std::all_of(items.begin(), items.end(), [](const Value& v) { return v.isDict(); });
+}
+
+void setBackItem(BaseViewController& page) {
+    std::weak_ptr<ViewController> weak = page.weak_from_this();
+    page.navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
+        if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->back();
+    }));
+}
+
+void pushFrom(BaseTabViewController& page, const std::shared_ptr<ViewController>& next) {
+    if (!next) return;
+    if (page.tabBarController()) {
+        page.pushViewController(next);
+    } else if (auto nav = page.navigationController()) {
+        nav->pushViewController(next, true);
+    }
+}
+
+void setLeftButtonHidden(const std::shared_ptr<TabBarController>& tabBar, bool hidden) {
+    if (!tabBar) return;
+    if (auto left = tabBar->navigationItem()->leftBarButtonItem(); left && left->customView())
+        left->customView()->setHidden(hidden);
+}
 
 void showBackOnTabBar(BaseTabViewController& page, const std::shared_ptr<TabBarController>& tabBar) {
     if (!tabBar) return;

@@ -7,10 +7,17 @@
 #include "net/HttpServiceDelegate.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Value.h"
+#include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
+#include "platform/view/TabBarController.h"
+#include "platform/view/TableView.h"
 #include "platform/view/View.h"
+#include "platform/view/WebView.h"
+#include "ui/BackViewHelper.h"
 #include "ui/BaseTabViewController.h"
+#include "ui/BaseViewController.h"
 
 namespace qy::travel {
 
@@ -27,6 +34,48 @@ inline void grow(const std::shared_ptr<platform::View>& view, double by) {
 inline std::string textOf(const platform::Value& v) {
     return v.isText() || v.isNumber() ? v.stringValue() : std::string();
 }
+
+inline constexpr const char* kBusy = "通讯中，请稍候...";
+
+// "result" "array" of a reply; anything that is not a list counts as none.
+platform::Value resultArray(const platform::Value& json);
+// "result" of a reply; none when the reply is no envelope.
+platform::Value resultOf(const platform::Value& json);
+// A list the pages can show: every element a record.
+bool isListOfRecords(const platform::Value& list);
+
+// A cell of the given interface file, reused by its file name.
+template <class Cell>
+std::shared_ptr<Cell> cellFrom(const std::shared_ptr<platform::TableView>& table, const std::string& file) {
+    if (auto reused = std::dynamic_pointer_cast<Cell>(table->dequeueReusableCell(file))) return reused;
+    auto cell = std::dynamic_pointer_cast<Cell>(platform::InterfaceFile::firstTopLevelObject(file).view);
+    if (cell) cell->setReuseIdentifier(file);
+    return cell;
+}
+
+// The back item of a page, running the given action.
+template <class Page>
+void setBackItem(Page& page, void (Page::*action)(const std::shared_ptr<platform::View>&)) {
+    std::weak_ptr<platform::ViewController> weak = page.weak_from_this();
+    page.navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak, action] {
+        if (auto self = std::dynamic_pointer_cast<Page>(weak.lock())) ((*self).*action)(nullptr);
+    }));
+}
+// The back item of a single page, running its back().
+void setBackItem(BaseViewController& page);
+
+// Loads the address in the page's web view, the page hearing when the load fails.
+template <class Page>
+void loadPage(Page& page, const std::shared_ptr<platform::WebView>& web, const std::string& url) {
+    if (!web) return;
+    web->setDelegate(std::weak_ptr<platform::WebViewDelegate>(std::static_pointer_cast<Page>(page.shared_from_this())));
+    web->loadRequest(url);
+}
+
+// Pushes on the tab bar's navigation stack, or on the page's own when no tab bar shows it.
+void pushFrom(BaseTabViewController& page, const std::shared_ptr<platform::ViewController>& next);
+
+void setLeftButtonHidden(const std::shared_ptr<platform::TabBarController>& tabBar, bool hidden);
 
 inline void popPage(platform::ViewController& page) {
     if (auto nav = page.navigationController()) nav->popViewController(true);

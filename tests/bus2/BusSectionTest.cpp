@@ -10,6 +10,7 @@
 #include "bus/BusPages.h"
 #include "bus/FanganViewController.h"
 #include "bus/GpsCarViewController.h"
+#include "bus/LineSearchViewController.h"
 #include "bus/LocationService.h"
 #include "bus/MainBusViewController.h"
 #include "bus/MapShift.h"

@@ -1,0 +1,167 @@
+#include "travel/BusTypeViewController.h"
+
+#include "app/QyLang.h"
+#include "net/ReplyRoute.h"
+#include "platform/core/Log.h"
+#include "platform/view/Button.h"
+#include "platform/view/ClassRegistry.h"
+#include "travel/PhotosViewController.h"
+#include "travel/RentCells.h"
+#include "travel/TravelPageHelpers.h"
+#include "ui/LoadingView.h"
+#include "ui/TabBarHelper.h"
+
+namespace qy {
+
+using namespace platform;
+using namespace travel;
+
+namespace {
+
+// Receives the vehicles of one type and hands them on only while that type is the chosen one.
+class VehicleListReceiver : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
+public:
+    VehicleListReceiver(std::weak_ptr<BusTypeViewController> page, Value classid)
+        : m_page(std::move(page)), m_classid(std::move(classid)) {}
+    void requestJsonFinished(const Value& json, const std::string&) override {
+        if (auto page = m_page.lock()) page->vehiclesArrived(m_classid, json);
+    }
+    void requestError(const ServiceError& error, const std::string&) override {
+        if (auto page = m_page.lock()) page->vehiclesFailed(m_classid, error);
+    }
+
+private:
+    std::weak_ptr<BusTypeViewController> m_page;
+    Value m_classid;
+};
+
+}  // namespace
+
+QY_BINDINGS(BusTypeViewController) {
+    return Table().outlet("scrollView", &Self::m_scrollView).outlet("tableView", &Self::m_tableView);
+}
+
+BusTypeViewController::BusTypeViewController() : BaseTabViewController("BusTypeViewController") {
+    setTitle("车型");
+    setTabBarItem(TabBarHelper::tabBarItemFor("jx_pre.png", "jx_pre_press.png", "车型", 1));
+}
+
+void BusTypeViewController::viewDidLoad() {
+    BaseTabViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<BusTypeViewController>(shared_from_this());
+    if (m_tableView) {
+        grow(m_tableView, extraHeight());
+        m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    }
+    m_cxSortAsk = std::make_shared<RentWebServiceAsk>();
+    m_cxSortAsk->setAction("getCXSort");
+    m_cxSortAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(self));
+    LoadingView::showImage(nullptr, kBusy, false);
+    m_cxSortAsk->asynAskFromCached(Value::dictionary());
+}
+
+void BusTypeViewController::onSelected(const std::shared_ptr<TabBarController>& tabBar) {
+    BaseTabViewController::onSelected(tabBar);
+    if (!tabBar) return;
+    tabBar->setTitle("车型信息");
+    setLeftButtonHidden(tabBar, true);
+}
+
+void BusTypeViewController::setCxRecords(const Value& records) {
+    m_cxRecords = records;
+    if (!m_scrollView) return;
+    for (auto sub : std::vector<std::shared_ptr<View>>(m_scrollView->subviews())) sub->removeFromSuperview();
+    if (!records.isArray() || records.count() == 0) return;
+    std::weak_ptr<BusTypeViewController> weak = std::static_pointer_cast<BusTypeViewController>(shared_from_this());
+    const auto& types = records.items();
+    for (size_t i = 0; i < types.size(); ++i) {
+        auto button = std::make_shared<Button>(Rect(73.0 * double(i), 2, 70, 40));
+        button->setBackgroundColor(Color::clear());
+        button->titleLabel()->setFont(Font::boldSystem(13));
+        button->setTitle(textOf(types[i]["classname"]));
+        button->setTitleColor(Color::white());
+        button->setTag(int(i));
+        button->addTarget(nullptr, [weak](const std::shared_ptr<Control>& sender) {
+            if (auto self = weak.lock()) self->onSelectCx(sender);
+        }, TouchUpInside, "onSelectCx:");
+        m_scrollView->addSubview(button);
+    }
+    Size size = m_scrollView->contentSize();
+    m_scrollView->setContentSize(Size{73.0 * double(types.size()), size.height});
+}
+
+void BusTypeViewController::onSelectCx(const std::shared_ptr<View>& sender) {
+    if (!sender || sender->tag() < 0 || size_t(sender->tag()) >= m_cxRecords.count()) return;
+    setSelectedCx(m_cxRecords[size_t(sender->tag())]);
+}
+
+void BusTypeViewController::setSelectedCx(const Value& type) {
+    m_selectedCx = type;
+    if (!m_cxListAsk) {
+        m_cxListAsk = std::make_shared<RentWebServiceAsk>();
+        m_cxListAsk->setAction("getCXInfoList");
+    }
+    // Each ask reports to a receiver of its own, which knows the type it was for: a late
+    // answer for a type chosen before is dropped instead of filling this type's list.
+    m_listReceiver = std::make_shared<VehicleListReceiver>(
+        std::static_pointer_cast<BusTypeViewController>(shared_from_this()), type["classid"]);
+    m_cxListAsk->setDelegate(m_listReceiver);
+    setCxLists(Value());
+    m_cxListAsk->asynAskFromCached(Value::dictionary({{"classid", type["classid"]}}));
+}
+
+void BusTypeViewController::vehiclesArrived(const Value& classid, const Value& json) {
+    if (!replyReachesPage(*this) || classid != m_selectedCx["classid"]) return;
+    const Value vehicles = resultArray(json);
+    setCxLists(vehicles);
+    if (!isListOfRecords(vehicles)) replyUnreadable("vehicles", json, m_cxListAsk);
+}
+
+void BusTypeViewController::vehiclesFailed(const Value& classid, const ServiceError& error) {
+    // the failure of a type chosen before says nothing about the one shown now
+    if (classid != m_selectedCx["classid"]) return;
+    askFailed(*this, "vehicles", error);
+}
+
+void BusTypeViewController::setCxLists(const Value& vehicles) {
+    m_cxLists = vehicles;
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void BusTypeViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXSort")) return;
+    Log::debug("rent", "vehicle types: " + json.description());
+    const Value types = resultArray(json);
+    setCxRecords(types);
+    if (!isListOfRecords(types)) replyUnreadable("vehicle types", json, m_cxSortAsk);
+}
+
+void BusTypeViewController::requestError(const ServiceError& error, const std::string&) {
+    askFailed(*this, "vehicle types", error);
+}
+
+int BusTypeViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
+    return int(m_cxLists.count());
+}
+
+std::shared_ptr<TableViewCell> BusTypeViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
+                                                                          const IndexPath& indexPath) {
+    auto cell = cellFrom<CxListCell>(table, "CxListCell");
+    if (!cell) return std::make_shared<TableViewCell>();
+    cell->setCxInfo(m_cxLists[size_t(indexPath.row)]);
+    return cell;
+}
+
+void BusTypeViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
+    if (size_t(indexPath.row) >= m_cxLists.count()) return;
+    const Value vehicle = m_cxLists[size_t(indexPath.row)];
+    auto album = std::dynamic_pointer_cast<PhotosViewController>(QyLang::loadNib("PhotosViewController", "PhotosViewController"));
+    if (!album) return;
+    pushFrom(*this, album);
+    album->setCxListInfo(vehicle);
+}
+
+QY_REGISTER_VIEW_CONTROLLER(BusTypeViewController)
+
+}  // namespace qy

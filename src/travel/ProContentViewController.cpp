@@ -1,0 +1,59 @@
+#include "travel/ProContentViewController.h"
+
+#include "net/ReplyRoute.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/TextMetrics.h"
+#include "travel/GetZCSortParam.h"
+#include "travel/TravelPageHelpers.h"
+#include "ui/LoadingView.h"
+
+namespace qy {
+
+using namespace platform;
+using namespace travel;
+
+QY_BINDINGS(ProContentViewController) {
+    return Table().outlet("label1", &Self::m_label1).outlet("label2", &Self::m_label2);
+}
+
+void ProContentViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setBackItem(*this, &ProContentViewController::back);
+    setTitle("服务项目");
+    m_ask = std::make_shared<RentWebServiceAsk>();
+    m_ask->setAction("getZCInfo");
+    m_ask->setDelegate(std::weak_ptr<HttpServiceDelegate>(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this())));
+}
+
+void ProContentViewController::setProInfo(const Value& item) {
+    m_proInfo = item;
+    view();  // the ask is made when the page loads
+    if (!m_ask) return;
+    GetZCSortParam param;
+    param.setClassname(textOf(item["classname"]));
+    LoadingView::showImage(nullptr, kBusy, false);
+    m_ask->asynAskFromCached(param.param());
+}
+
+void ProContentViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getZCInfo")) return;
+    const Value result = resultOf(json);
+    if (m_label1) m_label1->setText(textOf(result["classname"]));
+    if (m_label2) {
+        m_label2->setText(textOf(result["contents"]));
+        Rect f = m_label2->frame();
+        Size fits = TextMetrics::measure(m_label2->text(), m_label2->font(), Size{f.width(), 100000}, m_label2->lineBreakMode());
+        m_label2->setFrame(Rect(f.x(), f.y(), fits.width, fits.height + 10));
+    }
+    if (!result.has("contents")) replyUnreadable("service item", json, m_ask);
+}
+
+void ProContentViewController::requestError(const ServiceError& error, const std::string&) {
+    askFailed(*this, "service item", error);
+}
+
+void ProContentViewController::back(const std::shared_ptr<View>&) { popPage(*this); }
+
+QY_REGISTER_VIEW_CONTROLLER(ProContentViewController)
+
+}  // namespace qy

@@ -1,0 +1,90 @@
+#include "travel/ProViewController.h"
+
+#include "app/QyLang.h"
+#include "net/ReplyRoute.h"
+#include "platform/view/ClassRegistry.h"
+#include "travel/GetZCSortParam.h"
+#include "travel/ProContentViewController.h"
+#include "travel/RentCells.h"
+#include "travel/TravelPageHelpers.h"
+#include "ui/LoadingView.h"
+#include "ui/TabBarHelper.h"
+
+namespace qy {
+
+using namespace platform;
+using namespace travel;
+
+QY_BINDINGS(ProViewController) { return Table().outlet("tableView", &Self::m_tableView); }
+
+ProViewController::ProViewController() : BaseTabViewController("ProViewController") {
+    setTitle("项目");
+    setTabBarItem(TabBarHelper::tabBarItemFor("jx_change_team.png", "jx_change_team_press.png", "项目", 2));
+}
+
+void ProViewController::viewDidLoad() {
+    BaseTabViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<ProViewController>(shared_from_this());
+    m_rentAsk = std::make_shared<RentWebServiceAsk>();
+    m_rentAsk->setAction("getZCSort");
+    m_rentAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(self));
+    LoadingView::showImage(nullptr, kBusy, false);
+    m_rentAsk->asynAskFromCached(GetZCSortParam().param());
+    if (m_tableView) {
+        m_tableView->setBackgroundColor(Color::clear());
+        grow(m_tableView, extraHeight());
+        m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+        m_tableView->reloadData();
+    }
+}
+
+void ProViewController::onSelected(const std::shared_ptr<TabBarController>& tabBar) {
+    BaseTabViewController::onSelected(tabBar);
+    if (!tabBar) return;
+    tabBar->setTitle("包车租车");
+    setLeftButtonHidden(tabBar, true);
+}
+
+void ProViewController::requestJsonFinished(const Value& json, const std::string& address) {
+    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getZCSort")) return;
+    m_zcEntities = resultArray(json);
+    if (m_tableView) m_tableView->reloadData();
+    if (!isListOfRecords(m_zcEntities)) replyUnreadable("service items", json, m_rentAsk);
+}
+
+void ProViewController::requestError(const ServiceError& error, const std::string&) {
+    askFailed(*this, "service items", error);
+}
+
+int ProViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {
+    const int rows = int(m_zcEntities.count());
+    // the table is exactly as tall as its rows, plus 5 points
+    if (table) {
+        Rect f = table->frame();
+        table->setFrame(Rect(f.x(), f.y(), f.width(), 42.0 * rows + 5));
+    }
+    return rows;
+}
+
+std::shared_ptr<TableViewCell> ProViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
+                                                                      const IndexPath& indexPath) {
+    auto cell = cellFrom<ProCell>(table, "ProCell");
+    if (!cell) return std::make_shared<TableViewCell>();
+    cell->setZcInfo(m_zcEntities[size_t(indexPath.row)]);
+    return cell;
+}
+
+void ProViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
+    if (size_t(indexPath.row) >= m_zcEntities.count()) return;
+    const Value item = m_zcEntities[size_t(indexPath.row)];
+    auto page = std::dynamic_pointer_cast<ProContentViewController>(
+        QyLang::loadNib("ProContentViewController", "ProContentViewController"));
+    if (!page) return;
+    pushFrom(*this, page);
+    page->setProInfo(item);
+}
+
+QY_REGISTER_VIEW_CONTROLLER(ProViewController)
+
+}  // namespace qy

@@ -1,0 +1,28 @@
+#pragma once
+// The shop page: one web page.
+
+#include <memory>
+#include <string>
+
+#include "platform/view/Bindings.h"
+#include "platform/view/WebView.h"
+#include "ui/BaseViewController.h"
+
+namespace qy {
+
+class ShopViewController : public BaseViewController, public platform::WebViewDidFailLoad {
+    QY_CLASS(ShopViewController, BaseViewController)
+public:
+    ShopViewController() : BaseViewController("ShopViewController") {}
+    void viewDidLoad() override;
+    void back() override;
+    void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;
+    const std::shared_ptr<platform::WebView>& webView() const { return m_webView; }
+    // How far down the page's view starts on a system version (64 points on a version "7…").
+    static double topFor(const std::string& systemVersion);
+
+private:
+    std::shared_ptr<platform::WebView> m_webView;
+};
+
+}  // namespace qy
