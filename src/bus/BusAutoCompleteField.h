@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "platform/view/AutocompleteTextField.h"
+#include "platform/view/Bindings.h"
 
 namespace qy {
 
 class BusAutoCompleteField : public platform::AutocompleteTextField {
+    QY_VIEW_CLASS(BusAutoCompleteField, platform::AutocompleteTextField)
 public:
-    std::string className() const override { return "BusAutoCompleteField"; }
-
     bool tablehv() const { return m_tablehv; }
     void setTablehv(bool on) { m_tablehv = on; }
     std::shared_ptr<platform::View> want() const { return m_want.lock(); }

@@ -4,14 +4,15 @@
 
 #include <memory>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/TableViewCell.h"
 
 namespace qy {
 
 class DEMOCustomAutoCompleteCell : public platform::TableViewCell {
+    QY_VIEW_CLASS(DEMOCustomAutoCompleteCell, platform::TableViewCell)
 public:
     DEMOCustomAutoCompleteCell();
-    std::string className() const override { return "DEMOCustomAutoCompleteCell"; }
     void layoutSubviews() override;
 
     // A view of the cell's bounds with the orange gradient at its bottom-most layer.

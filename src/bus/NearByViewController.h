@@ -43,9 +43,9 @@ private:
 };
 
 class StationAnnotationView : public platform::AnnotationView {
+    QY_VIEW_CLASS(StationAnnotationView, platform::AnnotationView)
 public:
     StationAnnotationView(std::shared_ptr<platform::Annotation> annotation, std::string reuseIdentifier);
-    std::string className() const override { return "StationAnnotationView"; }
 };
 
 class NearByViewController : public BaseTabViewController,

@@ -13,6 +13,7 @@
 
 #include "bus/TreeNode.h"
 #include "platform/core/Value.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/Label.h"
 #include "platform/view/ScrollView.h"
 
@@ -31,12 +32,11 @@ public:
 };
 
 class TreeNodeView : public platform::ScrollView {
+    QY_VIEW_CLASS(TreeNodeView, platform::ScrollView)
 public:
     static constexpr int kMarkerTagBase = 10000;
     static constexpr int kBadgeTag = 15;
     static constexpr double kEdge = 10;
-
-    std::string className() const override { return "TreeNodeView"; }
 
     // Lays the nodes out for a list; the very list already shown changes nothing.
     void setTreeNodeArray(const platform::Value& list);

@@ -6,6 +6,8 @@
 
 namespace qy {
 
+QY_BINDINGS(BackAbleViewController) { return Table(); }
+
 void BackAbleViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     std::weak_ptr<ViewController> weak = weak_from_this();

@@ -2,13 +2,14 @@
 // A page whose back button pops it through back:.
 
 #include "ui/BaseViewController.h"
+#include "platform/view/Bindings.h"
 
 namespace qy {
 
 class BackAbleViewController : public BaseViewController {
+    QY_CLASS(BackAbleViewController, BaseViewController)
 public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "BackAbleViewController"; }
     void viewDidLoad() override;
     using BaseViewController::back;
     // back: (sender ignored) pops this page.

@@ -4,6 +4,8 @@
 
 namespace qy {
 
+QY_BINDINGS(BaseTabViewController) { return Table(); }
+
 void BaseTabViewController::onSelected(const std::shared_ptr<platform::TabBarController>& tabBar) {
     m_tabBarController = tabBar;
 }

@@ -2,15 +2,16 @@
 // Base of the pages inside a module tab bar: it keeps the tab bar that last showed it and
 // pushes and pops through that tab bar's navigation controller.
 
+#include "platform/view/Bindings.h"
 #include "platform/view/TabBarController.h"
 #include "ui/BaseViewController.h"
 
 namespace qy {
 
 class BaseTabViewController : public BaseViewController {
+    QY_CLASS(BaseTabViewController, BaseViewController)
 public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "BaseTabViewController"; }
 
     // The module tab bar shows this page.
     virtual void onSelected(const std::shared_ptr<platform::TabBarController>& tabBar);

@@ -4,6 +4,8 @@
 
 namespace qy {
 
+QY_BINDINGS(BaseTableViewController) { return Table(); }
+
 std::shared_ptr<platform::TableViewCell> BaseTableViewController::tableViewCellForRow(
     const std::shared_ptr<platform::TableView>& table, const platform::IndexPath&) {
     if (auto cell = table->dequeueReusableCell("Cell")) return cell;

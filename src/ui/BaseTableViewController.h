@@ -6,6 +6,7 @@
 
 #include "net/HttpService.h"
 #include "net/HttpServiceDelegate.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TableView.h"
 
@@ -14,9 +15,9 @@ namespace qy {
 class BaseTableViewController : public platform::TabBarController,
                                 public virtual HttpServiceDelegate,
                                 public platform::TableViewDataSource {
+    QY_CLASS(BaseTableViewController, platform::TabBarController)
 public:
     using platform::TabBarController::TabBarController;
-    std::string className() const override { return "BaseTableViewController"; }
 
     std::shared_ptr<HttpService> service() const { return m_service; }
     void setService(std::shared_ptr<HttpService> s) { m_service = std::move(s); }

@@ -9,6 +9,7 @@
 
 #include "platform/draw/Image.h"
 #include "platform/view/ActivityIndicatorView.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/View.h"
@@ -20,13 +21,12 @@ class Timer;
 namespace qy {
 
 class LoadingView : public platform::View {
+    QY_VIEW_CLASS(LoadingView, platform::View)
 public:
     explicit LoadingView(platform::Rect frame);
     // An indicator with its board, spinner, text and image (added after construction).
     static std::shared_ptr<LoadingView> create(platform::Rect frame);
     static std::shared_ptr<LoadingView> shareInstance();
-
-    std::string className() const override { return "LoadingView"; }
 
     // In the key window, not animated, not modal.
     static void showImage(std::shared_ptr<platform::Image> image, const std::string& info, bool autoHide);

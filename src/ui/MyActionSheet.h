@@ -7,6 +7,7 @@
 
 #include "platform/view/ActionSheet.h"
 #include "platform/view/AlertController.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/PickerView.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/ViewController.h"
@@ -23,11 +24,10 @@ struct MyActionSheetDelegate : virtual platform::PickerViewDelegate {
 };
 
 class MyActionSheet : public platform::PickerView {
+    QY_VIEW_CLASS(MyActionSheet, platform::PickerView)
 public:
     static std::shared_ptr<MyActionSheet> create();
     MyActionSheet();
-
-    std::string className() const override { return "MyActionSheet"; }
 
     void showInView(const std::shared_ptr<platform::View>& view);
     void hidden();

@@ -7,20 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/view/Bindings.h"
 #include "platform/view/Label.h"
 #include "platform/view/View.h"
 
 namespace qy {
 
 class ToastView : public platform::View, public platform::AnimationDidStopDelegate {
+    QY_VIEW_CLASS(ToastView, platform::View)
 public:
     explicit ToastView(platform::Rect frame);
     // Makes a toast with its label (the label is added after construction).
     static std::shared_ptr<ToastView> create(platform::Rect frame);
     // The shared toast, 220 × 65.
     static std::shared_ptr<ToastView> me();
-
-    std::string className() const override { return "ToastView"; }
 
     // Shows the text in the key window and fades it out over `duration` seconds; nothing
     // happens for a duration of zero or less.
