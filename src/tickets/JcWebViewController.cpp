@@ -92,14 +92,6 @@ std::string JcWebViewController::originOf(const std::string& url) {
     return origin;
 }
 
-bool JcWebViewController::addressNames(const std::string& url, const std::string& marker) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos) return false;
-    const std::string path = url.substr(0, url.find_first_of("?#", scheme + 3));
-    const auto slash = path.rfind('/');
-    return slash != std::string::npos && slash > scheme + 2 && path.substr(slash + 1) == marker;
-}
-
 std::optional<std::string> JcWebViewController::dialledNumber(const std::string& url) {
     const auto hash = url.find('#');
     if (hash == std::string::npos) return std::nullopt;
@@ -122,13 +114,15 @@ bool JcWebViewController::webViewShouldStartLoadWithRequest(WebView& web, const 
     const std::string appOrigin = originOf(Settings::shared().taxiWebAppUrl());
     if (appOrigin.empty() || originOf(web.URL()) != appOrigin) return true;
 
-    if (addressNames(url, kPositionMarker)) {
+    // Within the web app the partner's address forms are its own (a path, a query, a scheme of
+    // its own): a marker anywhere in the address counts.
+    if (url.find(kPositionMarker) != std::string::npos) {
         if (!m_locationManager) initClLocation();
         m_hasResponse = false;
         m_failureShown = false;
         if (DeviceProfile::current().systemVersionNumber() < 8.0) m_locationManager->startUpdatingLocation();
         else startTrackingLocation();
-    } else if (addressNames(url, kCallMarker)) {
+    } else if (url.find(kCallMarker) != std::string::npos) {
         if (auto number = dialledNumber(url)) Application::shared().openURL("tel://" + *number);
         else Log::debug("taxi", "call address without a usable number: " + url);
     }

@@ -53,8 +53,6 @@ public:
     static std::optional<std::string> dialledNumber(const std::string& url);
     // "scheme://host:port" of an address, lower-cased; empty when it has none.
     static std::string originOf(const std::string& url);
-    // The address's last path segment is exactly the marker.
-    static bool addressNames(const std::string& url, const std::string& marker);
 
     bool hasResponse() const { return m_hasResponse; }
     const std::string& jcUrl() const { return m_jcUrl; }

@@ -143,7 +143,7 @@ TEST_F(TaxiTest, FailuresAlertOncePerRequestAndADenialAnswersNothing) {
     EXPECT_FALSE(driver().hasAlert());
 }
 
-TEST_F(TaxiTest, OnlyTheWebAppsOwnPagesMayAskAndOnlyNumbersAreDialled) {
+TEST_F(TaxiTest, WithinTheWebAppAnAddressHoldingAMarkerAsksAndOnlyNumbersAreDialled) {
     auto page = openWebApp();
     ASSERT_TRUE(page);
     auto& app = Application::shared();
@@ -154,19 +154,29 @@ TEST_F(TaxiTest, OnlyTheWebAppsOwnPagesMayAskAndOnlyNumbersAreDialled) {
         const char* name;
         std::string url;
         const char* dialled;  // nullptr: nothing
+        bool position;        // a position request
     } cases[] = {
-        {"a number after #", b + "/taxi/app/_make_phone_call#0592-5551234", "tel://0592-5551234"},
-        {"the text between the first two #", b + "/taxi/app/_make_phone_call#+86 592 555#x", "tel://+86592555"},
-        {"percent-encoded blanks", b + "/taxi/app/_make_phone_call#0592%20555", "tel://0592555"},
-        {"no #", b + "/taxi/app/_make_phone_call", nullptr},
-        {"not a number", b + "/taxi/app/_make_phone_call#123;reboot", nullptr},
-        {"an address that only mentions the marker", b + "/taxi/app/page?next=_make_phone_call#110", nullptr},
-        {"no digits", b + "/taxi/app/_make_phone_call#--", nullptr},
+        {"a number after #", b + "/taxi/app/_make_phone_call#0592-5551234", "tel://0592-5551234", false},
+        {"the text between the first two #", b + "/taxi/app/_make_phone_call#+86 592 555#x", "tel://+86592555", false},
+        {"percent-encoded blanks", b + "/taxi/app/_make_phone_call#0592%20555", "tel://0592555", false},
+        {"no #", b + "/taxi/app/_make_phone_call", nullptr, false},
+        {"not a number", b + "/taxi/app/_make_phone_call#123;reboot", nullptr, false},
+        {"no digits", b + "/taxi/app/_make_phone_call#--", nullptr, false},
+        // the partner's own address forms: the marker anywhere in the address
+        {"the marker in the query", b + "/taxi/app/page?next=_make_phone_call#110", "tel://110", false},
+        {"a scheme of the web app's own", "appmsg://_make_phone_call#0592-5551234", "tel://0592-5551234", false},
+        {"a position marker in the query", b + "/taxi/app/page?cmd=_get_gps_data", nullptr, true},
+        {"a position marker as the scheme's host", "appmsg://_get_gps_data", nullptr, true},
+        {"both markers: a position request only", b + "/taxi/app/_get_gps_data?_make_phone_call#110", nullptr, true},
+        {"no marker", b + "/taxi/app/page?cmd=get_gps#110", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app.clearOpenedURLs();
-        page->webViewShouldStartLoadWithRequest(web, c.url, WebViewNavigationType::LinkClicked);
+        page->response2Web(kHere);  // answered: a new request starts a new one
+        ASSERT_TRUE(page->hasResponse());
+        EXPECT_TRUE(page->webViewShouldStartLoadWithRequest(web, c.url, WebViewNavigationType::LinkClicked));
+        EXPECT_EQ(!page->hasResponse(), c.position);
         if (c.dialled) {
             ASSERT_EQ(app.openedURLs().size(), 1u);
             EXPECT_EQ(app.openedURLs()[0], c.dialled);
@@ -178,10 +188,12 @@ TEST_F(TaxiTest, OnlyTheWebAppsOwnPagesMayAskAndOnlyNumbersAreDialled) {
     Settings::shared().set("taxiWebAppUrl", "http://taxi.example:9091/entry.go");
     app.clearOpenedURLs();
     page->webViewShouldStartLoadWithRequest(web, b + "/taxi/app/_make_phone_call#110", WebViewNavigationType::LinkClicked);
+    page->response2Web(kHere);
     page->webViewShouldStartLoadWithRequest(web, b + "/taxi/app/_get_gps_data", WebViewNavigationType::LinkClicked);
+    page->webViewShouldStartLoadWithRequest(web, "appmsg://_get_gps_data", WebViewNavigationType::LinkClicked);
     driver().advance(1.0);
     EXPECT_TRUE(app.openedURLs().empty());
-    EXPECT_EQ(source->authorizationRequestCount(), 0u);
+    EXPECT_TRUE(page->hasResponse());
 }
 
 TEST_F(TaxiTest, OnSystemSevenLocatingStartsAtOnceWithoutAskingAndTheAppReloadsOnReturn) {
