@@ -66,7 +66,7 @@ std::string commandList() {
            "  open CLASS                push a new page of that class on the navigation stack in front\n"
            "  pages                     list the page classes open accepts\n"
            "  wait SECONDS              let time pass (the calendar moves with it)\n"
-           "  shot FILE.png             write a PNG of the screen\n"
+           "  shot FILE.png             write a PNG of the screen (a new or regular file)\n"
            "  help                      this list\n"
            "  quit                      end the session\n"
            "After each step the program prints what left the app (browser: , dialled: , opened: ,\n"

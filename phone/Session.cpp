@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "app/AppDelegate.h"
@@ -339,9 +341,33 @@ bool Session::openPage(const std::string& className, std::string& why) {
 
 std::string Session::screen() const { return m_driver.screenText(); }
 
+std::optional<std::string> Session::notAShotPlace(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (ec && st.type() != fs::file_type::not_found) return "cannot look at it (" + ec.message() + ")";
+    switch (st.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular: return std::nullopt;
+        case fs::file_type::directory: return std::string("it is a folder");
+        case fs::file_type::symlink: return std::string("it is a symbolic link");
+        case fs::file_type::block:
+        case fs::file_type::character: return std::string("it is a device");
+        case fs::file_type::fifo: return std::string("it is a pipe");
+        case fs::file_type::socket: return std::string("it is a socket");
+        default: return std::string("it is not a regular file");
+    }
+}
+
 bool Session::writeShot(const std::string& path, std::string& error) const {
     if (path.empty()) {
         error = "shot needs a file name";
+        return false;
+    }
+    // The PNG is written beside the path and renamed over it: only a new or regular file may be
+    // replaced so, never a device, a pipe, a folder or a link (the thing itself would go).
+    if (auto why = notAShotPlace(path)) {
+        error = "cannot write " + path + ": " + *why;
         return false;
     }
     // A first drawing starts the decodes of large pictures not decoded yet on their worker;

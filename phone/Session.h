@@ -62,7 +62,10 @@ public:
     bool openPage(const std::string& className, std::string& why);
 
     std::string screen() const;
+    // A PNG of the screen at a new or regular file's path; error says why not.
     bool writeShot(const std::string& path, std::string& error) const;
+    // Why a shot may not be written at the path (a folder, a device, a pipe, a link...), or none.
+    static std::optional<std::string> notAShotPlace(const std::string& path);
     platform::Driver& driver() { return m_driver; }
     // The CPU start-up took, sampled the first time the home screen stood after a step
     // (start-up and the splash included, starting the stand-in left out): main thread and

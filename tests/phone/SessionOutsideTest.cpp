@@ -1,9 +1,13 @@
-// What the session tells after a step: what left the app and the stand-in's text messages.
+// What the session tells after a step: what left the app and the stand-in's text messages;
+// and where its screenshots may go.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "pay/AlixPayUtil.h"
 #include "phone/Session.h"
@@ -66,6 +70,50 @@ TEST(SessionOutsideTest, EachThingThatLeavesTheAppIsToldOnceWithSecretsMasked) {
         EXPECT_NE(r.message.find("no text message"), std::string::npos);
     }
     fs::remove_all(tmpl);
+}
+
+// The shot goes only to a new or a regular file: it must never replace a pipe, a folder or what
+// a link points at (a device too, not made here: that needs privileges a test should not use).
+TEST(SessionShotTest, AShotReplacesOnlyANewOrRegularFileAndSaysWhyOtherwise) {
+    std::string tmpl = (fs::temp_directory_path() / "qingyu-shot-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    {
+        qy::phone::Session session;
+        qy::phone::Options options;
+        options.home = (dir / "home").string();
+        std::string error;
+        ASSERT_TRUE(session.start(options, true, error)) << error;
+
+        std::ofstream(dir / "old.png") << "old";
+        ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+        fs::create_directory(dir / "folder");
+        fs::create_symlink(dir / "old.png", dir / "link.png");
+        struct Case {
+            const char* name;
+            fs::file_type after;
+            const char* why;  // nullptr: written
+        } cases[] = {
+            {"new.png", fs::file_type::regular, nullptr},
+            {"old.png", fs::file_type::regular, nullptr},
+            {"pipe", fs::file_type::fifo, "it is a pipe"},
+            {"folder", fs::file_type::directory, "it is a folder"},
+            {"link.png", fs::file_type::symlink, "it is a symbolic link"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const fs::path path = dir / c.name;
+            auto r = session.execute("shot " + path.string());
+            EXPECT_EQ(r.ok, c.why == nullptr) << r.message;
+            if (c.why) {
+                EXPECT_EQ(r.message, "cannot write " + path.string() + ": " + c.why);
+            }
+            EXPECT_EQ(fs::symlink_status(path).type(), c.after);
+        }
+        EXPECT_GT(fs::file_size(dir / "old.png"), 100u) << "the regular file now holds the PNG";
+        EXPECT_EQ(fs::read_symlink(dir / "link.png"), dir / "old.png");
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
