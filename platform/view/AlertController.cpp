@@ -1,10 +1,12 @@
 #include "platform/view/AlertController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/view/Button.h"
 #include "platform/view/Label.h"
 #include "platform/view/Screen.h"
+#include "platform/view/ScrollView.h"
 #include "platform/view/TextField.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
@@ -14,6 +16,8 @@ namespace platform {
 namespace {
 constexpr double kAlertWidth = 270;
 constexpr double kButtonHeight = 44;
+constexpr double kSheetTop = 20;  // a sheet stays below the status bar
+constexpr double kSheetFoot = 8;
 
 std::vector<std::weak_ptr<AlertController>>& liveControllers() {
     static std::vector<std::weak_ptr<AlertController>> live;
@@ -102,6 +106,7 @@ void AlertController::buildChrome() {
         y += 37;
     }
     y += 6;
+    const double headerEnd = y;
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto shown = actions();
     bool sideBySide = !sheet && shown.size() == 2;
@@ -120,8 +125,9 @@ void AlertController::buildChrome() {
         if (!sideBySide) y += kButtonHeight;
     }
     if (sideBySide) y += kButtonHeight;
+    if (sheet && y > H - kSheetTop - kSheetFoot) y = scrollSheetRows(*panel, headerEnd, H - kSheetTop - kSheetFoot);
     if (sheet) {
-        panel->setFrame(Rect(8, std::max(20.0, H - y - 8), pw, y));
+        panel->setFrame(Rect(8, std::max(kSheetTop, H - y - kSheetFoot), pw, y));
         panel->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     } else {
         panel->setFrame(Rect((W - pw) / 2, std::max(20.0, (H - y) / 2), pw, y));
@@ -130,6 +136,28 @@ void AlertController::buildChrome() {
     m_panel = panel;
     // below what the page added to the view itself
     root->insertSubview(panel, 0);
+}
+
+double AlertController::scrollSheetRows(View& panel, double top, double room) {
+    // More rows than the screen holds: they scroll, and the cancel stays in view beneath them.
+    const bool cancelLast = !m_actionViews.empty() && actions().back()->style() == AlertActionStyle::Cancel;
+    const size_t rows = m_actionViews.size() - (cancelLast ? 1 : 0);
+    const double below = cancelLast ? kButtonHeight : 0;
+    const double pw = panel.bounds().width();
+    // whole rows: none is cut at rest
+    const double height = kButtonHeight * std::max(1.0, std::floor((room - top - below) / kButtonHeight));
+    auto list = std::make_shared<ScrollView>(Rect(0, top, pw, height));
+    list->setContentSize(Size{pw, double(rows) * kButtonHeight});
+    list->setAlwaysBounceVertical(true);
+    for (size_t i = 0; i < rows; ++i) {
+        auto& b = m_actionViews[i];
+        b->removeFromSuperview();
+        b->setFrame(Rect(0, double(i) * kButtonHeight, pw, kButtonHeight));
+        list->addSubview(b);
+    }
+    panel.addSubview(list);
+    if (cancelLast) m_actionViews.back()->setFrame(Rect(0, top + height, pw, kButtonHeight));
+    return top + height + below;
 }
 
 bool AlertController::tapActionAtIndex(int index) {

@@ -74,6 +74,9 @@ public:
 
 private:
     void buildChrome();
+    // Action-sheet style: puts the rows (all but a cancel) in a scroll view between `top` and
+    // `room` (panel coordinates), the cancel below it; answers the panel's height.
+    double scrollSheetRows(View& panel, double top, double room);
     std::string m_message;
     AlertControllerStyle m_style;
     std::vector<std::shared_ptr<AlertAction>> m_actions;

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/RunLoop.h"
+#include "platform/view/Window.h"
 #include "platform/view/ActionSheet.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/AlertView.h"
@@ -182,6 +185,46 @@ TEST_F(AlertsTest, AlertControllerDismissesBeforeTheHandlerRuns) {
     page->presentViewController(first, true);
     ASSERT_TRUE(driver.tapAlertButton("下一个"));
     EXPECT_EQ(driver.alertTitle(), "二");
+}
+
+// Twelve stations near by on the smallest screen: the rows scroll, the cancel stays in view.
+TEST_F(AlertsTest, ASheetLongerThanTheScreenScrollsItsRowsAndKeepsItsCancelInView) {
+    DeviceProfile::setCurrent(*DeviceProfile::parse("320x480@2,8.1"));
+    Window::resetKeyWindow();
+    window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->setRootViewController(std::make_shared<ViewController>());
+    const Rect screen = window->bounds();
+    ASSERT_EQ(screen.height(), 480);
+    std::vector<std::string> chosen;
+    auto ac = AlertController::make("请选择", "", AlertControllerStyle::ActionSheet);
+    for (int i = 1; i <= 12; ++i) {
+        std::string row = "站点" + std::to_string(i);
+        ac->addAction(AlertAction::make(row, AlertActionStyle::Default, [&chosen, row](AlertAction&) { chosen.push_back(row); }));
+    }
+    ac->addAction(AlertAction::make("取消", AlertActionStyle::Cancel, [&chosen](AlertAction&) { chosen.push_back("取消"); }));
+    window->rootViewController()->presentViewController(ac, false);
+
+    auto onScreen = [&](int i) { return ac->actionView(i)->convertRectToView(ac->actionView(i)->bounds(), nullptr); };
+    const Rect cancel = onScreen(12);
+    EXPECT_GE(cancel.minY(), 20);
+    EXPECT_LE(cancel.maxY(), screen.height());
+    EXPECT_EQ(screen.intersection(onScreen(0)), onScreen(0));
+    EXPECT_GT(onScreen(11).maxY(), cancel.minY()) << "the last row waits below, out of view";
+    EXPECT_FALSE(driver.tapAlertButton("站点12")) << "a row out of view cannot be tapped";
+
+    // a finger drawn up the rows brings the last one into view, above the cancel
+    ASSERT_TRUE(driver.pan(ac->actionView(6), Point{0, -300}, 8));
+    RunLoop::main().advance(2.0);
+    EXPECT_LE(onScreen(11).maxY(), cancel.minY() + 0.5);
+    EXPECT_EQ(onScreen(12), cancel) << "the cancel does not move";
+    ASSERT_TRUE(driver.tapAlertButton("站点12")) << driver.screenText();
+    EXPECT_THAT(chosen, ElementsAre("站点12"));
+
+    // and the cancel is reachable at once
+    window->rootViewController()->presentViewController(ac, false);
+    ASSERT_TRUE(driver.tapAlertButton("取消"));
+    EXPECT_THAT(chosen, ElementsAre("站点12", "取消"));
 }
 
 }  // namespace
