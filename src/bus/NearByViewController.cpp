@@ -283,6 +283,10 @@ void NearByViewController::mapViewDidSelectAnnotationView(const std::shared_ptr<
     DataCacheManager::getInstance().askParamCache(key, true, self());
 }
 
+void NearByViewController::hiddenTable() {
+    if (m_tableView) m_tableView->setHidden(true);
+}
+
 void NearByViewController::closeTable(const std::shared_ptr<View>&) {
     if (m_annotView && m_mapView) m_mapView->deselectAnnotation(m_annotView->annotation(), true);
     m_annotView.reset();

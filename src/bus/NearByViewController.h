@@ -76,6 +76,8 @@ public:
     void askForStations(double latitude, double longitude, double lim);
     void reloadData();
     void closeTable(const std::shared_ptr<platform::View>& sender);
+    // Hides the lines table at once, where it stands (no step of the page calls it).
+    void hiddenTable();
 
     void mapViewDidUpdateUserLocation(const std::shared_ptr<platform::MapView>& mapView,
                                       const std::shared_ptr<platform::UserLocation>& userLocation) override;

@@ -175,6 +175,16 @@ void SearchViewController::animato(int page) {
     });
 }
 
+std::string SearchViewController::findNearest(const Value& stationNumber, const Value& nearSn, const Value& runPath) {
+    static const std::string kNoBus = "查不到距离起始站最近的车辆";
+    if (stationNumber.isNull()) return kNoBus;
+    const int64_t station = stationNumber.intValue();
+    const int64_t nearest = nearSn.isNull() ? -1 : nearSn.intValue();
+    if (station == nearest) return "当前站点存在公交车";
+    if (nearest == -1) return kNoBus;
+    return "最近公交距离" + runPath["startName"].stringValue() + "还有" + std::to_string(station - nearest) + "站";
+}
+
 int SearchViewController::pageAfterDrag(int page, Point t) {
     // Sideways only when the drag moved at least as far across as up or down; an upward drag
     // that drifts a little to the right stays on its page.

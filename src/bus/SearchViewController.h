@@ -55,6 +55,11 @@ public:
     // The sideways-drag rule: the page a drag of this translation leads to from `page`.
     static int pageAfterDrag(int page, platform::Point translation);
 
+    // How far the nearest bus is from the line's start, as a text: the station number (text)
+    // against the nearest bus's station number (none counts as no bus); no page shows it yet.
+    static std::string findNearest(const platform::Value& stationNumber, const platform::Value& nearSn,
+                                   const platform::Value& runPath);
+
     void searchByLine(const std::shared_ptr<platform::View>& sender);
     void searchByStation(const std::shared_ptr<platform::View>& sender);
     void searchBySAndS(const std::shared_ptr<platform::View>& sender);

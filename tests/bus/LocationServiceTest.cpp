@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bus/LocationService.h"
+#include "bus/MapUtils.h"
 #include "platform/core/RunLoop.h"
 #include "platform/kits/LocationSource.h"
 #include "platform/kits/MapUserLocation.h"
@@ -177,6 +178,21 @@ TEST_F(LaunchForgetsTheFixTest, LaunchClearsTheLastFix) {
     launch(false);
     EXPECT_EQ(LocationService::lastFix(), nullptr);
     LocationService::reset();
+}
+
+}  // namespace
+}  // namespace qy
+
+namespace qy {
+namespace {
+
+TEST(MapUtilsTest, ACoordinateIsBuiltFromLongitudeThenLatitude) {
+    const platform::LocationCoordinate2D made = MapUtils::covert(118.089123, 24.479876);
+    EXPECT_EQ(made.latitude, 24.479876);
+    EXPECT_EQ(made.longitude, 118.089123);
+    EXPECT_EQ(MapUtils::covert(made), made);  // unchanged, to the last bit
+    const platform::LocationCoordinate2D south{-33.8688, 151.2093};
+    EXPECT_EQ(MapUtils::covert(south), south);
 }
 
 }  // namespace

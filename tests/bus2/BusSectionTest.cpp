@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "bus/BusPages.h"
+#include "bus/CaloutView.h"
 #include "bus/FanganViewController.h"
 #include "bus/GpsCarViewController.h"
 #include "bus/LineSearchViewController.h"
@@ -31,6 +32,7 @@
 #include "platform/view/TabBarItem.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
+#include "platform/view/TextMetrics.h"
 #include "shell/MainViewController.h"
 #include "shell/WebController.h"
 #include "standin/Request.h"
@@ -380,6 +382,82 @@ TEST_F(BusSectionTest, TheNearbyMapMarksTheStationsAroundAndATapListsTheirLines)
     ASSERT_TRUE(bar->navigationItem()->rightBarButtonItem());
     nearBy->closeTable(nullptr);
     EXPECT_FALSE(bar->navigationItem()->rightBarButtonItem());
+}
+
+TEST_F(BusSectionTest, HidingTheLinesTableLeavesItWhereItIsUntilTheNextStationTap) {
+    auto bar = openSection();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(driver().tapTab("周边"));
+    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
+    ASSERT_TRUE(nearBy);
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);
+        return !nearBy->stationAnnotations().empty();
+    })) << screen();
+    settle();
+    auto tapStation = [&] {
+        auto view = nearBy->mapView()->viewForAnnotation(nearBy->stationAnnotations().front());
+        ASSERT_TRUE(view);
+        nearBy->mapView()->annotationViewTapped(view);
+        driver().advance(0.2);
+        settle();
+        driver().advance(0.5);
+    };
+    tapStation();
+    ASSERT_FALSE(nearBy->tableView()->isHidden());
+    const auto shown = nearBy->tableView()->frame();
+    nearBy->hiddenTable();
+    EXPECT_TRUE(nearBy->tableView()->isHidden());
+    EXPECT_EQ(nearBy->tableView()->frame(), shown);  // hidden where it stood, not slid away
+    ASSERT_TRUE(bar->navigationItem()->rightBarButtonItem()) << "the close control stays";
+    nearBy->closeTable(nullptr);
+    tapStation();  // the next lines reply shows it again
+    EXPECT_FALSE(nearBy->tableView()->isHidden());
+}
+
+TEST(NearbyMapCalloutTest, ACalloutIsOneBoldLineHeightWidePerCharacterAndNeverNarrowerThan79) {
+    const double perCharacter = platform::TextMetrics::lineHeight(platform::Font::boldSystem(13));
+    ASSERT_GT(perCharacter, 10.0);
+    ASSERT_LT(perCharacter, 40.0);
+    struct Case {
+        std::optional<std::string> title;
+        float width;
+    } cases[] = {
+        {std::nullopt, 79.0f},
+        {"", 79.0f},
+        {"南站", 79.0f},                                     // two lines' heights are less than 79
+        {"会展中心北广场站", float(perCharacter * 8)},       // characters, not UTF-8 bytes
+        {"Hospital (South)", float(perCharacter * 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.value_or("(none)"));
+        EXPECT_FLOAT_EQ(CaloutView::caltWithFixed(c.title), std::max(79.0f, c.width));
+    }
+    // made bare: whoever fills it sets its parts; the title call changes nothing
+    CaloutView callout(platform::Rect(0, 0, 79, 40));
+    EXPECT_FALSE(callout.titleLabel());
+    EXPECT_FALSE(callout.leftImage());
+    callout.setCaloutTitle("南站");
+    EXPECT_TRUE(callout.subviews().empty());
+}
+
+TEST(SearchTabTextTest, TheNearestBusIsToldByStationsFromTheLinesStart) {
+    const Value line = Value::dictionary({{"startName", "南站"}, {"runPathName", "1路"}});
+    struct Case {
+        const char* name;
+        Value station, nearest;
+        std::string text;
+    } cases[] = {
+        {"no station number", Value(), Value(3), "查不到距离起始站最近的车辆"},
+        {"no bus", Value("7"), Value(), "查不到距离起始站最近的车辆"},
+        {"a bus there", Value("7"), Value(7), "当前站点存在公交车"},
+        {"a bus number as text", Value("7"), Value("4"), "最近公交距离南站还有3站"},
+        {"a bus past the station", Value("2"), Value(5), "最近公交距离南站还有-3站"},
+        {"a bus at number -1 is none", Value("4"), Value(-1), "查不到距离起始站最近的车辆"},
+        {"station -1 with no bus: equal", Value("-1"), Value(), "当前站点存在公交车"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SearchViewController::findNearest(c.station, c.nearest, line), c.text) << c.name;
 }
 
 TEST_F(BusSectionTest, TheNearbyMapSaysSoWhenThePositionFails) {

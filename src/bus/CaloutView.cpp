@@ -1,0 +1,16 @@
+#include "bus/CaloutView.h"
+
+#include <algorithm>
+
+#include "bus/BusText.h"
+#include "platform/view/TextMetrics.h"
+
+namespace qy {
+
+float CaloutView::caltWithFixed(const std::optional<std::string>& text) {
+    if (!text) return kMinimumWidth;
+    const double perCharacter = platform::TextMetrics::lineHeight(platform::Font::boldSystem(13));
+    return std::max(kMinimumWidth, float(perCharacter * double(bus::characterCount(*text))));
+}
+
+}  // namespace qy
