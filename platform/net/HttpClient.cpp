@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -30,8 +31,12 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
+// Tests lower it; any thread may start a blocking transfer.
+std::atomic<double> g_timeoutLimit{0};
+
 long timeoutMillis(double seconds) {
     if (!(seconds > 0)) seconds = 10.0;  // zero, negative or NaN: the default
+    if (double limit = g_timeoutLimit.load(); limit > 0) seconds = std::min(seconds, limit);
     double ms = std::ceil(seconds * 1000.0);
     return ms > 2.0e9 ? long(2000000000) : std::max(1L, long(ms));
 }
@@ -539,6 +544,10 @@ size_t HttpClient::queuedTransfers() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->queue.size();
 }
+
+void HttpClient::setTimeoutLimit(double seconds) { g_timeoutLimit = seconds > 0 ? seconds : 0; }
+
+double HttpClient::timeoutLimit() const { return g_timeoutLimit.load(); }
 
 void HttpClient::clearCookies() {
     CURL* easy = curl_easy_init();

@@ -68,6 +68,12 @@ public:
     // Blocking transfer for the rare synchronous forms (never on the main loop in app code).
     bool perform(const HttpRequest& request, HttpReply& reply, HttpError& error);
 
+    // For tests: transfers started from now on give up after at most this many seconds
+    // (0, the default: each request's own time-out), so a test of a time-out need not wait
+    // out the app's.
+    void setTimeoutLimit(double seconds);
+    double timeoutLimit() const;
+
     // For tests.
     size_t activeTransfers() const;
     size_t queuedTransfers() const;

@@ -131,17 +131,16 @@ TEST_F(LoginTest, RefusedOrFailedLoginShowsWhyAndChangesNothing) {
                 standin().requestsFor("common/statistic").back().field("item") != "用户登录");
 }
 
-// The client gives up after 10 seconds: the page hears of it like any failure, even though
-// the server would still answer later.
+// The client gives up after its time-out: the page hears of it like any failure. (The held
+// request is dropped at the end, so the stand-in logs nobody in behind the next test's back.)
 TEST_F(LoginTest, AReplyLaterThanTheTimeOutHidesTheIndicatorAndSaysSo) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    standin::Fault slow;
-    slow.delaySeconds = 12;
-    standin().setFault("common/login", slow);
+    limitTimeouts();
+    standin().setFault("common/login", standin::Fault{.dropConnection = true, .hold = true});
     logIn(page, "linxiao", "Qy#demo1", false);
     EXPECT_TRUE(busyShown());
-    ASSERT_TRUE(waitFor([] { return !toast().empty(); }, 20));
+    ASSERT_TRUE(waitFor([] { return !toast().empty(); }));
     EXPECT_EQ(toast(), "请求失败！");
     driver().advance(0.5);  // the indicator fades out
     EXPECT_FALSE(busyShown());

@@ -135,7 +135,7 @@ TEST_F(LinePageTest, ALateAnswerForTheOldDirectionIsNotDrawnOnTheNewOne) {
     standin().clearFaults();
     page->changeFlag(nullptr);
     ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
-    standin().holdReplies("bus/gpsForRPF");
+    standin().setFault("bus/gpsForRPF", Fault{.dropConnection = true, .hold = true});
     page->queryGps();
     ASSERT_TRUE(waitForHeld("bus/gpsForRPF"));
     standin().setFault("bus/gpsForRPF", Fault{});  // the first stays held, later ones go through
@@ -224,11 +224,13 @@ TEST_F(LinePageTest, PositionsRepliesOfAnyShapeAreSurvivedAndTold) {
 TEST_F(LinePageTest, PositionsLaterThanTheClientsTimeOutAreToldAsAFailure) {
     auto page = open(line1(true));
     ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
-    standin().setFault("bus/gpsForRPF", Fault{.delaySeconds = 12});
+    // the reply never comes in time: the client gives up
+    limitTimeouts();
+    standin().holdReplies("bus/gpsForRPF");
     hideToast();
     page->queryGps();
     EXPECT_TRUE(busy());
-    ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }, 15));
+    ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }));
     EXPECT_FALSE(busy());
     EXPECT_EQ(page->carsGps().count(), 6u);  // drawn again with the buses it held
     EXPECT_EQ(page->caloutLable()->text(), "共有6辆车");

@@ -94,10 +94,17 @@ TEST_F(WorkQueueTest, ResultsComeBackOnTheMainLoopInOrder) {
 }
 
 TEST_F(WorkQueueTest, GoingAwayFinishesTheJobInHandAndDropsTheRest) {
+    // The job in hand goes on until the queue drops the waiting jobs: the last of them lets
+    // it go when it is destroyed. So the queue must drop the rest while the job in hand still
+    // runs, and then wait for it, in that order, however the threads are scheduled.
+    struct LetsGo {
+        explicit LetsGo(std::atomic<bool>& r) : release(r) {}
+        ~LetsGo() { release = true; }
+        std::atomic<bool>& release;
+    };
     std::atomic<bool> started{false};
     std::atomic<bool> release{false};
     std::atomic<int> ran{0};
-    std::thread releaser;
     {
         WorkQueue queue;
         queue.dispatch([&] {
@@ -106,14 +113,12 @@ TEST_F(WorkQueueTest, GoingAwayFinishesTheJobInHandAndDropsTheRest) {
             ++ran;
         });
         for (int i = 0; i < 5; ++i) queue.dispatch([&] { ++ran; });
+        queue.dispatch([&ran, letsGo = std::make_shared<LetsGo>(release)] { ++ran; });
         while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        releaser = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            release = true;
-        });
-    }  // waits for the job in hand
-    releaser.join();
-    EXPECT_EQ(ran.load(), 1);
+        EXPECT_FALSE(release.load()) << "nothing dropped yet";
+    }  // drops the waiting jobs, then waits for the job in hand
+    EXPECT_TRUE(release.load());
+    EXPECT_EQ(ran.load(), 1) << "only the job in hand ran, to its end";
 }
 
 TEST_F(WorkQueueTest, AJobMayGiveTheQueueMoreWork) {

@@ -62,6 +62,7 @@ void resetAppState(const std::string& home) {
     // no test waits out a real splash, so the worker that readies the home during one is off
     qy::AppDelegate::setPreparesDuringSplash(false);
     HttpClient::shared().clearCookies();
+    HttpClient::shared().setTimeoutLimit(0);
 }
 
 void AppTest::SetUp() {
@@ -102,6 +103,8 @@ void AppTest::launch(bool pastSplash) {
     RunLoop::main().runUntilIdle();
     if (pastSplash) RunLoop::main().advance(3.0);
 }
+
+void AppTest::limitTimeouts(double seconds) { HttpClient::shared().setTimeoutLimit(seconds); }
 
 bool AppTest::waitFor(const std::function<bool()>& pred, double seconds) {
     return RunLoop::main().runUntil(pred, seconds);

@@ -20,6 +20,12 @@
 namespace qy::testing {
 
 class AppTest : public ::testing::Test {
+public:
+    // Transfers started from now on give up after `seconds` (0: after the app's own time-outs
+    // again); the test's end ends it. A test of a time-out holds the reply and waits this
+    // out, not the app's ten seconds.
+    static void limitTimeouts(double seconds = 0.5);
+
 protected:
     void SetUp() override;
     void TearDown() override;

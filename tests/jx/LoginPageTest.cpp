@@ -191,12 +191,14 @@ TEST_F(LoginPageTest, RepliesOfAnyShapeAndDeadServicesEndInAnAlert) {
 TEST_F(LoginPageTest, TimedOutLoginEndsInAnAlert) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    standin().setFault("jx/jxLogin", Fault{12, false, false, false});
+    limitTimeouts();
+    // held, then dropped: the stand-in logs nobody in behind the next test's back
+    standin().setFault("jx/jxLogin", Fault{.dropConnection = true, .hold = true});
     page->loginCell()->user()->setText("S2024001");
     page->loginCell()->password()->setText("Jx#demo1");
     ASSERT_TRUE(driver().tap("登录"));
     EXPECT_TRUE(busyShown());
-    ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }, 20));
+    ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }));
     EXPECT_EQ(driver().alertMessage(), "服务请求失败，请稍候再试!");
     driver().advance(1.0);
     EXPECT_FALSE(busyShown());

@@ -303,10 +303,11 @@ TEST_F(RecordsTest, AReplyForAClosedListShowsNothing) {
 }
 
 TEST_F(RecordsTest, ATimedOutRequestTellsTheUser) {
-    standin().setFault("getCostList", Fault{.delaySeconds = 12});
+    limitTimeouts();
+    standin().setFault("getCostList", Fault{.dropConnection = true, .hold = true});
     auto costs = open<CostViewController>("CostViewController");
     EXPECT_TRUE(busyShown());
-    ASSERT_TRUE(waitFor([] { return toast() == "费用查询失败!"; }, 20.0));
+    ASSERT_TRUE(waitFor([] { return toast() == "费用查询失败!"; }));
     driver().advance(1.0);
     EXPECT_FALSE(busyShown());
     EXPECT_EQ(costs->tableView()->numberOfRowsInSection(0), 0);

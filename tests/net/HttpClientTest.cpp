@@ -40,6 +40,7 @@ protected:
         HttpClient::shared().clearCookies();
     }
     void TearDown() override {
+        HttpClient::shared().setTimeoutLimit(0);
         // Nothing of this test may still be in flight when the next one starts.
         EXPECT_TRUE(RunLoop::main().runUntil(
             [] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; },
@@ -286,6 +287,42 @@ TEST_F(HttpClientTest, TimesOutWithAnError) {
     EXPECT_FALSE(o->error->message.empty());
     EXPECT_GE(took, 0.9);
     EXPECT_LT(took, 3.0);
+}
+
+// Tests of the app's time-outs lower the client's limit rather than wait ten seconds: the
+// shorter of the limit and the request's own time-out counts.
+TEST_F(HttpClientTest, ATimeoutLimitCutsLongerTimeoutsOnly) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool released = false;
+    LoopbackServer server;  // after the handler's state: stops first
+    server.http().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mu);
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    struct Case {
+        double limit, own;
+    } cases[] = {{0.3, 10.0}, {30.0, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + " over " + std::to_string(c.own));
+        HttpClient::shared().setTimeoutLimit(c.limit);
+        EXPECT_DOUBLE_EQ(HttpClient::shared().timeoutLimit(), c.limit);
+        HttpRequest r(server.url("/slow"));
+        r.timeoutSeconds = c.own;
+        auto started = std::chrono::steady_clock::now();
+        auto o = fetch(r);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_TRUE(o->error);
+        EXPECT_EQ(o->error->code, 28);  // libcurl's time-out
+        EXPECT_LT(took, 5.0) << "the longer time-out would be 10 s or more";
+    }
+    HttpClient::shared().setTimeoutLimit(0);
+    EXPECT_DOUBLE_EQ(HttpClient::shared().timeoutLimit(), 0.0);
+    std::lock_guard lock(mu);
+    released = true;
+    cv.notify_all();
 }
 
 TEST_F(HttpClientTest, KeepsCookiesForLaterRequestsIncludingBlockingOnes) {

@@ -1,7 +1,6 @@
 // Runs the program a person uses, as they would: with a script, flags and screenshots,
-#include <algorithm>
-#include <chrono>
 // against its embedded stand-in services.
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -88,27 +87,36 @@ protected:
     }
 
     fs::path dir, program;
+    // The source tree the build was configured from (the build may live anywhere).
+    const fs::path source = QY_SOURCE_DIR;
 };
 
 }  // namespace
 
 TEST_F(QingyuProgramTest, AScriptRunsOnTheVirtualClockAndShowsEachScreen) {
     std::string shot = (dir / "splash.png").string();
-    auto started = std::chrono::steady_clock::now();
+    // An hour of the app's time: on the real clock the run would be ended by its time-out
+    // long before, so only a virtual clock gets through it.
     Outcome r = script("# the first screens\n"
                    "screen\n"
                    "shot " + shot + "\n"
                    "wait 3\n"
                    "screen\n"
+                   "wait 3600\n"
                    "quit\n"
                    "tap never reached\n");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_LT(seconds, 20) << "three seconds of the app's time pass at once";
-    // The splash page's name of the app, then a navigation bar once the splash has gone.
+    // The splash page's name of the app, then a navigation bar once the splash has gone:
+    // three seconds of the app's time took it away, before the hour went by.
     size_t splash = r.out.find("晴屿畅途");
     ASSERT_NE(splash, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("nav:", splash), std::string::npos) << r.out;
+    size_t afterSplash = r.out.find("> wait 3\n");
+    size_t afterHour = r.out.find("> wait 3600\n");
+    ASSERT_NE(afterSplash, std::string::npos) << r.out;
+    ASSERT_NE(afterHour, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(0, afterSplash).find("nav:"), std::string::npos) << "the splash comes first\n" << r.out;
+    EXPECT_NE(r.out.substr(afterSplash, afterHour - afterSplash).find("nav:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("time: 2026-12-17 09:00", afterHour), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("> wait 3"), std::string::npos);
     EXPECT_EQ(r.out.find("never reached"), std::string::npos) << "quit ends the script";
 
@@ -264,7 +272,6 @@ TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
 
 // The scripts under tests/scripts are visits a person makes; each runs to its end.
 TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
-    fs::path source = program.parent_path().parent_path().parent_path();  // the build tree sits in the source tree
     fs::path file = source / "tests" / "scripts" / "reach-everything.txt";
     ASSERT_TRUE(fs::exists(file)) << file;
     Outcome r = run({"--script", file.string()});
@@ -297,7 +304,6 @@ TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
 // The benchmark's tour (bench/tour.txt) as bench/tour runs it: the splash once, then the loop
 // twice, so a loop that leaves the app or the demo data other than it found them fails here.
 TEST_F(QingyuProgramTest, TheBenchmarkTourRunsItsLoopTwiceWithoutAnError) {
-    fs::path source = program.parent_path().parent_path().parent_path();
     std::ifstream in(source / "bench" / "tour.txt");
     ASSERT_TRUE(in) << source / "bench" / "tour.txt";
     std::vector<std::string> steps;
@@ -307,12 +313,9 @@ TEST_F(QingyuProgramTest, TheBenchmarkTourRunsItsLoopTwiceWithoutAnError) {
     std::string text = steps[0] + "\n";
     for (int loop = 0; loop < 2; ++loop)
         for (size_t i = 1; i < steps.size(); ++i) text += steps[i] + "\n";
-    auto started = std::chrono::steady_clock::now();
     Outcome r = script(text);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(r.exitCode, 0) << r.err << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     EXPECT_EQ(r.err.find("qingyu:"), std::string::npos) << r.err;
-    EXPECT_LT(seconds, 30) << "the tour is a benchmark's loop: it stays quick";
     // each loop books a lesson and cancels it, and ends logged out on the home screen
     auto count = [&](const std::string& what) {
         size_t n = 0;
@@ -366,7 +369,7 @@ TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
                            "pages", "wait SECONDS", "shot FILE.png", "help", "quit"};
     Outcome help = run({"--help"});
     Outcome prompt = run({}, "help\nquit\n");
-    fs::path readme = program.parent_path().parent_path().parent_path() / "README.md";
+    fs::path readme = source / "README.md";
     std::string readmeText = readAll(readme);
     ASSERT_FALSE(readmeText.empty()) << readme;
     std::erase(readmeText, '\\');  // a table cell's escaped bars

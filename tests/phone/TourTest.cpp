@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> tourSteps() {
-    // this test program sits in <source>/build/tests
-    fs::path source = fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
-    std::ifstream in(source / "bench" / "tour.txt");
+    std::ifstream in(fs::path(QY_SOURCE_DIR) / "bench" / "tour.txt");
     std::vector<std::string> steps;
     for (std::string line; std::getline(in, line);) steps.push_back(line);
     return steps;

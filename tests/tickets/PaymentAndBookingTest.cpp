@@ -158,7 +158,8 @@ protected:
         auto destInfo = Value::dictionary();
         destInfo.set("destName", dest);
         auto page = push(std::make_shared<DestQueryViewController>(destInfo, CalendarClock::shared().now()));
-        waitFor([&] { return page->ticketArrays().isArray(); });
+        // the answer, whatever it was, has been handled (a failed ask leaves no list to wait for)
+        waitForQuiet();
         return page;
     }
 };

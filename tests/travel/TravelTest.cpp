@@ -264,18 +264,21 @@ TEST_F(TravelTest, AWebPageThatCannotLoadSaysSoAndLoadsWhenOpenedAgain) {
     const Page pages[] = {{"RedViewController", "MobileCommunity.aspx", "爱心车厢、义务献血、文明乘车，晴屿公交与您同行。"},
                           {"ShopViewController", "shop", "公交卡充值、文创商品。"}};
     const std::pair<const char*, standin::Fault> faults[] = {{"dead site", standin::Fault{.dropConnection = true}},
-                                                             {"time-out", standin::Fault{.delaySeconds = 12}}};
+                                                             {"time-out", standin::Fault{.dropConnection = true, .hold = true}}};
     for (const auto& p : pages) {
         for (const auto& [name, fault] : faults) {
             SCOPED_TRACE(std::string(p.page) + ", " + name);
             nav()->popToRootViewController(false);
             ToastView::me()->hidden();
+            // a held reply outlasts the client's time-out
+            if (fault.hold) limitTimeouts();
             standin().setFault(p.address, fault);
             auto page = open<ViewController>(p.page);
             ASSERT_TRUE(page);
-            ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; }, 20)) << screen();
+            ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; })) << screen();
             EXPECT_EQ(top(), page);
 
+            limitTimeouts(0);
             standin().clearFaults();
             ToastView::me()->hidden();
             nav()->popToRootViewController(false);
@@ -322,7 +325,12 @@ void answerWith(standin::StandinServer& s, const std::string& action, standin::S
 
 const Breakage kBreakages[] = {
     {"dead service", [](auto& s, const auto& a) { s.setFault(a, standin::Fault{.dropConnection = true}); }, 10},
-    {"time-out", [](auto& s, const auto& a) { s.setFault(a, standin::Fault{.delaySeconds = 12}); }, 20},
+    {"time-out",
+     [](auto& s, const auto& a) {
+         qy::testing::AppTest::limitTimeouts();
+         s.setFault(a, standin::Fault{.dropConnection = true, .hold = true});
+     },
+     10},
     {"not JSON", [](auto& s, const auto& a) { s.setFault(a, standin::Fault{.notJson = true}); }, 10},
     {"no envelope",
      [](auto& s, const auto& a) { answerWith(s, a, [](const auto&) { return standin::Reply::json(Value::array({1, 2})); }); },
@@ -344,6 +352,7 @@ const Breakage kBreakages[] = {
 class TravelFailureTest : public TravelTest, public ::testing::WithParamInterface<Asker> {
 protected:
     void restoreService() {
+        limitTimeouts(0);
         standin().clearFaults();
         standin::installZcsys(standin());
     }

@@ -177,6 +177,8 @@ TEST_F(WebPagesTest, ACorruptOrStrangeFileReadsAsEmptyAndIsReplacedWhole) {
 
 TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWholeAndTheNoticeUnread) {
     ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, Value::array({Value("101")})));
+    // on disk before writes start failing: the save queue would otherwise meet the hook with it
+    ASSERT_TRUE(SaveQueue::shared().flush());
     auto page = openWeb(site() + "/Mobile/MobileNotice.aspx");
     ASSERT_TRUE(waitForPage(page->web(), "MobileNotice.aspx"));
     const std::string path = noticeFile();
