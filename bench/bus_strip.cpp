@@ -1,13 +1,13 @@
 // The station strip of the line page with a line of 200 stations: laying it out and drawing
-// it (under 2 ms), and applying a positions reply to it (under 1 ms). Prints both figures
-// against their limits after the benchmark table.
+// it (under 2 ms), and applying a positions reply to it (under 1 ms). Prints the median of
+// each against its goal after the benchmark table.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bench/Figures.h"
 #include "bus/TreeNodeView.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/RunLoop.h"
@@ -73,8 +73,6 @@ struct Strip {
     }
 };
 
-double g_layoutMs = 0, g_applyMs = 0;
-
 void BM_StripLayoutAndDraw(benchmark::State& state) {
     Strip strip;
     const Value list = line();
@@ -102,18 +100,6 @@ void BM_PositionsReplyApplied(benchmark::State& state) {
     }
 }
 
-class Figures : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.benchmark_name().find("Layout") != std::string::npos) g_layoutMs = ms;
-            if (run.benchmark_name().find("Positions") != std::string::npos) g_applyMs = ms;
-        }
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_StripLayoutAndDraw)->Unit(benchmark::kMillisecond);
@@ -121,12 +107,7 @@ BENCHMARK(BM_PositionsReplyApplied)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     RunLoop::main().setClock(std::make_shared<VirtualClock>());
-    benchmark::Initialize(&argc, argv);
-    Figures reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nstrip of %d stations laid out and drawn: %.3f ms (limit 2 ms) %s\n", kStations, g_layoutMs,
-                g_layoutMs < 2.0 ? "ok" : "TOO SLOW");
-    std::printf("positions reply applied: %.3f ms (limit 1 ms) %s\n", g_applyMs, g_applyMs < 1.0 ? "ok" : "TOO SLOW");
-    benchmark::Shutdown();
-    return g_layoutMs < 2.0 && g_applyMs < 1.0 ? 0 : 1;
+    return qy::bench::run(argc, argv,
+                          {{"BM_StripLayoutAndDraw", "strip of " + std::to_string(kStations) + " stations laid out and drawn", 2.0},
+                           {"BM_PositionsReplyApplied", "positions reply applied", 1.0}});
 }

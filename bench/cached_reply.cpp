@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/Figures.h"
 #include "platform/core/Value.h"
 
 namespace {
@@ -74,4 +75,4 @@ BENCHMARK(BM_HandOutDeepCopy)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return qy::bench::run(argc, argv); }

@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "net/HttpService.h"
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/RunLoop.h"
@@ -140,49 +142,31 @@ void BM_BareCurlPost(benchmark::State& state) {
     if (failures) state.SkipWithError("requests failed");
 }
 
-// Keeps each run's real time per iteration so main can print the ratio of the medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& name) {
-        auto& v = m_times[name];
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     server();
-    // Alternate short rounds of the two so a busy machine weighs on both alike.
+    // Alternate short rounds of the two so a busy machine weighs on both alike: each round is
+    // one run of each, and the medians are taken over the rounds.
     for (int round = 0; round < 5; ++round) {
         benchmark::RegisterBenchmark("BM_HttpClientPost", BM_HttpClientPost)->UseRealTime()->MinTime(0.3);
         benchmark::RegisterBenchmark("BM_BareCurlPost", BM_BareCurlPost)->UseRealTime()->MinTime(0.3);
         benchmark::RegisterBenchmark("BM_ServicePost", BM_ServicePost)->UseRealTime()->MinTime(0.3);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double client = reporter.median("BM_HttpClientPost");
-    double bare = reporter.median("BM_BareCurlPost");
-    double service = reporter.median("BM_ServicePost");
-    if (client > 0 && bare > 0)
-        std::printf("median client %.1f us, bare %.1f us, client/bare time ratio: %.3f (goal <= 1.2)\n",
-                    client / 1000, bare / 1000, client / bare);
-    if (service > 0 && bare > 0)
-        std::printf("median service %.1f us, service/bare time ratio: %.3f (goal <= 1.25)\n", service / 1000,
-                    service / bare);
-    benchmark::Shutdown();
-    return 0;
+    auto ratios = [](const qy::bench::Figures& figures) {
+        const auto client = figures.medianMs("BM_HttpClientPost"), bare = figures.medianMs("BM_BareCurlPost"),
+                   service = figures.medianMs("BM_ServicePost");
+        bool ok = true;
+        auto ratio = [&](const char* what, std::optional<double> over, double goal) {
+            if (!over || !bare) return;
+            char shown[32], limit[32];
+            std::snprintf(shown, sizeof shown, "%.3f", *over / *bare);
+            std::snprintf(limit, sizeof limit, "%.2f", goal);
+            ok &= qy::bench::tell(what, shown, *over / *bare, goal, limit);
+        };
+        ratio("client/bare time ratio of the medians", client, 1.2);
+        ratio("service/bare time ratio of the medians", service, 1.25);
+        return ok;
+    };
+    return qy::bench::run(argc, argv, {}, ratios, 1);
 }

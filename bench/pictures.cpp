@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/Figures.h"
 #include "platform/core/Bundle.h"
 #include "platform/draw/Image.h"
 
@@ -57,4 +58,6 @@ BENCHMARK(BM_NamedWarm);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return qy::bench::run(argc, argv, {{"BM_DecodeLargestOnTheMainLoop", "largest picture decoded on the main loop", 2.0}});
+}

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/Figures.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
@@ -87,4 +88,4 @@ BENCHMARK(BM_DefaultsSetSavedOffTheMainLoop)->Arg(30)->UseRealTime()->Unit(bench
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return qy::bench::run(argc, argv); }

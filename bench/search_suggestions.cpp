@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Figures.h"
 #include "bus/SearchSuggestionSupplier.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/PropertyList.h"
@@ -112,4 +113,8 @@ BENCHMARK(KeystrokeOnMainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return qy::bench::run(argc, argv,
+                          {{"SuggestOnFetchQueue", "one keystroke's suggestions on the fetch queue", 1.0},
+                           {"KeystrokeOnMainLoop", "one keystroke on the main loop", 0.2}});
+}
