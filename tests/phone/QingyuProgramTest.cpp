@@ -192,22 +192,33 @@ TEST_F(QingyuProgramTest, BadArgumentsAreRefusedWithTheUsage) {
     EXPECT_NE(help.out.find("--service-root"), std::string::npos);
 }
 
+// The tour shows a screen of every section, and leaves the home as it found it (logged out,
+// on the first tile page): it runs in the person's own home, and again.
 TEST_F(QingyuProgramTest, TheTourWritesAScreenshotOfEachScreen) {
+    const char* const names[] = {"01-splash", "02-home", "03-login", "04-bus-line", "05-bus-nearby",
+                                 "06-school-booking", "07-my-tickets", "08-rental-album", "09-notices", "10-more"};
     fs::path shots = dir / "shots";
     Outcome r = run({"--shot", shots.string()});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    for (const char* name : {"01-splash.png", "02-home.png"}) {
-        auto img = platform::Image::fromFile((shots / name).string());
-        ASSERT_TRUE(img) << name << "\n" << r.out << r.err;
-        EXPECT_EQ(img->pixelWidth(), 640) << name;
-        EXPECT_EQ(img->pixelHeight(), 1136) << name;
-        EXPECT_NE(r.out.find(name), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("tour:"), std::string::npos) << r.err;
+    std::vector<std::vector<uint32_t>> seen;
+    for (const char* name : names) {
+        const std::string file = std::string(name) + ".png";
+        auto img = platform::Image::fromFile((shots / file).string());
+        ASSERT_TRUE(img) << file << "\n" << r.out << r.err;
+        EXPECT_EQ(img->pixelWidth(), 640) << file;
+        EXPECT_EQ(img->pixelHeight(), 1136) << file;
+        EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
+        // each screen is another than those before it
+        for (const auto& before : seen) EXPECT_NE(img->pixels(), before) << file;
+        seen.push_back(img->pixels());
     }
-    // The splash and the home screen look different.
-    auto a = platform::Image::fromFile((shots / "01-splash.png").string());
-    auto b = platform::Image::fromFile((shots / "02-home.png").string());
-    ASSERT_TRUE(a && b);
-    EXPECT_NE(a->pixels(), b->pixels());
+
+    // the same home afterwards: logged out of the app and of the school
+    Outcome after = script("wait 3\nscreen\ntap 晴屿e驾\n");
+    EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
+    EXPECT_NE(after.out.find("nav: [main.png] | 晴屿畅途 | [denglu.png]"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("学员登录", after.out.find("> tap 晴屿e驾")), std::string::npos) << after.out;
 }
 
 TEST_F(QingyuProgramTest, InteractiveSessionsReadCommandsUntilQuitOrEndOfInput) {
