@@ -329,7 +329,7 @@ bool Session::openPage(const std::string& className, std::string& why) {
         return false;
     }
     // with its interface file when it has one, as the app's page loader makes it
-    auto page = platform::InterfaceFile::exists(className) ? qy::QyLang::loadNib(className, className)
+    auto page = platform::InterfaceFile::exists(className) ? qy::QyLang::loadNib(className)
                                                            : platform::ClassRegistry::shared().createViewController(className);
     if (!page) {
         why = "page " + className + " could not be made";

@@ -31,8 +31,9 @@ std::shared_ptr<View> ViewController::view() {
 void ViewController::setView(std::shared_ptr<View> view) { m_view = std::move(view); }
 
 void ViewController::loadView() {
-    if (m_nibName.empty() || !InterfaceFile::exists(m_nibName)) return;
-    auto objects = InterfaceFile::load(m_nibName, this);
+    const std::string nib = nibName();
+    if (!InterfaceFile::exists(nib)) return;
+    auto objects = InterfaceFile::load(nib, this);
     // The file's "view" outlet wins; otherwise its first top-level view is the page's view.
     if (m_view) return;
     for (auto& o : objects) {

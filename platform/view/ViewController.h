@@ -1,7 +1,8 @@
 #pragma once
 // A page: a view controller over a view tree. Its view is made on first use: loadView loads
-// the interface file of its nib name (resources/ui/<nibName>.json) with the page as owner,
-// or makes a plain view the size of the screen; then viewDidLoad runs.
+// the interface file of its nib name (resources/ui/<nibName>.json; by default the class's
+// name) with the page as owner, or makes a plain view the size of the screen when there is no
+// such file; then viewDidLoad runs.
 //
 // Appearance calls (will/did appear and disappear) come from the window, the navigation
 // and tab bar controllers and presentation; a container passes them on to the child it
@@ -31,7 +32,8 @@ public:
 
     virtual std::string className() const { return "UIViewController"; }
 
-    const std::string& nibName() const { return m_nibName; }
+    // The interface file the page loads: the one it was given, else the one named like its class.
+    std::string nibName() const { return m_nibName.empty() ? className() : m_nibName; }
     void setNibName(std::string name) { m_nibName = std::move(name); }
 
     // The page's view, loaded on first use.

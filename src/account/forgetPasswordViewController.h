@@ -19,7 +19,6 @@ class forgetPasswordViewController : public BaseViewController,
                                      public platform::TextFieldShouldReturn {
     QY_CLASS(forgetPasswordViewController, BaseViewController)
 public:
-    forgetPasswordViewController() : BaseViewController("forgetPasswordViewController") {}
 
     void viewDidLoad() override;
 

@@ -18,7 +18,6 @@ class newLoginViewController : public BaseViewController,
                                public platform::TextFieldShouldReturn {
     QY_CLASS(newLoginViewController, BaseViewController)
 public:
-    newLoginViewController() : BaseViewController("newLoginViewController") {}
 
     void viewDidLoad() override;
 

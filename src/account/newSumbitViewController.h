@@ -21,7 +21,6 @@ class newSumbitViewController : public BaseViewController,
                                 public platform::TextFieldShouldReturn {
     QY_CLASS(newSumbitViewController, BaseViewController)
 public:
-    newSumbitViewController() : BaseViewController("newSumbitViewController") {}
 
     void viewDidLoad() override;
     double viewOffset() override { return 0; }

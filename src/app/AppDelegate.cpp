@@ -61,7 +61,7 @@ bool AppDelegate::applicationDidFinishLaunching(Application&, const Value& launc
     LocationService::clearLastFix();
 
     if (preparesDuringSplash()) prepareHomeDuringSplash();
-    m_window->setRootViewController(QyLang::loadNib("ViewController", "ViewController"));
+    m_window->setRootViewController(QyLang::loadNib("ViewController"));
 
     m_isTimer = false;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -85,7 +85,7 @@ void AppDelegate::onChange() {
         m_isTimer = true;
         return;
     }
-    auto home = QyLang::loadNib("MainViewController", "MainViewController");
+    auto home = QyLang::loadNib("MainViewController");
     auto nav = std::dynamic_pointer_cast<NavigationController>(InterfaceFile::firstTopLevelObject("NavController").controller);
     if (!nav) nav = std::make_shared<NavigationController>();
     m_navigationController = nav;

@@ -20,6 +20,10 @@ public:
     static std::string chooseNib(const std::string& nib);
     // A new page of class className over the chosen file; none for an unknown class.
     static std::shared_ptr<platform::ViewController> loadNib(const std::string& nib, const std::string& className);
+    // A new page of className over the file named like it.
+    static std::shared_ptr<platform::ViewController> loadNib(const std::string& className) {
+        return loadNib(className, className);
+    }
     // The first top-level object of the chosen file.
     static platform::InterfaceObject loadNibView(const std::string& nib);
     // Height becomes screen height − baseHeight + height; position and width stay.

@@ -9,7 +9,6 @@ namespace qy {
 class ViewController : public BaseViewController {
     QY_CLASS(ViewController, BaseViewController)
 public:
-    ViewController() : BaseViewController("ViewController") {}
     std::shared_ptr<platform::View> getStateBarView() override { return nullptr; }
 };
 

@@ -19,7 +19,6 @@ namespace qy {
 class BusInfoViewController : public BaseViewController {
     QY_CLASS(BusInfoViewController, BaseViewController)
 public:
-    BusInfoViewController() : BaseViewController("BusInfoViewController") {}
     void viewDidLoad() override;
     const std::shared_ptr<platform::TextView>& textView() const { return m_textView; }
 
@@ -34,7 +33,6 @@ class BusPjViewController : public BaseViewController,
                             public KeyBoardDidClickDoneButton {
     QY_CLASS(BusPjViewController, BaseViewController)
 public:
-    BusPjViewController() : BaseViewController("BusPjViewController") {}
     void viewDidLoad() override;
 
     // "1", "2" or "3" for the first, second or third segment; "" when none is chosen.
@@ -59,7 +57,6 @@ private:
 class DingzhigjViewController : public BaseViewController {
     QY_CLASS(DingzhigjViewController, BaseViewController)
 public:
-    DingzhigjViewController() : BaseViewController("DingzhigjViewController") {}
     void viewDidLoad() override;
     double viewOffset() override { return 0; }
 };

@@ -45,7 +45,6 @@ class FanganViewController : public BaseViewController,
 public:
     static constexpr double kRowHeight = 228;
 
-    FanganViewController() : BaseViewController("FanganViewController") {}
     static std::shared_ptr<FanganViewController> initWithName(const std::string& nibName, const void* bundle,
                                                               const std::string& start, const std::string& end);
 

@@ -30,7 +30,6 @@ class GpsCarViewController : public BaseViewController,
 public:
     static constexpr double kToastSeconds = 5.0;
 
-    GpsCarViewController() : BaseViewController("GpsCarViewController") {}
     // nibName (none: "GpsCarViewController"); the line record as the opening page holds it;
     // the direction (replaced by the record's own "flag" when it has one); the station to
     // select and its name (none for a line row).

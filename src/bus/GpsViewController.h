@@ -27,7 +27,6 @@ public:
     static constexpr const char* kCellIdentifier = "UITableViewCellOfGPSController";
     static constexpr size_t kTimeCharacters = 5;
 
-    GpsViewController() : BaseViewController("GpsViewController") {}
 
     void loadRunPath(const platform::Value& runPath);
     void viewDidLoad() override;

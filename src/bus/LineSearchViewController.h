@@ -21,7 +21,6 @@ class LineSearchViewController : public BaseViewController,
                                  public platform::TableViewDidSelectRow {
     QY_CLASS(LineSearchViewController, BaseViewController)
 public:
-    LineSearchViewController() : BaseViewController("LineSearchViewController") {}
     static std::shared_ptr<LineSearchViewController> initWithNibName(const std::string& nibName, const void* bundle,
                                                                      const std::string& stationName);
     void viewDidLoad() override;

@@ -11,11 +11,11 @@ using namespace platform;
 void MainBusViewController::viewDidLoad() {
     BaseTableViewController::viewDidLoad();
     auto& registry = ClassRegistry::shared();
-    auto search = registry.createViewController("SearchViewController", "SearchViewController");
+    auto search = registry.createViewController("SearchViewController");
     setTitle("公交查询");
-    auto nearBy = registry.createViewController("NearByViewController", "NearByViewController");
-    auto favourites = registry.createViewController("ShoucangController", "ShoucangController");
-    auto more = QyLang::loadNib("MoreViewController", "MoreViewController");
+    auto nearBy = registry.createViewController("NearByViewController");
+    auto favourites = registry.createViewController("ShoucangController");
+    auto more = QyLang::loadNib("MoreViewController");
     std::vector<std::shared_ptr<ViewController>> pages;
     for (auto& p : {search, nearBy, favourites, more})
         if (p) pages.push_back(p);

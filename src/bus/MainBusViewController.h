@@ -14,7 +14,6 @@ namespace qy {
 class MainBusViewController : public BaseTableViewController, public platform::TabBarControllerDidSelect {
     QY_CLASS(MainBusViewController, BaseTableViewController)
 public:
-    MainBusViewController() : BaseTableViewController("MainBusViewController") {}
 
     void viewDidLoad() override;
     void tabBarControllerDidSelect(platform::TabBarController& tbc,

@@ -25,7 +25,7 @@ std::shared_ptr<MoreClearCacheCell> moreCell(const std::string& image, const std
 
 }  // namespace
 
-MoreViewController::MoreViewController() : BaseTabViewController("MoreViewController") {
+MoreViewController::MoreViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("more1.png", "more_act.png", "更多", 2));
 }
 
@@ -70,7 +70,7 @@ void MoreViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&
                                {"/Mobile/MobileBusSearch/BusEvaluation.aspx", "公交评价"}};
     if (indexPath.row < 0 || indexPath.row >= 2) return;
     auto page = std::dynamic_pointer_cast<WebController>(
-        ClassRegistry::shared().createViewController("WebController", "WebController"));
+        ClassRegistry::shared().createViewController("WebController"));
     if (!page) return;
     page->setURL(Settings::shared().operatorSiteUrl() + rows[indexPath.row].path);
     page->setWebtitle(rows[indexPath.row].title);

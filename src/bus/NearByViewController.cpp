@@ -65,7 +65,7 @@ StationAnnotationView::StationAnnotationView(std::shared_ptr<Annotation> annotat
     if (image) setBounds(Rect(0, 0, image->size().width, image->size().height));
 }
 
-NearByViewController::NearByViewController() : BaseTabViewController("NearByViewController") {
+NearByViewController::NearByViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("sur.png", "sur_act.png", "周边", 1));
 }
 

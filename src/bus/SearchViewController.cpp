@@ -50,7 +50,7 @@ std::string format(const char* fmt, double v) {
 
 }  // namespace
 
-SearchViewController::SearchViewController() : BaseTabViewController("SearchViewController") {
+SearchViewController::SearchViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("search1.png", "search_act.png", "查询", 0));
 }
 
@@ -407,7 +407,7 @@ bool SearchViewController::webViewShouldStartLoadWithRequest(WebView&, const std
     if (!noticeIdOf(url) && url.rfind("appinterface:", 0) != 0) return true;
     // The strip's own links are handled here and never loaded.
     if (auto id = noticeIdOf(url)) {
-        auto page = std::dynamic_pointer_cast<WebController>(QyLang::loadNib("WebController", "WebController"));
+        auto page = std::dynamic_pointer_cast<WebController>(QyLang::loadNib("WebController"));
         if (page) {
             page->setURL(Settings::shared().operatorSiteUrl() + "/Mobile/MobileNotice/NoticeContent/tabid/125/ID/" + *id);
             page->setWebtitle("通知公告");

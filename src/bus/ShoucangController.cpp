@@ -76,7 +76,7 @@ QY_REGISTER_VIEW(ScCell)
 
 // ---- ShoucangController ----
 
-ShoucangController::ShoucangController() : BaseViewController("ShoucangController"), m_scdata(std::make_unique<ScData>()) {
+ShoucangController::ShoucangController() : m_scdata(std::make_unique<ScData>()) {
     setTabBarItem(TabBarHelper::tabBarItemFor("col.png", "col_act.png", "收藏", 0));
 }
 

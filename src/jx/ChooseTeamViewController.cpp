@@ -21,7 +21,7 @@ const char* const kTeamCell = "UITableViewCellTeam";
 
 }  // namespace
 
-ChooseTeamViewController::ChooseTeamViewController() : BaseViewController("ChooseTeamViewController") { setTitle("团队"); }
+ChooseTeamViewController::ChooseTeamViewController() { setTitle("团队"); }
 
 void ChooseTeamViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
@@ -133,7 +133,7 @@ void ChooseTeamViewController::tableViewDidSelectRow(const std::shared_ptr<Table
 void ChooseTeamViewController::openTeam(const Value& name, bool isMy) {
     auto nav = navigationController();
     auto page = std::dynamic_pointer_cast<TeamDetailViewController>(
-        ClassRegistry::shared().createViewController("TeamDetailViewController", "TeamDetailViewController"));
+        ClassRegistry::shared().createViewController("TeamDetailViewController"));
     if (!nav || !page) return;
     nav->pushViewController(page, true);
     page->loadWithName(name, isMy);

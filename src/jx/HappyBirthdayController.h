@@ -12,7 +12,6 @@ namespace qy {
 class HappyBirthdayController : public BaseViewController {
     QY_CLASS(HappyBirthdayController, BaseViewController)
 public:
-    HappyBirthdayController() : BaseViewController("HappyBirthdayController") {}
     void viewDidLoad() override;
     const std::shared_ptr<platform::ImageView>& image() const { return m_image; }
 

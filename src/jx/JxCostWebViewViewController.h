@@ -15,7 +15,6 @@ namespace qy {
 class JxCostWebViewViewController : public BaseViewController, public platform::WebViewShouldStartLoad {
     QY_CLASS(JxCostWebViewViewController, BaseViewController)
 public:
-    JxCostWebViewViewController() : BaseViewController("JxCostWebViewViewController") {}
 
     const std::string& url() const { return m_url; }
     void setUrl(std::string url) { m_url = std::move(url); }

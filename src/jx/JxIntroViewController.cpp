@@ -28,8 +28,8 @@ void JxIntroViewController::viewDidLoad() {
 void JxIntroViewController::login(const std::shared_ptr<View>&) {
     auto nav = navigationController();
     if (!nav) return;
-    auto page = jxLoginInfo() ? ClassRegistry::shared().createViewController("JxMainViewController", "JxMainViewController")
-                              : QyLang::loadNib("LoginViewController", "LoginViewController");
+    auto page = jxLoginInfo() ? ClassRegistry::shared().createViewController("JxMainViewController")
+                              : QyLang::loadNib("LoginViewController");
     if (page) nav->pushViewController(page, true);
 }
 

@@ -15,7 +15,6 @@ namespace qy {
 class JxIntroViewController : public BaseViewController {
     QY_CLASS(JxIntroViewController, BaseViewController)
 public:
-    JxIntroViewController() : BaseViewController("JxIntroViewController") {}
 
     void viewDidLoad() override;
     double viewOffset() override { return 0; }

@@ -30,7 +30,7 @@ std::string textOf(const std::shared_ptr<TextField>& field) { return field ? fie
 
 }  // namespace
 
-JxJlPjViewController::JxJlPjViewController() : BaseViewController("JxJlPjViewController") { setTitle("教练评价"); }
+JxJlPjViewController::JxJlPjViewController() { setTitle("教练评价"); }
 
 void JxJlPjViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();

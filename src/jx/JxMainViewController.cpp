@@ -23,7 +23,7 @@ void JxMainViewController::viewDidLoad() {
     std::vector<std::shared_ptr<ViewController>> pages;
     for (const auto& name : tabClassNames(stageAllowsBooking(jxTrainingStage()))) {
         // Each page makes its own tab item when it is created.
-        if (auto page = ClassRegistry::shared().createViewController(name, name))
+        if (auto page = ClassRegistry::shared().createViewController(name))
             pages.push_back(page);
         else
             Log::debug("jx", "no tab page " + name);

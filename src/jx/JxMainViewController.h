@@ -19,7 +19,6 @@ public:
     // information page switches to the bookings tab by its place in this order.
     static std::vector<std::string> tabClassNames(bool withBooking);
 
-    JxMainViewController() : BaseTableViewController("JxMainViewController") {}
 
     void viewDidLoad() override;
     void tabBarControllerDidSelect(platform::TabBarController& tbc, const std::shared_ptr<platform::ViewController>& vc) override;

@@ -54,7 +54,7 @@ QY_BINDINGS(JxMoreViewController) {
         .action("pushAboutUs:", &Self::pushAboutUs);
 }
 
-JxMoreViewController::JxMoreViewController() : BaseTabViewController("JxMoreViewController") {
+JxMoreViewController::JxMoreViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("more_normal.png", "more_pre.png", "更多", 3));
 }
 
@@ -149,12 +149,12 @@ void JxMoreViewController::tableViewDidSelectRow(const std::shared_ptr<TableView
     const int entry = entryOf(indexPath.row);
     const std::string name = kEntries[entry].page;
     if (entry == kAboutEntry) {
-        auto about = ClassRegistry::shared().createViewController(name, name);
+        auto about = ClassRegistry::shared().createViewController(name);
         pushViewController(about);
         if (auto page = std::dynamic_pointer_cast<AboutViewController>(about)) page->setIsAppend(true);
         return;
     }
-    auto page = entry == kShuttleEntry ? QyLang::loadNib(name, name) : ClassRegistry::shared().createViewController(name, name);
+    auto page = entry == kShuttleEntry ? QyLang::loadNib(name) : ClassRegistry::shared().createViewController(name);
     if (!page) {
         Log::debug("jx", "no page " + name);
         return;
@@ -163,7 +163,7 @@ void JxMoreViewController::tableViewDidSelectRow(const std::shared_ptr<TableView
 }
 
 void JxMoreViewController::pushAboutUs(const std::shared_ptr<View>&) {
-    pushViewController(ClassRegistry::shared().createViewController("AboutViewController", "AboutViewController"));
+    pushViewController(ClassRegistry::shared().createViewController("AboutViewController"));
 }
 
 void JxMoreViewController::exit(const std::shared_ptr<View>&) {

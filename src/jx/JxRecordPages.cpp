@@ -39,7 +39,7 @@ Value studentForm() {
 
 // ---- exams ----
 
-JxExamListController::JxExamListController() : JxRecordListController("JxExamListController") { setTitle("考试查询"); }
+JxExamListController::JxExamListController() { setTitle("考试查询"); }
 
 void JxExamListController::sendAsk() {
     m_ask = jx::makeAsk("getExamList", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
@@ -77,7 +77,7 @@ void JxCostListCell::goPay(const std::shared_ptr<View>&) {
     auto page = controller();
     if (!page || !m_data) return;
     auto pay = std::dynamic_pointer_cast<JxCostWebViewViewController>(
-        QyLang::loadNib("JxCostWebViewViewController", "JxCostWebViewViewController"));
+        QyLang::loadNib("JxCostWebViewViewController"));
     auto nav = page->navigationController();
     if (!pay || !nav) return;
     pay->setUrl(payAddress(m_data));

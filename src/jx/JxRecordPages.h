@@ -40,8 +40,8 @@ private:
 class JxCostListCell : public JxRecordCell {
     QY_CLASS(JxCostListCell, JxRecordCell)
 public:
-    static constexpr int kPayButtonTag = 1000;
     JxCostListCell() : JxRecordCell("JxCostListCell") {}
+    static constexpr int kPayButtonTag = 1000;
 
     std::shared_ptr<platform::ViewController> controller() const { return m_controller.lock(); }
     void setController(std::weak_ptr<platform::ViewController> page) { m_controller = std::move(page); }
@@ -62,7 +62,6 @@ private:
 class CostViewController : public JxRecordListController {
     QY_CLASS(CostViewController, JxRecordListController)
 public:
-    CostViewController() : JxRecordListController("CostViewController") {}
 
     void viewDidLoad() override;
     double viewOffset() override { return 0; }
@@ -97,7 +96,6 @@ private:
 class JxBcViewController : public JxRecordListController {
     QY_CLASS(JxBcViewController, JxRecordListController)
 public:
-    JxBcViewController() : JxRecordListController("JxBcViewController") {}
 
     void viewDidLoad() override;
     double viewOffset() override { return 0; }

@@ -24,7 +24,6 @@ class JxYyComViewController : public BaseViewController,
                               public HttpServiceErrorDelegate {
     QY_CLASS(JxYyComViewController, BaseViewController)
 public:
-    JxYyComViewController() : BaseViewController("JxYyComViewController") {}
     // The page for a slot: isPre YES books it, NO cancels the booking (a coach record with
     // "quxiao" "2" also means cancel).
     static std::shared_ptr<JxYyComViewController> create(const platform::Value& date, const platform::Value& teacher,

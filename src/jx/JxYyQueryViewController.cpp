@@ -44,7 +44,7 @@ void setBoundsHeight(const std::shared_ptr<View>& view, double height) {
 
 Value precontractListForm() { return CommonParam::forCurrentStudent().param(); }
 
-JxYyQueryViewController::JxYyQueryViewController() : BaseTabViewController("JxYyQueryViewController") {
+JxYyQueryViewController::JxYyQueryViewController() {
     setTitle("预约查询");
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_change_team.png", "jx_change_team_press.png", "预约查询", 2));
 }

@@ -68,7 +68,6 @@ class PreListViewController : public BaseViewController,
                               public HttpServiceErrorDelegate {
     QY_CLASS(PreListViewController, BaseViewController)
 public:
-    PreListViewController() : BaseViewController("PreListViewController") {}
 
     void viewDidLoad() override;
     const platform::Value& preYyList() const { return m_preYyList; }

@@ -35,7 +35,7 @@ Value paramsUntilMissing(std::initializer_list<std::pair<const char*, Value>> fi
 
 }  // namespace
 
-JxYyViewController::JxYyViewController() : BaseTabViewController("JxYyViewController") {
+JxYyViewController::JxYyViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_pre.png", "jx_pre_press.png", "预约练车", 1));
 }
 

@@ -165,7 +165,7 @@ void LoginViewController::loginSuccess(const Notification& note) {
     jxServiceUrl() = Value(wsUrl);
     jxStudentId() = Value(user);
 
-    auto main = ClassRegistry::shared().createViewController("JxMainViewController", "JxMainViewController");
+    auto main = ClassRegistry::shared().createViewController("JxMainViewController");
     if (auto nav = navigationController(); nav && main) nav->pushViewController(main, true);
 }
 

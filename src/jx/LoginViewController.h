@@ -38,7 +38,6 @@ public:
     static constexpr const char* kTitle = "晴屿e驾";
     static constexpr double kSchoolRowHeight = 44;
 
-    LoginViewController() : BaseViewController("LoginViewController") {}
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

@@ -54,7 +54,7 @@ std::shared_ptr<MyInfoTableCell> MyInfoTableCell::load() {
     return cell;
 }
 
-MyInfoViewController::MyInfoViewController() : BaseTabViewController("MyInfoViewController") {
+MyInfoViewController::MyInfoViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_myinfo.png", "jx_myinfo_press.png", "我的信息", 0));
 }
 

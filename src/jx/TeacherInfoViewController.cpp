@@ -21,7 +21,7 @@ const char* const kRateKeys[] = {"inpassrate", "outpassrate", "intepassrate", "s
 
 }  // namespace
 
-TeacherInfoViewController::TeacherInfoViewController() : BaseViewController("TeacherInfoViewController") {
+TeacherInfoViewController::TeacherInfoViewController() {
     setTitle("教练信息");
 }
 

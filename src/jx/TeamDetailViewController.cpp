@@ -43,7 +43,7 @@ Value teamForm(const Value& name) {
 
 }  // namespace
 
-TeamDetailViewController::TeamDetailViewController() : BaseViewController("TeamDetailViewController") {
+TeamDetailViewController::TeamDetailViewController() {
     setTitle("团队详情");
 }
 
@@ -157,7 +157,7 @@ void TeamDetailViewController::checkUpdateReply(const Value& json) {
     }
     auto nav = navigationController();
     auto page = std::dynamic_pointer_cast<UpdateTeamViewController>(
-        ClassRegistry::shared().createViewController("UpdateTeamViewController", "UpdateTeamViewController"));
+        ClassRegistry::shared().createViewController("UpdateTeamViewController"));
     if (!nav || !page) return;
     nav->pushViewController(page, true);
     page->loadWithNew(m_teamName, jx::studentTeam());
@@ -232,7 +232,7 @@ void TeamDetailViewController::tableViewDidSelectRow(const std::shared_ptr<Table
     if (indexPath.section != 1 || indexPath.row < 0 || size_t(indexPath.row) >= m_teachers.count()) return;
     auto nav = navigationController();
     auto page = std::dynamic_pointer_cast<TeacherInfoViewController>(
-        ClassRegistry::shared().createViewController("TeacherInfoViewController", "TeacherInfoViewController"));
+        ClassRegistry::shared().createViewController("TeacherInfoViewController"));
     if (!nav || !page) return;
     nav->pushViewController(page, true);
     page->setTeacher(m_teachers[indexPath.row]);

@@ -13,7 +13,7 @@ namespace qy {
 
 using namespace platform;
 
-UpdateTeamViewController::UpdateTeamViewController() : BaseViewController("UpdateTeamViewController") {
+UpdateTeamViewController::UpdateTeamViewController() {
     setTitle("团队切换");
 }
 

@@ -23,7 +23,7 @@ public:
     static constexpr double kShortContactHeight = 57;
     static constexpr double kVersionHeight = 44;
 
-    AboutViewController() : BaseViewController("AboutViewController") { setTitle("关于我们"); }
+    AboutViewController() { setTitle("关于我们"); }
 
     void viewDidLoad() override;
     // Pops the page.

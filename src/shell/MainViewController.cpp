@@ -229,7 +229,7 @@ void MainViewController::setRightButton(const std::string& imageName) {
 
 void MainViewController::rightClick() {
     if (!isAppLoggedIn()) {
-        openPage(ClassRegistry::shared().createViewController("newSumbitViewController", "newSumbitViewController"));
+        openPage(ClassRegistry::shared().createViewController("newSumbitViewController"));
         return;
     }
     logoutLoginState();
@@ -254,11 +254,11 @@ std::shared_ptr<ViewController> MainViewController::pageForTile(int tag) {
     const auto& settings = Settings::shared();
     const std::string& title = tileTitles()[tag];
     switch (tag) {
-    case 0: return registry.createViewController("MainBusViewController", "MainBusViewController");
-    case 1: return registry.createViewController("JxIntroViewController", "JxIntroViewController");
-    case 2: return registry.createViewController("DGViewController", "DGViewController");
+    case 0: return registry.createViewController("MainBusViewController");
+    case 1: return registry.createViewController("JxIntroViewController");
+    case 2: return registry.createViewController("DGViewController");
     case 3: return webPage(settings.repairPartnerUrl() + "/hmpvqkr/weixin/jqm.php", title, false);
-    case 4: return QyLang::loadNib("TaxiViewController", "TaxiViewController");
+    case 4: return QyLang::loadNib("TaxiViewController");
     case 5: return webPage(siteUrl() + "/Mobile/MobileCommunity.aspx", title, false);
     case 6: return webPage(siteUrl() + "/Mobile/MobileRentCar.aspx", title, false);
     case 7: return webPage(settings.travelSiteUrl() + "/Mobile/", title, false);
@@ -283,7 +283,7 @@ std::shared_ptr<ViewController> MainViewController::pageForTile(int tag) {
 std::shared_ptr<ViewController> MainViewController::webPage(const std::string& url, const std::string& title,
                                                            bool throughLoader) {
     auto page = std::dynamic_pointer_cast<WebController>(
-        throughLoader ? QyLang::loadNib("WebController", "WebController")
+        throughLoader ? QyLang::loadNib("WebController")
                       : ClassRegistry::shared().createViewController("WebController"));
     if (!page) return nullptr;
     page->setURL(url);
@@ -340,7 +340,7 @@ void MainViewController::scrollViewDidScroll(const std::shared_ptr<ScrollView>& 
 bool MainViewController::webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) {
     if (type != WebViewNavigationType::LinkClicked) return true;
     if (auto page = std::dynamic_pointer_cast<WebHttpViewController>(
-            QyLang::loadNib("WebHttpViewController", "WebHttpViewController"))) {
+            QyLang::loadNib("WebHttpViewController"))) {
         page->setRequest(url);
         openPage(page);
     }

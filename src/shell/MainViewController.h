@@ -37,7 +37,6 @@ public:
     static constexpr int kBadgeLabelTag = 9000;
     static constexpr int kBannerCoverTag = 99;
 
-    MainViewController() : BaseViewController("MainViewController") {}
 
     // The tiles' titles and icons, by tag.
     static const std::vector<std::string>& tileTitles();

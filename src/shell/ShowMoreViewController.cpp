@@ -134,7 +134,7 @@ void ShowMoreViewController::tableViewDidSelectRow(const std::shared_ptr<TableVi
 
 void ShowMoreViewController::openWeb(const std::string& path, const std::string& title) {
     auto page = std::dynamic_pointer_cast<WebController>(
-        ClassRegistry::shared().createViewController("WebController", "WebController"));
+        ClassRegistry::shared().createViewController("WebController"));
     if (!page) return;
     page->setURL(Settings::shared().operatorSiteUrl() + path);
     page->setWebtitle(title);

@@ -26,7 +26,6 @@ public:
     static constexpr int kRowCount = 7;
     static constexpr double kRowHeight = 40;
 
-    ShowMoreViewController() : BaseViewController("ShowMoreViewController") {}
 
     void viewDidLoad() override;
 

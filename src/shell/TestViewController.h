@@ -13,7 +13,6 @@ namespace qy {
 class TestViewController : public platform::ViewController {
     QY_CLASS(TestViewController, platform::ViewController)
 public:
-    TestViewController() : platform::ViewController("TestViewController") {}
 
     const std::shared_ptr<platform::Button>& btn1() const { return m_btn1; }
     const std::shared_ptr<platform::Button>& btn2() const { return m_btn2; }

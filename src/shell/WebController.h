@@ -18,7 +18,6 @@ class WebController : public BaseViewController,
                       public platform::TabBarControllerDidSelect {
     QY_CLASS(WebController, BaseViewController)
 public:
-    WebController() : BaseViewController("WebController") {}
 
     // Set by the opener before the page loads.
     const std::string& URL() const { return m_URL; }

@@ -20,7 +20,6 @@ class WebHttpViewController : public BaseViewController,
 public:
     static constexpr int kCoverTag = 99;
 
-    WebHttpViewController() : BaseViewController("WebHttpViewController") {}
 
     // The address to show, set by the creator before the page appears.
     const std::string& request() const { return m_request; }

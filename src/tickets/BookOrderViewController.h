@@ -30,7 +30,7 @@ public:
     // The order detail keys the ten labels show, in order.
     static const std::array<const char*, kLabelCount>& detailKeys();
 
-    BookOrderViewController() : BackAbleViewController("BookOrderViewController") {}
+    BookOrderViewController() = default;
     explicit BookOrderViewController(std::string orderId) : BookOrderViewController() { m_orderId = std::move(orderId); }
 
     void viewDidLoad() override;

@@ -91,7 +91,7 @@ void ComTicktViewController::commit(const std::shared_ptr<View>&) {
     if (!tickets::isTicketLoggedIn()) {
         if (auto nav = navigationController())
             nav->pushViewController(
-                ClassRegistry::shared().createViewController("newSumbitViewController", "newSumbitViewController"), true);
+                ClassRegistry::shared().createViewController("newSumbitViewController"), true);
         return;
     }
     // The busy indicator does not block taps: a second tap would book a second order.

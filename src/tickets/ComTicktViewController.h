@@ -20,7 +20,7 @@ class ComTicktViewController : public BaseViewController,
                                public KeyBoardDidClickDoneButton {
     QY_CLASS(ComTicktViewController, BaseViewController)
 public:
-    ComTicktViewController() : BaseViewController("ComTicktViewController") {}
+    ComTicktViewController() = default;
     explicit ComTicktViewController(platform::Value tickInfo) : ComTicktViewController() { m_tickInfo = std::move(tickInfo); }
 
     void viewDidLoad() override;

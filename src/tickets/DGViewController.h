@@ -15,7 +15,6 @@ namespace qy {
 class DGViewController : public platform::ViewController {
     QY_CLASS(DGViewController, platform::ViewController)
 public:
-    DGViewController() : platform::ViewController("DGViewController") {}
 
     void viewDidLoad() override;
     void del(const std::shared_ptr<platform::View>& sender);

@@ -24,7 +24,7 @@ class DestQueryViewController : public BaseTabViewController,
 public:
     static constexpr double kBookableAheadSeconds = 3600;
 
-    DestQueryViewController() : BaseTabViewController("DestQueryViewController") {}
+    DestQueryViewController() = default;
     // destInfo: a dictionary with "destName"; date: Unix seconds of the travel day.
     DestQueryViewController(platform::Value destInfo, double date) : DestQueryViewController() {
         m_destInfo = std::move(destInfo);

@@ -23,7 +23,6 @@ class JcWebViewController : public BaseViewController,
                             public platform::LocationManagerAuthorizationDelegate {
     QY_CLASS(JcWebViewController, BaseViewController)
 public:
-    JcWebViewController() : BaseViewController("JcWebViewController") {}
     ~JcWebViewController() override;
 
     void viewDidLoad() override;

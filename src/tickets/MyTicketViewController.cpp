@@ -50,7 +50,7 @@ private:
 
 }  // namespace
 
-MyTicketViewController::MyTicketViewController() : BaseTabViewController("MyTicketViewController") {
+MyTicketViewController::MyTicketViewController() {
     setTitle("我的票务");
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_myinfo.png", "jx_myinfo_press.png", "我的票务", 1));
 }
@@ -80,7 +80,7 @@ void MyTicketViewController::onSelected(const std::shared_ptr<TabBarController>&
 }
 
 void MyTicketViewController::login(const std::shared_ptr<View>&) {
-    pushViewController(ClassRegistry::shared().createViewController("newSumbitViewController", "newSumbitViewController"));
+    pushViewController(ClassRegistry::shared().createViewController("newSumbitViewController"));
 }
 
 void MyTicketViewController::viewDidAppear(bool animated) {

@@ -10,7 +10,6 @@ namespace qy {
 class SearchTicViewController : public BaseTabViewController {
     QY_CLASS(SearchTicViewController, BaseTabViewController)
 public:
-    SearchTicViewController() : BaseTabViewController("SearchTicViewController") {}
 
     void viewDidLoad() override;
 

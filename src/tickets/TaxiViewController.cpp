@@ -55,7 +55,7 @@ void TaxiViewController::goJiaoche(const std::shared_ptr<View>&) {
         ToastView::me()->show("请输入密码！", 3.0);
         return;
     }
-    auto page = std::dynamic_pointer_cast<JcWebViewController>(QyLang::loadNib("JcWebViewController", "JcWebViewController"));
+    auto page = std::dynamic_pointer_cast<JcWebViewController>(QyLang::loadNib("JcWebViewController"));
     if (!page) return;
     page->setJcUrl(webAppAddress(name, phone, DeviceProfile::current().vendorIdentifier()));
     view()->endEditing(true);

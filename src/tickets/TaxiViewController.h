@@ -14,7 +14,6 @@ namespace qy {
 class TaxiViewController : public BaseViewController {
     QY_CLASS(TaxiViewController, BaseViewController)
 public:
-    TaxiViewController() : BaseViewController("TaxiViewController") {}
 
     void viewDidLoad() override;
     void back() override;

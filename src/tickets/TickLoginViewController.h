@@ -18,7 +18,6 @@ class TickLoginViewController : public BaseViewController,
                                 public platform::TableViewHeightForRow {
     QY_CLASS(TickLoginViewController, BaseViewController)
 public:
-    TickLoginViewController() : BaseViewController("TickLoginViewController") {}
 
     void viewDidLoad() override;
     void login(const std::shared_ptr<platform::View>& sender);

@@ -12,7 +12,7 @@ void TicketMainViewController::viewDidLoad() {
     auto& registry = ClassRegistry::shared();
     std::vector<std::shared_ptr<ViewController>> tabs;
     for (const char* name : {"SearchTicViewController", "MyTicketViewController"})
-        if (auto tab = registry.createViewController(name, name)) tabs.push_back(tab);
+        if (auto tab = registry.createViewController(name)) tabs.push_back(tab);
     setViewControllers(tabs);
     setTitle("我的");
     auto self = std::dynamic_pointer_cast<TicketMainViewController>(shared_from_this());

@@ -11,7 +11,7 @@ using namespace travel;
 
 QY_BINDINGS(ActViewController) { return Table(); }
 
-ActViewController::ActViewController() : BaseTabViewController("ActViewController") {
+ActViewController::ActViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("welfare_act_rd.png", "welfare_act_rd.png", "晴屿活动", 1));
 }
 

@@ -76,7 +76,7 @@ void BusTypePsViewController::seePhotos(const std::shared_ptr<View>&) {
     const Value pics = m_cxInfo["pics"];
     if (!pics.isArray() || pics.count() == 0) return;
     auto nav = navigationController();
-    auto album = std::dynamic_pointer_cast<PhotosViewController>(QyLang::loadNib("PhotosViewController", "PhotosViewController"));
+    auto album = std::dynamic_pointer_cast<PhotosViewController>(QyLang::loadNib("PhotosViewController"));
     if (!nav || !album) return;
     nav->pushViewController(album, true);
     album->setImageUrls(pics);

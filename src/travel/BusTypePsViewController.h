@@ -20,7 +20,6 @@ class BusTypePsViewController : public BaseViewController,
                                 public platform::TableViewDataSource {
     QY_CLASS(BusTypePsViewController, BaseViewController)
 public:
-    BusTypePsViewController() : BaseViewController("BusTypePsViewController") {}
     void viewDidLoad() override;
 
     const platform::Value& cxListInfo() const { return m_cxListInfo; }

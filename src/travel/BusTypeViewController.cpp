@@ -41,7 +41,7 @@ QY_BINDINGS(BusTypeViewController) {
     return Table().outlet("scrollView", &Self::m_scrollView).outlet("tableView", &Self::m_tableView);
 }
 
-BusTypeViewController::BusTypeViewController() : BaseTabViewController("BusTypeViewController") {
+BusTypeViewController::BusTypeViewController() {
     setTitle("车型");
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_pre.png", "jx_pre_press.png", "车型", 1));
 }
@@ -156,7 +156,7 @@ std::shared_ptr<TableViewCell> BusTypeViewController::tableViewCellForRow(const 
 void BusTypeViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
     if (size_t(indexPath.row) >= m_cxLists.count()) return;
     const Value vehicle = m_cxLists[size_t(indexPath.row)];
-    auto album = std::dynamic_pointer_cast<PhotosViewController>(QyLang::loadNib("PhotosViewController", "PhotosViewController"));
+    auto album = std::dynamic_pointer_cast<PhotosViewController>(QyLang::loadNib("PhotosViewController"));
     if (!album) return;
     pushFrom(*this, album);
     album->setCxListInfo(vehicle);

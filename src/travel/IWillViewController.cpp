@@ -11,7 +11,7 @@ using namespace travel;
 
 QY_BINDINGS(IWillViewController) { return Table(); }
 
-IWillViewController::IWillViewController() : BaseTabViewController("IWillViewController") {
+IWillViewController::IWillViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("welfare_part_rd.png", "welfare_part_rd.png", "我要参加", 2));
 }
 

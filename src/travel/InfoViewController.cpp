@@ -13,7 +13,7 @@ using namespace travel;
 
 QY_BINDINGS(InfoViewController) { return Table(); }
 
-InfoViewController::InfoViewController() : BaseTabViewController("InfoViewController") {
+InfoViewController::InfoViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_myinfo.png", "jx_myinfo_press.png", "公司介绍", 0));
 }
 

@@ -11,7 +11,7 @@ using namespace travel;
 
 QY_BINDINGS(MyRentViewController) { return Table(); }
 
-MyRentViewController::MyRentViewController() : BaseTabViewController("MyRentViewController") {
+MyRentViewController::MyRentViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_myinfo.png", "jx_myinfo_press.png", "我的", 0));
 }
 

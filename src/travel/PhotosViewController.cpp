@@ -113,7 +113,7 @@ void PhotosViewController::showDetails() {
     auto nav = navigationController();
     if (!nav || m_cxListInfo.isNull()) return;
     auto details = std::dynamic_pointer_cast<BusTypePsViewController>(
-        ClassRegistry::shared().createViewController("BusTypePsViewController", "BusTypePsViewController"));
+        ClassRegistry::shared().createViewController("BusTypePsViewController"));
     if (!details) return;
     nav->pushViewController(details, true);
     details->setCxListInfo(m_cxListInfo);

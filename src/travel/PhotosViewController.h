@@ -20,7 +20,6 @@ class PhotosViewController : public BaseViewController,
                              public platform::ScrollViewDidEndDecelerating {
     QY_CLASS(PhotosViewController, BaseViewController)
 public:
-    PhotosViewController() : BaseViewController("PhotosViewController") {}
     void viewDidLoad() override;
 
     const platform::Value& cxListInfo() const { return m_cxListInfo; }

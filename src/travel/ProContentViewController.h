@@ -18,7 +18,6 @@ class ProContentViewController : public BaseViewController,
                                  public HttpServiceErrorDelegate {
     QY_CLASS(ProContentViewController, BaseViewController)
 public:
-    ProContentViewController() : BaseViewController("ProContentViewController") {}
     void viewDidLoad() override;
     const platform::Value& proInfo() const { return m_proInfo; }
     void setProInfo(const platform::Value& item);

@@ -17,7 +17,7 @@ using namespace travel;
 
 QY_BINDINGS(ProViewController) { return Table().outlet("tableView", &Self::m_tableView); }
 
-ProViewController::ProViewController() : BaseTabViewController("ProViewController") {
+ProViewController::ProViewController() {
     setTitle("项目");
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_change_team.png", "jx_change_team_press.png", "项目", 2));
 }
@@ -79,7 +79,7 @@ void ProViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&,
     if (size_t(indexPath.row) >= m_zcEntities.count()) return;
     const Value item = m_zcEntities[size_t(indexPath.row)];
     auto page = std::dynamic_pointer_cast<ProContentViewController>(
-        QyLang::loadNib("ProContentViewController", "ProContentViewController"));
+        QyLang::loadNib("ProContentViewController"));
     if (!page) return;
     pushFrom(*this, page);
     page->setProInfo(item);

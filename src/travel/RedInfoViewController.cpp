@@ -11,7 +11,7 @@ using namespace travel;
 
 QY_BINDINGS(RedInfoViewController) { return Table(); }
 
-RedInfoViewController::RedInfoViewController() : BaseTabViewController("RedInfoViewController") {
+RedInfoViewController::RedInfoViewController() {
     setTabBarItem(TabBarHelper::tabBarItemFor("welfare_wel_rd.png", "welfare_wel_rd.png", "晴屿公益", 0));
 }
 

@@ -15,7 +15,6 @@ class RedViewController : public BaseViewController,
                           public platform::WebViewDidFailLoad {
     QY_CLASS(RedViewController, BaseViewController)
 public:
-    RedViewController() : BaseViewController("RedViewController") {}
     void viewDidLoad() override;
     void back() override;
     void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;

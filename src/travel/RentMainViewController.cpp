@@ -14,7 +14,7 @@ void RentMainViewController::viewDidLoad() {
     BaseTableViewController::viewDidLoad();
     std::vector<std::shared_ptr<ViewController>> pages;
     for (const char* name : {"MyRentViewController", "BusTypeViewController"})
-        if (auto page = ClassRegistry::shared().createViewController(name, name)) pages.push_back(page);
+        if (auto page = ClassRegistry::shared().createViewController(name)) pages.push_back(page);
     setViewControllers(std::move(pages));
     auto self = std::static_pointer_cast<RentMainViewController>(shared_from_this());
     setDelegate(std::weak_ptr<TabBarControllerDelegate>(self));

@@ -14,7 +14,6 @@ namespace qy {
 class RentMainViewController : public BaseTableViewController, public platform::TabBarControllerDidSelect {
     QY_CLASS(RentMainViewController, BaseTableViewController)
 public:
-    RentMainViewController() : BaseTableViewController("RentMainViewController") {}
     void viewDidLoad() override;
     void tabBarControllerDidSelect(platform::TabBarController& tbc, const std::shared_ptr<platform::ViewController>& vc) override;
 };

@@ -14,7 +14,7 @@ void RepairMainViewController::viewDidLoad() {
     BaseTableViewController::viewDidLoad();
     std::vector<std::shared_ptr<ViewController>> pages;
     for (const char* name : {"InfoViewController", "ServiceViewController"})
-        if (auto page = ClassRegistry::shared().createViewController(name, name)) pages.push_back(page);
+        if (auto page = ClassRegistry::shared().createViewController(name)) pages.push_back(page);
     setViewControllers(std::move(pages));
     setDelegate(std::weak_ptr<TabBarControllerDelegate>(std::static_pointer_cast<RepairMainViewController>(shared_from_this())));
     setTitle("我的");

@@ -12,7 +12,6 @@ namespace qy {
 class RepairMainViewController : public BaseTableViewController, public platform::TabBarControllerDelegate {
     QY_CLASS(RepairMainViewController, BaseTableViewController)
 public:
-    RepairMainViewController() : BaseTableViewController("RepairMainViewController") {}
     void viewDidLoad() override;
 };
 

@@ -11,7 +11,7 @@ using namespace travel;
 
 QY_BINDINGS(ServiceViewController) { return Table(); }
 
-ServiceViewController::ServiceViewController() : BaseTabViewController("ServiceViewController") {
+ServiceViewController::ServiceViewController() {
     setTitle("服务承诺");
     setTabBarItem(TabBarHelper::tabBarItemFor("jx_pre.png", "jx_pre_press.png", "服务承诺", 1));
 }

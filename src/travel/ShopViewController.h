@@ -13,7 +13,6 @@ namespace qy {
 class ShopViewController : public BaseViewController, public platform::WebViewDidFailLoad {
     QY_CLASS(ShopViewController, BaseViewController)
 public:
-    ShopViewController() : BaseViewController("ShopViewController") {}
     void viewDidLoad() override;
     void back() override;
     void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;

@@ -9,7 +9,6 @@ namespace qy {
 class TravViewController : public BaseViewController {
     QY_CLASS(TravViewController, BaseViewController)
 public:
-    TravViewController() : BaseViewController("TravViewController") {}
     void viewDidLoad() override;
     void back() override;
 };

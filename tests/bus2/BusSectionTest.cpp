@@ -488,7 +488,7 @@ TEST_F(BusSectionTest, TheMoreTabOpensTheRulesAndTheEvaluationPages) {
 TEST_F(BusSectionTest, TheEvaluationSendsItsRatingsAndComment) {
     launch();
     auto page = std::dynamic_pointer_cast<BusPjViewController>(
-        ClassRegistry::shared().createViewController("BusPjViewController", "BusPjViewController"));
+        ClassRegistry::shared().createViewController("BusPjViewController"));
     ASSERT_TRUE(page);
     nav()->pushViewController(page, false);
     driver().advance(0.5);

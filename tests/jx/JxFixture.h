@@ -80,7 +80,7 @@ protected:
 
     // Pushes a page made by class name and lets the push finish.
     std::shared_ptr<platform::ViewController> open(const std::string& className) {
-        auto page = platform::ClassRegistry::shared().createViewController(className, className);
+        auto page = platform::ClassRegistry::shared().createViewController(className);
         if (!page) return nullptr;
         nav()->pushViewController(page, true);
         driver().advance(1.0);

@@ -68,7 +68,7 @@ protected:
     // Pushes a page made by class name over its own interface file, as the more tab does.
     template <class Page>
     std::shared_ptr<Page> open(const std::string& className) {
-        auto page = std::dynamic_pointer_cast<Page>(platform::ClassRegistry::shared().createViewController(className, className));
+        auto page = std::dynamic_pointer_cast<Page>(platform::ClassRegistry::shared().createViewController(className));
         if (!page) return nullptr;
         nav()->pushViewController(page, true);
         driver().advance(1.0);

@@ -48,7 +48,7 @@ protected:
 
     template <class Page>
     std::shared_ptr<Page> open(const std::string& name) {
-        auto page = std::dynamic_pointer_cast<Page>(QyLang::loadNib(name, name));
+        auto page = std::dynamic_pointer_cast<Page>(QyLang::loadNib(name));
         if (!page) return nullptr;
         nav()->pushViewController(page, true);
         driver().advance(1.0);

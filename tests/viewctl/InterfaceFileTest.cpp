@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/Bundle.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/Button.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
@@ -196,6 +197,34 @@ TEST_F(InterfaceFileTest, ACellFileWithoutOwnerBindsToTheCellItself) {
     ASSERT_TRUE(cell->nameLabel);
     EXPECT_EQ(cell->nameLabel->text(), "火车站");
     EXPECT_EQ(cell->nameLabel->superview(), cell);
+}
+
+// Pages that name no interface file: one has a file named like its class, one has none.
+class FileNamedPage : public ViewController {
+    QY_CLASS(FileNamedPage, ViewController)
+};
+QY_BINDINGS(FileNamedPage) { return Table(); }
+class FilelessPage : public ViewController {
+    QY_CLASS(FilelessPage, ViewController)
+};
+QY_BINDINGS(FilelessPage) { return Table(); }
+
+TEST_F(InterfaceFileTest, APageWithoutAFileNameLoadsTheFileNamedLikeItsClass) {
+    write("FileNamedPage", R"({"objects": [{"class": "UIView", "frame": [0, 0, 320, 100], "tag": 42}]})");
+    write("OtherPageFile", R"({"objects": [{"class": "UIView", "frame": [0, 0, 320, 100], "tag": 43}]})");
+
+    auto named = std::make_shared<FileNamedPage>();
+    EXPECT_EQ(named->nibName(), "FileNamedPage");
+    EXPECT_EQ(named->view()->tag(), 42);
+
+    auto told = std::make_shared<FileNamedPage>();
+    told->setNibName("OtherPageFile");
+    EXPECT_EQ(told->view()->tag(), 43) << "a file it is given wins over its class's name";
+
+    auto plain = std::make_shared<FilelessPage>();
+    EXPECT_EQ(plain->nibName(), "FilelessPage");
+    ASSERT_TRUE(plain->view()) << "no file of its name: a plain view";
+    EXPECT_TRUE(plain->view()->subviews().empty());
 }
 
 TEST(ClassRegistryTest, NamesMakeTheirClassesAndUnknownNamesMakeNone) {
