@@ -12,7 +12,7 @@
 #include "net/ServiceResponse.h"
 #include "platform/core/RunLoop.h"
 #include "platform/draw/GraphicsContext.h"
-#include "platform/draw/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "platform/view/ImageView.h"
 
 namespace {

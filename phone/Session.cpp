@@ -30,7 +30,7 @@
 #include "platform/view/Application.h"
 #include "platform/view/WebView.h"
 #include "platform/draw/Image.h"
-#include "platform/draw/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"

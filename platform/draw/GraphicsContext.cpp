@@ -9,7 +9,7 @@
 
 #include "platform/draw/ImageSurface.h"
 #include "platform/core/DeviceProfile.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/View.h"
 
 namespace platform {

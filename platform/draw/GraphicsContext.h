@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/draw/Image.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;

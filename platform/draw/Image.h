@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 namespace platform {
 

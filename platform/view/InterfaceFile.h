@@ -24,7 +24,7 @@
 
 #include "platform/core/Value.h"
 #include "platform/view/ClassRegistry.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/view/Label.h"
 
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 // on both.
 
 #include "platform/core/DeviceProfile.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 

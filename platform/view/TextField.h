@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/view/Control.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 namespace platform {
 

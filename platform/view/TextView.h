@@ -6,7 +6,7 @@
 
 #include "platform/view/ScrollView.h"
 #include "platform/view/TextField.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/view/Animation.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationBar.h"
 #include "platform/view/Screen.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "app/AppHooks.h"
 
 namespace qy {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bus/BusText.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 namespace qy {
 

@@ -15,7 +15,7 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "ui/BackViewHelper.h"
 #include "ui/LoadingView.h"
 #include "ui/ToastView.h"

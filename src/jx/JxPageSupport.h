@@ -10,7 +10,7 @@
 #include "net/JxWebServiceAsk.h"
 #include "platform/core/Value.h"
 #include "platform/view/Bindings.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 #include "platform/view/Label.h"
 
 namespace platform {

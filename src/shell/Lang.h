@@ -7,7 +7,7 @@
 
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/Value.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 class View;

@@ -20,7 +20,7 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
 #include "platform/view/TapGestureRecognizer.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "shell/Lang.h"
 #include "shell/NoticeRead.h"
 #include "shell/WebController.h"

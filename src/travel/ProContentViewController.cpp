@@ -2,7 +2,7 @@
 
 #include "net/ReplyRoute.h"
 #include "platform/view/ClassRegistry.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "travel/GetZCSortParam.h"
 #include "travel/TravelPageHelpers.h"
 #include "ui/LoadingView.h"

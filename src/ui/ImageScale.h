@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Value.h"
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 class Image;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 class Image;

@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform {
 class Image;

@@ -13,7 +13,7 @@
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Driver.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/Window.h"
 
 using namespace platform;

@@ -32,7 +32,7 @@
 #include "platform/view/TabBarItem.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "shell/MainViewController.h"
 #include "shell/WebController.h"
 #include "standin/Request.h"

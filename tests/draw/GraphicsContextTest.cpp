@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/draw/GraphicsContext.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/View.h"
 #include "tests/draw/PixelHelpers.h"
 

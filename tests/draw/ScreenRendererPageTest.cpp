@@ -7,7 +7,7 @@
 
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
-#include "platform/draw/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "platform/view/AlertView.h"
 #include "platform/view/Application.h"
 #include "platform/view/BarButtonItem.h"

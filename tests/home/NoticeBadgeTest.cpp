@@ -4,7 +4,7 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "net/WebServiceAsk.h"
 #include "shell/NoticeRead.h"
 #include "shell/WebController.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/view/Label.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/draw/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 #include "platform/view/TableView.h"
 #include "platform/view/TableViewCell.h"
 #include "platform/view/TextField.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/TextView.h"
 #include "platform/view/Toolbar.h"
 #include "platform/view/View.h"

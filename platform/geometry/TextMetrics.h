@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/view/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoContext PangoContext;
