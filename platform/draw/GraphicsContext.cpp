@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/draw/ImageSurface.h"
+#include "platform/draw/Layer.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/geometry/TextMetrics.h"
-#include "platform/view/View.h"
 
 namespace platform {
 
