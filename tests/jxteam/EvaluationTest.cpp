@@ -47,6 +47,16 @@ TEST_F(EvaluationTest, TheCoachesOfTheStudentsTeamAreOfferedAndTheFirstIsChosen)
     driver().advance(1.0);
     EXPECT_FALSE(page->isUp());
     EXPECT_EQ(page->teacher()->text(), "赵海峰");
+    // cancelled: the chosen coach stays, the arrow comes to rest and the next tap opens it again
+    ASSERT_TRUE(driver().tap(page->jxTeacherView()));
+    ASSERT_TRUE(driver().tapAlertButton("取消")) << screen();
+    driver().advance(1.0);
+    EXPECT_FALSE(page->isUp());
+    EXPECT_EQ(page->teacher()->text(), "赵海峰");
+    ASSERT_TRUE(driver().tap(page->jxTeacherView()));
+    EXPECT_TRUE(driver().hasAlert());
+    ASSERT_TRUE(driver().tapAlertButton("取消"));
+    driver().advance(1.0);
     submit(page);
     auto sent = standin().requestsFor("jx/TeacherPJ");
     ASSERT_EQ(sent.size(), 1u);
