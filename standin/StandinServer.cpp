@@ -60,29 +60,148 @@ Reply notFoundPage(const std::string& path) {
                        404);
 }
 
+// The loopback port of a socket's own end (local) or of its peer; -1 when it has none.
+int portOf(int fd, bool peer) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if ((peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+              : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length)) != 0)
+        return -1;
+    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    return -1;
+}
+
+// The connections this process accepted on a port: socket and the peer's port.
+std::vector<std::pair<int, int>> acceptedConnections(int port) {
+    std::vector<std::pair<int, int>> out;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return out;
+    while (dirent* entry = readdir(dir)) {
+        int fd = atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(dir)) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode) || portOf(fd, false) != port) continue;
+        if (int peer = portOf(fd, true); peer >= 0) out.emplace_back(fd, peer);
+    }
+    closedir(dir);
+    return out;
+}
+
+// The connection the worker thread serves now (its socket and peer port).
+thread_local std::pair<int, int> t_connection{-1, -1};
+
+}  // namespace
+
+// Ends connections that take too long to send a request. The library hands a worker nothing
+// but a task, so the socket a task serves is found when it is queued: the one connection of
+// the port not yet known, as the listening thread queues each right after accepting it.
+class ConnectionWatch {
+public:
+    ConnectionWatch(int port, double limit) : m_port(port), m_limit(limit), m_thread([this] { run(); }) {}
+    ~ConnectionWatch() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // On the listening thread, as a new connection is queued.
+    std::pair<int, int> accepted() {
+        const auto all = acceptedConnections(m_port);
+        std::lock_guard lock(m_mutex);
+        for (const auto& [fd, peer] : all) {
+            auto it = m_connections.find(fd);
+            if (it != m_connections.end() && it->second.peer == peer) continue;
+            m_connections[fd] = Connection{peer, kNever};  // its time starts with its task
+            return {fd, peer};
+        }
+        return {-1, -1};
+    }
+    // The connection waits for a request from now on (taken up, or its reply handed over).
+    void waiting(std::pair<int, int> c) { setDeadline(c, now() + m_limit); }
+    // A request is being answered: however long that takes is not the client's doing.
+    void answering(std::pair<int, int> c) { setDeadline(c, kNever); }
+    void ended(std::pair<int, int> c) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_connections.find(c.first);
+        if (it != m_connections.end() && it->second.peer == c.second) m_connections.erase(it);
+    }
+
+private:
+    static constexpr double kNever = 1e300;
+    struct Connection {
+        int peer;
+        double deadline;
+    };
+    static double now() { return nowSeconds(); }
+    void setDeadline(std::pair<int, int> c, double deadline) {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_connections.find(c.first);
+            if (it == m_connections.end() || it->second.peer != c.second) return;
+            it->second.deadline = deadline;
+        }
+        m_wake.notify_all();
+    }
+    void run() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            double next = kNever;
+            const double t = now();
+            for (auto& [fd, c] : m_connections) {
+                if (c.deadline > t) {
+                    next = std::min(next, c.deadline);
+                    continue;
+                }
+                // still that connection (not a socket that took its number since): ending
+                // it wakes its worker, which closes it
+                if (portOf(fd, false) == m_port && portOf(fd, true) == c.peer) shutdown(fd, SHUT_RDWR);
+                c.deadline = kNever;
+            }
+            if (next == kNever) m_wake.wait(lock);
+            else m_wake.wait_for(lock, std::chrono::duration<double>(next - t));
+        }
+    }
+
+    const int m_port;
+    const double m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<int, Connection> m_connections;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: it starts once the rest is made
+};
+
+namespace {
+
+// The library's pool, telling the watch which connection each task serves and when.
+class WatchedPool : public httplib::ThreadPool {
+public:
+    WatchedPool(size_t workers, std::shared_ptr<ConnectionWatch> watch)
+        : ThreadPool(workers), m_watch(std::move(watch)) {}
+    void enqueue(std::function<void()> fn) override {
+        const auto connection = m_watch->accepted();
+        ThreadPool::enqueue([fn = std::move(fn), connection, watch = m_watch] {
+            t_connection = connection;
+            watch->waiting(connection);
+            fn();
+            watch->ended(connection);
+            t_connection = {-1, -1};
+        });
+    }
+
+private:
+    std::shared_ptr<ConnectionWatch> m_watch;
+};
+
 }  // namespace
 
 // Sockets whose own end is the port and which have a peer (the listening socket has none;
 // our clients' ends have another local port): the library keeps no list of them to ask.
 void shutDownAcceptedConnections(int port) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
-    while (dirent* entry = readdir(dir)) {
-        int fd = atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(dir)) continue;
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_storage local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0) continue;
-        int localPort = local.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port)
-                        : local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
-                                                      : -1;
-        if (localPort != port) continue;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
-        shutdown(fd, SHUT_RDWR);
-    }
-    closedir(dir);
+    for (const auto& [fd, peer] : acceptedConnections(port)) shutdown(fd, SHUT_RDWR);
 }
 
 StandinServer::StandinServer() : StandinServer(std::string(QY_STANDIN_DATA)) {}
@@ -105,8 +224,6 @@ bool StandinServer::start(int port) {
         m_dropHeld = false;
     }
     m_server = std::make_unique<httplib::Server>();
-    // The server owns and deletes the pool.
-    m_server->new_task_queue = [workers = m_workers] { return new httplib::ThreadPool(workers); };
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
@@ -133,6 +250,9 @@ bool StandinServer::start(int port) {
         return false;
     }
     m_port = bound;
+    // The server owns and deletes the pool; the watch outlives it.
+    m_watch = std::make_shared<ConnectionWatch>(bound, m_requestTimeout);
+    m_server->new_task_queue = [workers = m_workers, watch = m_watch] { return new WatchedPool(workers, watch); };
     m_startedAt = nowSeconds();
     m_running = true;
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
@@ -163,6 +283,7 @@ void StandinServer::stop() {
     if (m_running) shutDownAcceptedConnections(m_port);
     if (m_thread.joinable()) m_thread.join();
     m_server.reset();
+    m_watch.reset();
     m_running = false;
 }
 
@@ -453,6 +574,17 @@ Reply StandinServer::dispatch(const Request& request) {
 }
 
 void StandinServer::handle(const httplib::Request& req, httplib::Response& res) {
+    // the request has come: from here on the time is the stand-in's, until the reply is made
+    struct Answering {
+        std::shared_ptr<ConnectionWatch> watch;
+        std::pair<int, int> connection = t_connection;
+        explicit Answering(std::shared_ptr<ConnectionWatch> w) : watch(std::move(w)) {
+            if (watch) watch->answering(connection);
+        }
+        ~Answering() {
+            if (watch) watch->waiting(connection);
+        }
+    } answering(m_watch);
     Request request = record(req);
     Fault fault;
     std::shared_ptr<Held> held;

@@ -33,6 +33,8 @@ namespace qy::standin {
 // at once (call it after the server's stop(), before joining its thread).
 void shutDownAcceptedConnections(int port);
 
+class ConnectionWatch;
+
 class StandinServer {
 public:
     // Handlers run on a server thread. A result handler's value becomes the "result" of
@@ -53,6 +55,12 @@ public:
     // this bounds the connections served at once. 32 by default, for tests that open many;
     // one app, whose client holds at most four transfers, needs far fewer.
     void setWorkerCount(size_t count) { m_workers = count > 0 ? count : 1; }
+    // How long a connection may take to send a request (set before start): from the moment a
+    // worker takes it up, or from the end of its last reply. The library times out each read
+    // alone, so a client sending a byte now and then would otherwise keep its worker for good,
+    // and with every worker kept, all other clients would wait. 3 s by default, longer than
+    // the 2 s an idle kept-alive connection is kept.
+    void setRequestTimeout(double seconds) { m_requestTimeout = seconds > 0 ? seconds : 3.0; }
     void stop();
     bool running() const { return m_running; }
     int port() const { return m_port; }
@@ -158,6 +166,8 @@ private:
     std::condition_variable m_stopCv;
     bool m_stopping = false;
     size_t m_workers = 32;
+    double m_requestTimeout = 3.0;
+    std::shared_ptr<ConnectionWatch> m_watch;
 };
 
 // Installs every module's actions and pages; each module lives in a file of its own.

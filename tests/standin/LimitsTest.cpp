@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <httplib.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -90,3 +93,46 @@ TEST_F(StandinTest, TheRecordKeepsTheNewestRequestsWithCutBodiesButCountsAll) {
 }
 
 }  // namespace
+
+// A client that sends its request a few bytes at a time, each in good time for the per-read
+// time-out, keeps its worker only for the request time-out: the one worker then serves the
+// client behind it, and the slow one is cut off long before it would have finished.
+TEST(StandinSlowClientTest, AClientSendingItsRequestTooSlowlyIsCutOffAndTheNextIsServed) {
+    StandinServer server;
+    server.setWorkerCount(1);
+    server.setRequestTimeout(0.3);
+    ASSERT_TRUE(server.start());
+
+    int slow = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(slow, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(server.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string start = "GET /KovaltWebService/check_update.jsp HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(send(slow, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+    // a header line a byte every 50 ms, for at most 10 s: until the server ends the connection
+    std::atomic<bool> cutOff{false};
+    std::thread trickle([&] {
+        const std::string header = std::string(200, 'x');
+        for (char c : header) {
+            pollfd p{slow, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0 || send(slow, &c, 1, MSG_NOSIGNAL) != 1) {
+                cutOff = true;  // the server closed it (read gives end of file) or refuses more
+                return;
+            }
+        }
+    });
+
+    // queued behind the slow client on the one worker; its own reads time out in 8 s
+    httplib::Client next("127.0.0.1", server.port());
+    next.set_read_timeout(8);
+    auto reply = next.Get("/KovaltWebService/check_update.jsp");
+    trickle.join();
+    close(slow);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(cutOff.load()) << "the slow client was served to its end";
+    server.stop();
+}
