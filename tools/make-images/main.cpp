@@ -420,13 +420,14 @@ void stationTag(cairo_t* cr, double w, double h, Rgb c, const std::string& label
     text(cr, label, 8.5, true, kWhite, w / 2, h / 2);
 }
 
-struct ImageSpec {
+// One picture of the bundle: its file name, its size in points and how to draw it.
+struct BundlePicture {
     std::string file;  // the base file name, written as file.png and file@2x.png
     double w, h;
     std::function<void(cairo_t*, double, double)> draw;
 };
 
-std::vector<ImageSpec> specs() {
+std::vector<BundlePicture> bundlePictures() {
     using G = std::function<void(cairo_t*, double, double, double)>;
     auto tile = [](Rgb c, G g) { return [c, g](cairo_t* cr, double w, double h) { tileIcon(cr, w, h, c, g); }; };
     auto tab = [](bool active, G g) { return [active, g](cairo_t* cr, double w, double h) { tabIcon(cr, w, h, active, g); }; };
@@ -496,7 +497,7 @@ std::vector<ImageSpec> specs() {
     };
     G paper = glyphPaper;
 
-    std::vector<ImageSpec> v;
+    std::vector<BundlePicture> v;
     // Home tiles.
     v.push_back({"kel_bus", 60, 60, tile(kBlue, bus)});
     v.push_back({"kel_school", 60, 60, tile(kGreen, wheel)});
@@ -680,14 +681,14 @@ std::vector<ImageSpec> specs() {
     return v;
 }
 
-bool writeImage(const std::string& dir, const ImageSpec& spec, int scale) {
-    int pw = int(std::lround(spec.w * scale)), ph = int(std::lround(spec.h * scale));
+bool writeImage(const std::string& dir, const BundlePicture& picture, int scale) {
+    int pw = int(std::lround(picture.w * scale)), ph = int(std::lround(picture.h * scale));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, scale, scale);
-    spec.draw(cr, spec.w, spec.h);
+    picture.draw(cr, picture.w, picture.h);
     cairo_destroy(cr);
-    std::string path = dir + "/" + spec.file + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + ".png";
+    std::string path = dir + "/" + picture.file + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + ".png";
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     if (!ok) std::fprintf(stderr, "make-images: cannot write %s\n", path.c_str());
@@ -703,9 +704,9 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     int written = 0;
-    for (const auto& spec : specs()) {
+    for (const auto& picture : bundlePictures()) {
         for (int scale : {1, 2}) {
-            if (!writeImage(dir, spec, scale)) return 1;
+            if (!writeImage(dir, picture, scale)) return 1;
             ++written;
         }
     }
