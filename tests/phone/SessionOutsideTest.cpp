@@ -15,7 +15,7 @@
 #include "platform/kits/PaymentClient.h"
 #include "platform/view/Application.h"
 #include "platform/view/WebView.h"
-#include "tests/pay/PayTestKeys.h"
+#include "tests/src/pay/PayTestKeys.h"
 
 namespace fs = std::filesystem;
 

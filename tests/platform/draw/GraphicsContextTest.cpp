@@ -6,7 +6,7 @@
 #include "platform/draw/GraphicsContext.h"
 #include "platform/geometry/TextMetrics.h"
 #include "platform/view/View.h"
-#include "tests/draw/PixelHelpers.h"
+#include "tests/platform/draw/PixelHelpers.h"
 
 using namespace platform;
 using drawtest::near;

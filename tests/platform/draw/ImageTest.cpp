@@ -14,7 +14,7 @@
 #include "platform/draw/GraphicsContext.h"
 #include "platform/draw/Image.h"
 #include "platform/draw/ImageSurface.h"
-#include "tests/draw/PixelHelpers.h"
+#include "tests/platform/draw/PixelHelpers.h"
 
 using namespace platform;
 using drawtest::near;

@@ -6,7 +6,7 @@
 
 #include "platform/draw/Image.h"
 #include "platform/kits/ImageCache.h"
-#include "tests/images/ImageFixture.h"
+#include "tests/src/ui/ImageFixture.h"
 
 using namespace platform;
 using imagetest::ImageFixture;

@@ -7,7 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
-#include "tests/pay/PayTestKeys.h"
+#include "tests/src/pay/PayTestKeys.h"
 
 using platform::PaymentClient;
 

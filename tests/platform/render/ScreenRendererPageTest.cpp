@@ -21,7 +21,7 @@
 #include "platform/view/TableViewCell.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
-#include "tests/draw/PixelHelpers.h"
+#include "tests/platform/draw/PixelHelpers.h"
 
 using namespace platform;
 using drawtest::near;

@@ -7,15 +7,15 @@
 #include "platform/core/RunLoop.h"
 #include "platform/draw/GraphicsContext.h"
 #include "platform/draw/Image.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/render/ScreenRenderer.h"
 #include "platform/view/Application.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/TextField.h"
-#include "platform/geometry/TextMetrics.h"
 #include "platform/view/Window.h"
-#include "tests/draw/PixelHelpers.h"
+#include "tests/platform/draw/PixelHelpers.h"
 
 using namespace platform;
 using drawtest::near;

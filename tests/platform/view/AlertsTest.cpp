@@ -4,14 +4,14 @@
 
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
-#include "platform/view/Window.h"
 #include "platform/view/ActionSheet.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/AlertView.h"
 #include "platform/view/Button.h"
 #include "platform/view/PickerView.h"
 #include "platform/view/TextField.h"
-#include "tests/viewctl/ViewCtlFixture.h"
+#include "platform/view/Window.h"
+#include "tests/platform/view/ViewCtlFixture.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

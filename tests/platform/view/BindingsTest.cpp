@@ -14,7 +14,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/TableViewCell.h"
 #include "platform/view/TextField.h"
-#include "tests/viewctl/ViewCtlFixture.h"
+#include "tests/platform/view/ViewCtlFixture.h"
 
 using namespace platform;
 

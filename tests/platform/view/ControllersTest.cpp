@@ -2,13 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/view/BarButtonItem.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TabBarItem.h"
-#include "platform/view/BarButtonItem.h"
-#include "tests/viewctl/ViewCtlFixture.h"
+#include "tests/platform/view/ViewCtlFixture.h"
 
 using namespace platform;
 using viewctl::joined;

@@ -3,23 +3,23 @@
 #include <gmock/gmock.h>
 
 #include "platform/draw/Image.h"
+#include "platform/view/BarButtonItem.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
-#include "platform/view/BarButtonItem.h"
 #include "platform/view/PanGestureRecognizer.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/Stepper.h"
 #include "platform/view/Switch.h"
-#include "platform/view/WebView.h"
-#include "platform/view/TableView.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TabBarItem.h"
+#include "platform/view/TableView.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/TextField.h"
-#include "tests/viewctl/ViewCtlFixture.h"
+#include "platform/view/WebView.h"
+#include "tests/platform/view/ViewCtlFixture.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

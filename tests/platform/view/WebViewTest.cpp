@@ -14,7 +14,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/view/WebView.h"
 #include "standin/StandinServer.h"
-#include "tests/viewctl/ViewCtlFixture.h"
+#include "tests/platform/view/ViewCtlFixture.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

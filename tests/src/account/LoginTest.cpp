@@ -10,7 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/UserDefaults.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/src/account/AccountFixture.h"
 
 using namespace platform;
 using namespace qy;

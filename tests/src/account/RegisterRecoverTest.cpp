@@ -7,7 +7,7 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
 #include "standin/StandinServer.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/src/account/AccountFixture.h"
 
 using namespace platform;
 using namespace qy;

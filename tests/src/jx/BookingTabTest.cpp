@@ -2,7 +2,7 @@
 // that come late or in any shape.
 
 #include "jx/JxYyViewController.h"
-#include "tests/jxbook/JxBookFixture.h"
+#include "tests/src/jx/JxBookFixture.h"
 
 namespace qy::testing {
 namespace {

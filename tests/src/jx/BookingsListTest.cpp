@@ -4,7 +4,7 @@
 #include "jx/JxYyQueryViewController.h"
 #include "jx/MyInfoViewController.h"
 #include "platform/view/NavigationItem.h"
-#include "tests/jxbook/JxBookFixture.h"
+#include "tests/src/jx/JxBookFixture.h"
 
 namespace qy::testing {
 namespace {

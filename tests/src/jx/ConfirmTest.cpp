@@ -1,7 +1,7 @@
 // The booking confirmation page: the check, the commit with or without a shuttle, the cancel
 // mode, taps while a commit is on its way, and replies for a page that was left.
 
-#include "tests/jxbook/JxBookFixture.h"
+#include "tests/src/jx/JxBookFixture.h"
 
 namespace qy::testing {
 namespace {

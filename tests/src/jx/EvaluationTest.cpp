@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jx/JxJlPjViewController.h"
-#include "tests/jxteam/JxTeamFixture.h"
+#include "tests/src/jx/JxTeamFixture.h"
 
 using namespace platform;
 using namespace qy;

@@ -13,7 +13,7 @@
 #include "platform/core/CalendarClock.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/TabBarController.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/src/account/AccountFixture.h"
 #include "ui/BaseTabViewController.h"
 
 namespace qy::testing {

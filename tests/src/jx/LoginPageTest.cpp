@@ -10,7 +10,7 @@
 #include "platform/core/Settings.h"
 #include "platform/view/Switch.h"
 #include "standin/Jx.h"
-#include "tests/jx/JxFixture.h"
+#include "tests/src/jx/JxFixture.h"
 
 namespace qy::testing {
 namespace {

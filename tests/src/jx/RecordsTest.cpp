@@ -12,7 +12,7 @@
 #include "platform/view/Button.h"
 #include "platform/view/InterfaceFile.h"
 #include "standin/Forms.h"
-#include "tests/jxteam/JxTeamFixture.h"
+#include "tests/src/jx/JxTeamFixture.h"
 
 using namespace platform;
 using namespace qy;

@@ -4,16 +4,16 @@
 #include <filesystem>
 
 #include "jx/JxIntroViewController.h"
-#include "net/DataCacheManager.h"
 #include "jx/JxMainViewController.h"
 #include "jx/JxMoreViewController.h"
+#include "net/DataCacheManager.h"
 #include "platform/core/Log.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TabBarItem.h"
 #include "platform/view/WebView.h"
 #include "shell/AboutViewController.h"
 #include "shell/MainViewController.h"
-#include "tests/jx/JxFixture.h"
+#include "tests/src/jx/JxFixture.h"
 
 namespace qy::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
-#include "tests/jx/JxFixture.h"
+#include "tests/src/jx/JxFixture.h"
 
 namespace qy::testing {
 namespace {

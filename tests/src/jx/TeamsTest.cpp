@@ -10,7 +10,7 @@
 #include "jx/TeamParams.h"
 #include "jx/UpdateTeamViewController.h"
 #include "platform/view/Window.h"
-#include "tests/jxteam/JxTeamFixture.h"
+#include "tests/src/jx/JxTeamFixture.h"
 #include "ui/VrReflectionLayer.h"
 
 using namespace platform;

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include "pay/RSADataSigner.h"
-#include "tests/pay/PayTestKeys.h"
+#include "tests/src/pay/PayTestKeys.h"
 
 using namespace qy;
 using paytest::merchantKeys;

@@ -9,8 +9,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
-#include "tests/pay/PayTestKeys.h"
-#include "tests/pay/RecordingPage.h"
+#include "tests/src/pay/PayTestKeys.h"
+#include "tests/src/pay/RecordingPage.h"
 
 using namespace qy;
 using platform::PaymentClient;

@@ -9,7 +9,7 @@
 #include "platform/view/AlertView.h"
 #include "platform/view/Application.h"
 #include "tests/harness/AppTest.h"
-#include "tests/pay/PayTestKeys.h"
+#include "tests/src/pay/PayTestKeys.h"
 
 using platform::PaymentClient;
 

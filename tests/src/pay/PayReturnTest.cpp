@@ -3,7 +3,7 @@
 #include "pay/AlixPayResult.h"
 #include "pay/PayReturn.h"
 #include "platform/core/DeviceProfile.h"
-#include "tests/pay/RecordingPage.h"
+#include "tests/src/pay/RecordingPage.h"
 
 using namespace qy;
 using paytest::RecordingPage;

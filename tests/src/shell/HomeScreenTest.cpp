@@ -10,7 +10,7 @@
 #include "shell/ShowMoreViewController.h"
 #include "shell/WebController.h"
 #include "shell/WebHttpViewController.h"
-#include "tests/home/HomeFixture.h"
+#include "tests/src/shell/HomeFixture.h"
 
 using namespace platform;
 using namespace qy;

@@ -13,7 +13,7 @@
 #include "shell/TestViewController.h"
 #include "shell/UINavBar.h"
 #include "shell/WebController.h"
-#include "tests/home/HomeFixture.h"
+#include "tests/src/shell/HomeFixture.h"
 
 using namespace platform;
 using namespace qy;

@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "net/WebServiceAsk.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/geometry/TextMetrics.h"
-#include "net/WebServiceAsk.h"
 #include "shell/NoticeRead.h"
 #include "shell/WebController.h"
-#include "tests/home/HomeFixture.h"
+#include "tests/src/shell/HomeFixture.h"
 
 using namespace platform;
 using namespace qy;

@@ -3,7 +3,7 @@
 #include "account/RememberedLogin.h"
 #include "platform/core/Log.h"
 #include "platform/view/NavigationController.h"
-#include "tests/tickets/TicketsFixture.h"
+#include "tests/src/tickets/TicketsFixture.h"
 #include "tickets/DGViewController.h"
 
 using namespace platform;

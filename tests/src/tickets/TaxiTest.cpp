@@ -8,7 +8,7 @@
 #include "platform/view/Application.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/WebView.h"
-#include "tests/tickets/TicketsFixture.h"
+#include "tests/src/tickets/TicketsFixture.h"
 #include "tickets/JcWebViewController.h"
 #include "tickets/TaxiViewController.h"
 

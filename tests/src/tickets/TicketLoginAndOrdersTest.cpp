@@ -3,7 +3,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/TabBarController.h"
 #include "standin/StandinServer.h"
-#include "tests/tickets/TicketsFixture.h"
+#include "tests/src/tickets/TicketsFixture.h"
 #include "tickets/BookOrderViewController.h"
 #include "tickets/MyTicketViewController.h"
 #include "tickets/TickLoginViewController.h"

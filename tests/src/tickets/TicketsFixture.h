@@ -9,7 +9,7 @@
 #include "account/LoginState.h"
 #include "platform/core/CalendarClock.h"
 #include "platform/view/Bindings.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/src/account/AccountFixture.h"
 
 namespace qy::testing {
 

@@ -6,9 +6,9 @@
 
 #include "platform/draw/Image.h"
 #include "platform/kits/ImageCache.h"
-#include "tests/images/ImageFixture.h"
-#include "ui/MkqImageManager.h"
+#include "tests/src/ui/ImageFixture.h"
 #include "ui/ImageDowloader.h"
+#include "ui/MkqImageManager.h"
 #include "ui/MkqImageView.h"
 
 using namespace platform;
