@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     poster->setAskKey(key);
     cache.setInFlight(*key, poster);
     auto queue = cache.askQueue();
-    queue[*key] = {std::make_shared<EnvelopePage>(), std::make_shared<EnvelopePage>()};
+    // The waiting lists only point at their pages: these two live through the delivery.
+    auto first = std::make_shared<EnvelopePage>(), second = std::make_shared<EnvelopePage>();
+    queue[*key] = {first, second};
     cache.setAskQueue(std::move(queue));
     {
         qy::HttpServiceResponse bridge(key->url(), poster);

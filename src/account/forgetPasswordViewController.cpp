@@ -1,11 +1,9 @@
 #include "account/forgetPasswordViewController.h"
 
 #include "account/AccountPages.h"
-#include "net/LoadingHttpService.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -48,25 +46,21 @@ void forgetPasswordViewController::queDingMiMa(const std::shared_ptr<View>&) {
         ToastView::me()->show("请输入用户名", 3.0);
         return;
     }
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
     view()->endEditing(true);
     auto form = Value::dictionary();
     form.set("telNo", phone);
     form.set("userName", name);
     // The root ends with "/": this action follows it directly.
-    service()->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "common/getPassword", form,
-                                std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    requests().post(WebServiceAsk::webServiceBaseUrl() + "common/getPassword", form);
 }
 
 void forgetPasswordViewController::requestJsonFinished(const Value& json, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     const std::string message = account::textOf(json["result"]["message"]);
     if (!message.empty()) ToastView::me()->show(message, 3.0);
 }
 
 void forgetPasswordViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("account", "password recovery failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
 }
 
 QY_BINDINGS(forgetPasswordViewController) {

@@ -6,7 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Screen.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -53,16 +52,14 @@ bool newLoginViewController::textFieldShouldReturn(const std::shared_ptr<TextFie
 
 void newLoginViewController::post(const std::string& action, const Value& form) {
     auto ask = std::make_shared<NewLoginServiceAsk>();
-    ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     ask->setAction(action);
-    ask->asynAsk(form);
+    requests().send(ask, form);
 }
 
 void newLoginViewController::yanZhengMa(const std::shared_ptr<View>&) {
     auto form = Value::dictionary();
     form.set("telNo", m_phoneNumber ? m_phoneNumber->text() : std::string());
     post("getValidateCode", form);
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
 }
 
 void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
@@ -74,11 +71,9 @@ void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
     form.set("phoneNo", text(m_phoneNumber));
     form.set("validateCode", text(m_Ma));
     post("register", form);
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
 }
 
 void newLoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     // A refusal ("success" "0") and a server error envelope (no result object at all) are
     // failures the user must hear about; any other result object counts as done.
     const Value r = json["result"];
@@ -99,7 +94,6 @@ void newLoginViewController::requestJsonFinished(const Value& json, const std::s
 
 void newLoginViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("account", "registration failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
     ToastView::me()->show("请求失败！", 3.0);
 }
 

@@ -13,7 +13,6 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -114,18 +113,15 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     }
     // the typed password never reaches the debug log, whatever line carries it
     Log::addSecret(pass);
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     auto ask = std::make_shared<NewLoginServiceAsk>();
-    ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     ask->setAction("login");
     auto form = Value::dictionary();
     form.set("userName", user);
     form.set("password", pass);
-    ask->asynAsk(form);
+    requests().send(ask, form);
 }
 
 void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     const Value r = json["result"];
     const bool success = r["success"] == Value("1");
     const std::string message = account::textOf(r["message"]);
@@ -153,7 +149,6 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
 
 void newSumbitViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("account", "login failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
     ToastView::me()->show("请求失败！", 3.0);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -48,7 +47,6 @@ void BusPjViewController::viewDidLoad() {
         m_view1->setClipsToBounds(true);
     }
     m_busAsk = std::make_shared<BusWebServiceAsk>();
-    m_busAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(self));
     m_busAsk->setAction("pingJ");
     growWithScreen(imageView());
 }
@@ -73,12 +71,10 @@ void BusPjViewController::busPj(const std::shared_ptr<View>&) {
     for (int i = 1; i <= 4; ++i)
         form.set("pingJ" + std::to_string(i), std::to_string(i) + "," + getPj(segment(i)));
     form.set("pingJ5", m_textField1 ? m_textField1->text() : std::string());
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    if (m_busAsk) m_busAsk->asynAsk(form, false, false);
+    requests().send(m_busAsk, form);
 }
 
 void BusPjViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     if (!isReplyTo(address, "bus", "pingJ")) return;
     Log::debug("bus", "evaluation reply", json);
     auto response = ServiceResponse::initWithJson(json);
@@ -86,7 +82,7 @@ void BusPjViewController::requestJsonFinished(const Value& json, const std::stri
         ToastView::me()->show("评价成功，感谢您的参与！", 3.0);
 }
 
-void BusPjViewController::requestError(const ServiceError&, const std::string&) { LoadingView::hideWithAnimated(true); }
+void BusPjViewController::requestError(const ServiceError&, const std::string&) {}
 
 void BusPjViewController::calcContentOffset(int offset) {
     auto scroll = scrollView1();

@@ -1,14 +1,12 @@
 #include "bus/FanganViewController.h"
 
 #include "net/DataAskKey.h"
-#include "net/DataCacheManager.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -78,27 +76,15 @@ void FanganViewController::viewDidLoad() {
         m_tableview->setDataSource(std::weak_ptr<TableViewDataSource>(self));
         m_tableview->setDelegate(std::weak_ptr<TableViewDelegate>(self));
     }
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     // The root ends with "/" and the key joins base and action with another: three slashes.
     auto key = DataAskKey::initWithAction(std::string("common/transfer"), WebServiceAsk::webServiceBaseUrl() + "/");
     if (!key) return;
     key->setParam("start", m_startname);
     key->setParam("end", m_endname);
-    DataCacheManager::getInstance().askParamCache(key, true, self);
-}
-
-void FanganViewController::viewWillAppear(bool animated) {
-    BaseViewController::viewWillAppear(animated);
-    m_away = false;
-}
-
-void FanganViewController::viewWillDisappear(bool animated) {
-    m_away = true;
-    BaseViewController::viewWillDisappear(animated);
+    requests().sendCached(key, {.failureText = "服务响应失败"});
 }
 
 void FanganViewController::requestJsonFinished(const Value& json, const std::string&) {
-    if (!m_away) LoadingView::hideWithAnimated(true);
     auto r = ServiceResponse::initWithJson(json);
     if (!r) return;
     const Value plans = r->result()["array"];
@@ -110,9 +96,6 @@ void FanganViewController::requestJsonFinished(const Value& json, const std::str
 
 void FanganViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("bus", "transfer plans failed: " + error.description());
-    if (m_away) return;
-    LoadingView::hideWithAnimated(true);
-    ToastView::me()->show("服务响应失败", 3.0);
 }
 
 int FanganViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {

@@ -49,8 +49,6 @@ public:
                                                               const std::string& start, const std::string& end);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
@@ -73,7 +71,6 @@ private:
     std::string m_endname;
     platform::Value m_ssStations;
     // Left or covered by another page: its replies must not touch what that page shows.
-    bool m_away = false;
     std::shared_ptr<platform::TableView> m_tableview;
     std::shared_ptr<platform::Label> m_label;
 };

@@ -4,8 +4,6 @@
 #include "bus/LineHeader.h"
 #include "bus/ScData.h"
 #include "net/DataAskKey.h"
-#include "net/DataCacheManager.h"
-#include "net/LoadingHttpService.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
@@ -17,7 +15,6 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/geometry/TextMetrics.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -34,27 +31,6 @@ std::string orDash(const Value& v) {
 }
 
 }  // namespace
-
-// The receiver of one positions ask: it remembers which ask it answers, so the page can
-// drop an answer that an ask after it (a refresh, a direction switch) has overtaken.
-class GpsCarViewController::PositionsAsk : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
-public:
-    PositionsAsk(std::shared_ptr<GpsCarViewController> page, uint64_t serial, bool up, std::string runPathId)
-        : m_page(std::move(page)), m_serial(serial), m_up(up), m_runPathId(std::move(runPathId)) {}
-    void requestJsonFinished(const Value& json, const std::string&) override {
-        m_page->positionsReplied(json, m_serial, m_up, m_runPathId);
-    }
-    void requestError(const ServiceError& error, const std::string&) override {
-        Log::debug("bus", "positions failed: " + error.description());
-        m_page->positionsFailed(m_serial);
-    }
-
-private:
-    std::shared_ptr<GpsCarViewController> m_page;  // a reply reaches the page even after it closed
-    uint64_t m_serial;
-    bool m_up;
-    std::string m_runPathId;
-};
 
 std::shared_ptr<GpsCarViewController> GpsCarViewController::initWithinfo(const std::string& nibName, const void*,
                                                                          const Value& runPath, bool flag,
@@ -89,26 +65,15 @@ void GpsCarViewController::viewDidLoad() {
     navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(refresh));
 
     askStations();
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
     queryGps();
 }
 
-void GpsCarViewController::viewWillAppear(bool animated) {
-    BaseViewController::viewWillAppear(animated);
-    m_away = false;
-}
-
-void GpsCarViewController::viewWillDisappear(bool animated) {
-    m_away = true;
-    BaseViewController::viewWillDisappear(animated);
-}
-
 void GpsCarViewController::askStations() {
-    m_askingStations = true;
     auto key = DataAskKey::initWithAction(std::string("searchSSR"), WebServiceAsk::webServiceBaseUrl() + "/bus");
     if (!key) return;
     key->setParam("rpId", m_runPath["runPathId"]);
-    DataCacheManager::getInstance().askParamCache(key, true, std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    // Sent once: a refresh while the stations are on their way does not ask again.
+    requests().sendCached(key, {.busy = false, .once = true});
 }
 
 void GpsCarViewController::showQuerying(bool on) {
@@ -121,20 +86,25 @@ void GpsCarViewController::showQuerying(bool on) {
 }
 
 void GpsCarViewController::queryGps() {
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     showQuerying(true);
     // A station list that failed is asked again with the next refresh.
-    if (!m_runPathInfo.isDict() && !m_askingStations) askStations();
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
+    if (!m_runPathInfo.isDict()) askStations();
 
     const std::string root = WebServiceAsk::webServiceBaseUrl();
     const std::string runPathId = m_runPath["runPathId"].stringValue();
     auto form = Value::dictionary();
     form.set("rpId", m_runPath["runPathId"]);
     form.set("flag", m_flag ? "1" : "3");
-    auto self = std::static_pointer_cast<GpsCarViewController>(shared_from_this());
-    service()->asyncPostService(root + "/bus/gpsForRPF", form,
-                                std::make_shared<PositionsAsk>(self, ++m_positionsSerial, m_flag, runPathId));
+    // Each positions ask remembers which ask it is, so an answer that a later ask (a
+    // refresh, a direction switch) has overtaken is dropped.
+    PageAsk positions;
+    positions.onReply = [this, serial = ++m_positionsSerial, up = m_flag, runPathId](const Value& json, const std::string&) {
+        positionsReplied(json, serial, up, runPathId);
+    };
+    positions.onFailure = [this, serial = m_positionsSerial](const ServiceError&, const std::string&) {
+        positionsFailed(serial);
+    };
+    requests().post(root + "/bus/gpsForRPF", form, std::move(positions));
 
     if (m_busTimeInfo.isDict()) {
         reloadBusTimeInfo();
@@ -142,7 +112,7 @@ void GpsCarViewController::queryGps() {
         auto times = Value::dictionary();
         times.set("runPathId", m_runPath["runPathId"]);
         times.set("flag", m_flag ? "0" : "2");
-        service()->asyncPostService(root + "common/busQuery", times, self);
+        requests().post(root + "common/busQuery", times, {.busy = false});
     }
 }
 
@@ -151,26 +121,21 @@ void GpsCarViewController::positionsReplied(const Value& json, uint64_t serial, 
         Log::debug("bus", "positions of an earlier ask dropped");
         return;
     }
-    if (!m_away) LoadingView::hideWithAnimated(true);
     if (auto r = ServiceResponse::initWithJson(json)) {
         const Value lists = r->result()["lists"];
         m_carsGps = lists.isArray() ? lists : Value::array();
     }
     reloadData();
-    if (m_carsGps.count() == 0 && !m_away) ToastView::me()->show("查找不到当前路线车辆GPS信息", kToastSeconds);
+    if (m_carsGps.count() == 0) ToastView::me()->show("查找不到当前路线车辆GPS信息", kToastSeconds);
 }
 
 void GpsCarViewController::positionsFailed(uint64_t serial) {
     if (serial != m_positionsSerial) return;
-    if (!m_away) {
-        LoadingView::hideWithAnimated(true);
-        ToastView::me()->show("服务响应失败", kToastSeconds);
-    }
+    ToastView::me()->show("服务响应失败", kToastSeconds);
     reloadData();
 }
 
 void GpsCarViewController::stationsReplied(const Value& json) {
-    m_askingStations = false;
     auto r = ServiceResponse::initWithJson(json);
     if (!r) return;
     m_runPathInfo = r->result().isDict() ? r->result() : Value::dictionary();
@@ -189,14 +154,12 @@ void GpsCarViewController::requestJsonFinished(const Value& json, const std::str
 void GpsCarViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("bus", "line page ask failed: " + error.description());
     if (isReplyTo(address, "bus", "searchSSR")) {
-        m_askingStations = false;
         // Without stations nothing can be drawn: say so instead of querying for ever.
         if (m_runPathInfo.isDict()) return;
         showQuerying(false);
         if (m_caloutLable) m_caloutLable->setText("");
-        if (!m_away) ToastView::me()->show("服务响应失败", kToastSeconds);
+        ToastView::me()->show("服务响应失败", kToastSeconds);
     }
-    if (!m_away) LoadingView::hideWithAnimated(true);
 }
 
 void GpsCarViewController::reloadData() {

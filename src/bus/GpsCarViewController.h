@@ -39,8 +39,6 @@ public:
                                                               const platform::Value& currentName);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     double viewOffset() override { return 0; }
 
     void queryGps();
@@ -90,7 +88,6 @@ public:
     const std::shared_ptr<platform::Button>& scstationbtn() const { return m_scstationbtn; }
 
 private:
-    class PositionsAsk;
     void askStations();
     void positionsReplied(const platform::Value& json, uint64_t serial, bool up, const std::string& runPathId);
     void positionsFailed(uint64_t serial);
@@ -107,8 +104,6 @@ private:
     platform::Value m_currentname;
     int m_want = 0;
     // Left or covered by another page: its replies must not touch what that page shows.
-    bool m_away = false;
-    bool m_askingStations = false;
     uint64_t m_positionsSerial = 0;
     platform::Rect m_startHome;
     platform::Rect m_endHome;  // the newest positions ask; older answers are dropped

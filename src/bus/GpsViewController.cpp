@@ -4,8 +4,6 @@
 #include "bus/GpsCarViewController.h"
 #include "bus/LineHeader.h"
 #include "net/DataAskKey.h"
-#include "net/DataCacheManager.h"
-#include "net/LoadingHttpService.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/TongjiAsk.h"
@@ -15,7 +13,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -53,34 +50,21 @@ void GpsViewController::viewDidAppear(bool animated) {
                           std::to_string(f.width()) + "x" + std::to_string(f.height()));
 }
 
-void GpsViewController::viewWillAppear(bool animated) {
-    BaseViewController::viewWillAppear(animated);
-    m_away = false;
-}
-
-void GpsViewController::viewWillDisappear(bool animated) {
-    m_away = true;
-    BaseViewController::viewWillDisappear(animated);
-}
-
 void GpsViewController::loadRunPath(const Value& runPath) {
     view();  // the replies draw into the outlets
     m_runPath = runPath;
     setTitle(runPath["runPathName"].stringValue());
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    auto self = std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this());
+    const PageAsk how{.failureText = "服务响应失败"};
     if (auto key = DataAskKey::initWithAction(std::string("searchSSR"), WebServiceAsk::webServiceBaseUrl() + "/bus")) {
         key->setParam("rpId", runPath["runPathId"]);
-        DataCacheManager::getInstance().askParamCache(key, true, self);
+        requests().sendCached(key, how);
     }
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
     auto form = Value::dictionary();
     form.set("runPathId", runPath["runPathId"]);
-    service()->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "common/busQuery", form, self);
+    requests().post(WebServiceAsk::webServiceBaseUrl() + "common/busQuery", form, how);
 }
 
 void GpsViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!m_away) LoadingView::hideWithAnimated(true);
     auto r = ServiceResponse::initWithJson(json);
     if (!address.empty() && !isReplyTo(address, "common", "busQuery")) {
         if (!r) return;
@@ -97,9 +81,6 @@ void GpsViewController::requestJsonFinished(const Value& json, const std::string
 
 void GpsViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("bus", "older line page ask failed: " + error.description());
-    if (m_away) return;
-    LoadingView::hideWithAnimated(true);
-    ToastView::me()->show("服务响应失败", 3.0);
 }
 
 void GpsViewController::reloadData() {

@@ -31,8 +31,6 @@ public:
     void loadRunPath(const platform::Value& runPath);
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void changeFlag(const std::shared_ptr<platform::View>& sender);
     using BaseViewController::back;
@@ -64,7 +62,6 @@ private:
     bool m_flag = true;
     platform::Value m_runPathInfo;
     platform::Value m_runPathOfFlag;
-    bool m_away = false;  // left or covered: replies must not touch what another page shows
     platform::Rect m_startHome;
     platform::Rect m_endHome;
 

@@ -3,14 +3,12 @@
 #include "bus/GpsCarViewController.h"
 #include "bus/RunPathCells.h"
 #include "net/DataAskKey.h"
-#include "net/DataCacheManager.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -39,15 +37,13 @@ void LineSearchViewController::viewDidLoad() {
 }
 
 void LineSearchViewController::searchByStation() {
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     auto key = DataAskKey::initWithAction(std::string("stationsRPByName"), WebServiceAsk::webServiceBaseUrl() + "/bus");
     if (!key) return;
     key->setParam("name", m_stationname);
-    DataCacheManager::getInstance().askParamCache(key, true, std::static_pointer_cast<LineSearchViewController>(shared_from_this()));
+    requests().sendCached(key);
 }
 
 void LineSearchViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     if (!isReplyTo(address, "bus", "stationsRPByName")) return;
     auto response = ServiceResponse::initWithJson(json);
     if (!response) return;
@@ -58,7 +54,6 @@ void LineSearchViewController::requestJsonFinished(const Value& json, const std:
 }
 
 void LineSearchViewController::requestError(const ServiceError& error, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     Log::debug("bus", "lines of a station failed: " + error.message);
     ToastView::me()->show("服务响应失败", 3.0);
 }

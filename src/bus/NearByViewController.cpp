@@ -8,8 +8,6 @@
 #include "bus/MapShift.h"
 #include "bus/RunPathCells.h"
 #include "net/DataAskKey.h"
-#include "net/DataCacheManager.h"
-#include "net/LoadingHttpService.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
@@ -21,7 +19,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
@@ -106,14 +103,14 @@ void NearByViewController::viewDidLoad() {
 
 void NearByViewController::viewWillAppear(bool animated) {
     // The map goes with the page: it hears nothing while another tab is shown.
-    ViewController::viewWillAppear(animated);
+    BaseTabViewController::viewWillAppear(animated);
     if (!m_mapView) return;
     m_mapView->viewWillAppear();
     m_mapView->setDelegate(std::weak_ptr<MapViewDelegate>(std::static_pointer_cast<MapViewDelegate>(self())));
 }
 
 void NearByViewController::viewWillDisappear(bool animated) {
-    ViewController::viewWillDisappear(animated);
+    BaseTabViewController::viewWillDisappear(animated);
     if (!m_mapView) return;
     m_mapView->viewWillDisappear();
     m_mapView->setDelegate(std::weak_ptr<MapViewDelegate>());
@@ -166,19 +163,17 @@ void NearByViewController::mapViewDidFailToLocateUserWithError(const std::shared
 }
 
 void NearByViewController::askForStations(double latitude, double longitude, double) {
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
     auto form = Value::dictionary();
     form.set("latitude", format("%.6f", latitude));
     form.set("longitude", format("%.6f", longitude));
     form.set("lim", format("%.1f", kRadius));
-    service()->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/bus/getStations", form, self());
+    requests().post(WebServiceAsk::webServiceBaseUrl() + "/bus/getStations", form);
 }
 
 void NearByViewController::requestJsonFinished(const Value& json, const std::string& address) {
     const bool near = isReplyTo(address, "bus", "getStations");
     const bool lines = !near && isReplyTo(address, "bus", "stationsRPById");
     if (!near && !lines) return;
-    LoadingView::hideWithAnimated(true);
     auto response = ServiceResponse::initWithJson(json);
     if (!response) return;
     if (near) {
@@ -216,7 +211,6 @@ void NearByViewController::requestJsonFinished(const Value& json, const std::str
 }
 
 void NearByViewController::requestError(const ServiceError& error, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     Log::debug("bus", "nearby ask failed: " + error.message);
 }
 
@@ -276,11 +270,10 @@ void NearByViewController::mapViewDidSelectAnnotationView(const std::shared_ptr<
     if (!station) return;
     m_annotView = view;
     if (mapView) mapView->setCenterCoordinate(station->coordinate(), true);
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     auto key = DataAskKey::initWithAction(std::string("stationsRPById"), WebServiceAsk::webServiceBaseUrl() + "/bus");
     if (!key) return;
     key->setParam("id", station->annotationTag()["busStationId"]);
-    DataCacheManager::getInstance().askParamCache(key, true, self());
+    requests().sendCached(key);
 }
 
 void NearByViewController::hiddenTable() {

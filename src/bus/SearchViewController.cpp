@@ -8,8 +8,6 @@
 #include "bus/MapShift.h"
 #include "bus/RunPathCells.h"
 #include "net/DataAskKey.h"
-#include "net/DataCacheManager.h"
-#include "net/LoadingHttpService.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/TongjiAsk.h"
@@ -23,7 +21,6 @@
 #include "shell/WebViewRequestSimple.h"
 #include "app/QyLang.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
@@ -89,7 +86,6 @@ void SearchViewController::viewDidLoad() {
     auto pan = std::make_shared<PanGestureRecognizer>();
     pan->setDelegate(std::weak_ptr<GestureRecognizerDelegate>(std::static_pointer_cast<GestureRecognizerDelegate>(me)));
     view()->addGestureRecognizer(pan);
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
     if (auto bar = toolBar(); bar && m_textField1) bar->setControlList({m_textField1});
 
     // The four fields share one supplier, which holds both histories.
@@ -202,11 +198,10 @@ bool SearchViewController::gestureRecognizerShouldBegin(const std::shared_ptr<Ge
 }
 
 void SearchViewController::askCached(const char* action, const std::string& name) {
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     auto key = DataAskKey::initWithAction(std::string(action), WebServiceAsk::webServiceBaseUrl() + "/bus");
     if (!key) return;
     key->setParam("name", name);
-    DataCacheManager::getInstance().askParamCache(key, true, self());
+    requests().sendCached(key);
 }
 
 void SearchViewController::searchByLine(const std::shared_ptr<View>&) {
@@ -257,8 +252,7 @@ void SearchViewController::getStations(double latitude, double longitude, double
     form.set("latitude", format("%.6f", latitude));
     form.set("longitude", format("%.6f", longitude));
     form.set("lim", format("%.1f", lim));
-    if (!service()) setService(std::make_shared<LoadingHttpService>());
-    service()->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/bus/getStations", form, self());
+    requests().post(WebServiceAsk::webServiceBaseUrl() + "/bus/getStations", form);
 }
 
 void SearchViewController::mapViewDidUpdateUserLocation(const std::shared_ptr<MapView>&,
@@ -291,7 +285,6 @@ void SearchViewController::setByStationResult(Value rows) {
 }
 
 void SearchViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     const bool byLine = isReplyTo(address, "bus", "allStationOfRPName");
     const bool byStation = !byLine && isReplyTo(address, "bus", "stationsRPByName");
     const bool near = !byLine && !byStation && isReplyTo(address, "bus", "getStations");
@@ -328,7 +321,6 @@ void SearchViewController::requestJsonFinished(const Value& json, const std::str
 }
 
 void SearchViewController::requestError(const ServiceError& error, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     Log::debug("bus", "search failed: " + error.message);
     ToastView::me()->show("服务响应失败", kFailureToast);
 }

@@ -25,7 +25,6 @@ ChooseTeamViewController::ChooseTeamViewController() { setTitle("团队"); }
 
 void ChooseTeamViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    jx::showBusy();
     if (m_tableView) {
         m_tableView->setBackgroundColor(Color::clear());
         auto self = shared_from_this();
@@ -33,22 +32,17 @@ void ChooseTeamViewController::viewDidLoad() {
         m_tableView->setDelegate(std::dynamic_pointer_cast<TableViewDelegate>(self));
     }
     m_myTeam = jx::studentTeam();
-    m_ask = jx::makeAsk("getTeaTeamNames", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    m_ask = jx::makeAsk("getTeaTeamNames");
 }
 
 void ChooseTeamViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
     m_myTeam = jx::studentTeam();
-    // The page below took the indicator away as it left; a stored answer takes it away at once.
-    jx::showBusy();
     m_ask->setAction("getTeaTeamNames");
-    m_ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
-    m_ask->asynAskFromCached(Value::dictionary());
+    requests().sendCached(m_ask, Value::dictionary());
 }
 
 void ChooseTeamViewController::requestJsonFinished(const Value& json, const std::string&) {
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     auto response = ServiceResponse::initWithJson(json);
     if (!response) return;
     // The stored reply is shared: work on a copy.
@@ -68,8 +62,6 @@ void ChooseTeamViewController::requestJsonFinished(const Value& json, const std:
 
 void ChooseTeamViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("jx", address + ": " + error.description());
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     ToastView::me()->show("查询团队失败!", 3.0);
 }
 

@@ -6,7 +6,6 @@
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "ui/LoadingView.h"
 
 namespace qy {
 
@@ -19,7 +18,7 @@ namespace {
 // was sent.
 class LoginOutcome : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
 public:
-    explicit LoginOutcome(Value sent) : m_sent(std::move(sent)) {}
+    LoginOutcome(Value sent, std::shared_ptr<void> busy) : m_sent(std::move(sent)), m_busy(std::move(busy)) {}
     void requestJsonFinished(const Value& json, const std::string&) override { JXLogin::me()->finished(m_sent, json); }
     void requestError(const ServiceError& error, const std::string&) override {
         platform::Log::debug("jx", "school login failed: " + error.description());
@@ -28,6 +27,7 @@ public:
 
 private:
     Value m_sent;
+    std::shared_ptr<void> m_busy;  // the asking page's indicator, let go with this receiver
 };
 
 }  // namespace
@@ -37,30 +37,30 @@ std::shared_ptr<JXLogin> JXLogin::me() {
     return shared;
 }
 
-bool JXLogin::login(const std::string& user, const std::string& password, const std::string& wsUrl) {
+bool JXLogin::login(const std::string& user, const std::string& password, const std::string& wsUrl,
+                    std::shared_ptr<void> busy) {
     auto params = Value::dictionary();
     params.set("user", user);
     params.set("password", password);
     params.set("wsUrl", wsUrl);
-    return me()->login(params);
+    return me()->login(params, std::move(busy));
 }
 
-bool JXLogin::login(const Value& params) {
+bool JXLogin::login(const Value& params, std::shared_ptr<void> busy) {
     if (isLoggingIn()) return false;
-    if (!m_service) m_service = std::make_shared<LoadingHttpService>();
+    if (!m_service) m_service = std::make_shared<HttpService>();
     jxLoginInfo() = Value();
     // The parameters as given; a copy, so a caller changing its dictionary later changes
     // neither the post nor what the outcome reports.
     const Value sent = params.isDict() ? params.copy() : Value::dictionary();
-    auto outcome = std::make_shared<LoginOutcome>(sent);
+    auto outcome = std::make_shared<LoginOutcome>(sent, std::move(busy));
     m_pending = outcome;
-    m_service->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/jx/jxLogin", sent, std::move(outcome));
+    m_service->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/jx/jxLogin", sent, outcome);
     return true;
 }
 
 void JXLogin::finished(const Value& sent, const Value& json) {
     m_pending.reset();
-    LoadingView::hideWithAnimated(true);
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) {
         NotificationCenter::defaultCenter().post(kError, Value(kNoEnvelope));
@@ -79,7 +79,6 @@ void JXLogin::finished(const Value& sent, const Value& json) {
 
 void JXLogin::failed(const Value&) {
     m_pending.reset();
-    LoadingView::hideWithAnimated(true);
     NotificationCenter::defaultCenter().post(kError, Value(kTransportFailure));
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "net/HttpServiceDelegate.h"
-#include "net/LoadingHttpService.h"
+#include "net/HttpService.h"
 #include "platform/core/Value.h"
 
 namespace qy {
@@ -28,22 +28,23 @@ public:
     // False (and nothing sent) while an earlier login is still out: a second tap or an
     // automatic login on top of a manual one would otherwise log in, and open the section,
     // twice.
-    static bool login(const std::string& user, const std::string& password, const std::string& wsUrl);
-    bool login(const platform::Value& params);
+    // busy: the asking page's busy indicator (PageRequests::busyHold), kept until the outcome.
+    static bool login(const std::string& user, const std::string& password, const std::string& wsUrl,
+                      std::shared_ptr<void> busy = nullptr);
+    bool login(const platform::Value& params, std::shared_ptr<void> busy = nullptr);
     // The outcome of the last login has not been told yet.
-    bool isLoggingIn() const { return !m_pending.expired(); }
+    bool isLoggingIn() const { return m_pending != nullptr; }
 
-    const std::shared_ptr<LoadingHttpService>& service() const { return m_service; }
+    const std::shared_ptr<HttpService>& service() const { return m_service; }
 
     // The outcome of the login sent with these fields.
     void finished(const platform::Value& sent, const platform::Value& json);
     void failed(const platform::Value& sent);
 
 private:
-    std::shared_ptr<LoadingHttpService> m_service;
-    // The receiver of the login out; the request keeps it until its one outcome, so a
-    // request that is dropped unanswered does not block later logins.
-    std::weak_ptr<void> m_pending;
+    std::shared_ptr<HttpService> m_service;
+    // The receiver of the login out, until its one outcome (the bridge only points at it).
+    std::shared_ptr<HttpServiceDelegate> m_pending;
 };
 
 }  // namespace qy

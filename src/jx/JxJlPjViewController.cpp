@@ -47,12 +47,11 @@ void JxJlPjViewController::viewDidLoad() {
         tap->setDelegate(std::dynamic_pointer_cast<GestureRecognizerDelegate>(self));
         m_jxTeacherView->addGestureRecognizer(tap);
     }
-    jx::showBusy();
-    m_getTearchers = jx::makeAsk("getTeachersPJ", std::dynamic_pointer_cast<HttpServiceDelegate>(self));
+    m_getTearchers = jx::makeAsk("getTeachersPJ");
     auto form = Value::dictionary();
     form.set("strStuId", jxStudentId());
     form.set("strStage", stageOfStudent());
-    m_getTearchers->asynAsk(form);
+    requests().send(m_getTearchers, form);
     if (auto bar = toolBar()) {
         bar->setDelegate(std::dynamic_pointer_cast<KeyBoardWithToolBarDelegate>(self));
         bar->setControlList({m_textField, m_textField1});
@@ -134,7 +133,7 @@ void JxJlPjViewController::selectPj(const std::shared_ptr<View>&) {
 }
 
 void JxJlPjViewController::commint(const std::shared_ptr<View>&) {
-    if (m_committing || !m_listArrived) return;
+    if (requests().committing() || !m_listArrived) return;
     const int index = m_segMent ? m_segMent->selectedSegmentIndex() : SegmentedControl::NoSegment;
     // A rating names a coach and a grade, or it is not sent at all.
     const std::string coachNumber = jx::labelText(m_selectedJl["no"]);
@@ -165,19 +164,14 @@ void JxJlPjViewController::commint(const std::shared_ptr<View>&) {
         form.set("strJXTD", textOf(m_textField));
         form.set("strJXJN", textOf(m_textField1));
     }
-    if (!m_commitPj) m_commitPj = jx::makeAsk("TeacherPJ", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
-    m_committing = true;
-    jx::showBusy();
-    m_commitPj->asynAsk(form);
+    if (!m_commitPj) m_commitPj = jx::makeAsk("TeacherPJ");
+    requests().send(m_commitPj, form, {.once = true});
 }
 
 void JxJlPjViewController::requestJsonFinished(const Value& json, const std::string& address) {
     const bool list = isReplyTo(address, "jx", "getTeachersPJ");
     const bool rating = !list && isReplyTo(address, "jx", "TeacherPJ");
     if (!list && !rating) return;
-    if (rating) m_committing = false;
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     auto response = ServiceResponse::initWithJson(json);
     if (!response) return;
     if (list) {
@@ -201,9 +195,7 @@ void JxJlPjViewController::requestError(const ServiceError& error, const std::st
     Log::debug("jx", address + ": " + error.description());
     const bool list = isReplyTo(address, "jx", "getTeachersPJ");
     const bool rating = !list && isReplyTo(address, "jx", "TeacherPJ");
-    if (rating) m_committing = false;
-    if ((!list && !rating) || !jx::isOpen(*this)) return;
-    jx::hideBusy();
+    if (!list && !rating) return;
     ToastView::me()->show(list ? "获取可评价教练失败!" : "评价教练失败!", 3.0);
 }
 

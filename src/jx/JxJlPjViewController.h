@@ -84,7 +84,6 @@ private:
     bool m_isUp = false;
     // The coach list has answered / a rating is out.
     bool m_listArrived = false;
-    bool m_committing = false;
     std::shared_ptr<platform::View> m_jxTeacherView, m_jxComView;
     std::shared_ptr<platform::Label> m_teacher, m_jlLabel;
     std::shared_ptr<platform::ImageView> m_arrow;

@@ -17,7 +17,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "shell/AboutViewController.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 
 namespace qy {
@@ -72,10 +71,8 @@ void JxMoreViewController::viewDidLoad() {
     m_userInfo = StoreListHelper::defaultStoreList();
 
     m_checkCanUpdate = std::make_shared<JxWebServiceAsk>();
-    m_checkCanUpdate->setDelegate(std::weak_ptr<HttpServiceDelegate>(self));
     m_checkCanUpdate->setAction("checkUpdateTeam");
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    m_checkCanUpdate->asynAskFromCached(CommonParam::forCurrentStudent().param());
+    requests().sendCached(m_checkCanUpdate, CommonParam::forCurrentStudent().param());
 }
 
 void JxMoreViewController::onSelected(const std::shared_ptr<TabBarController>& tabBar) {
@@ -93,7 +90,6 @@ void JxMoreViewController::viewWillDisappear(bool animated) {
 
 void JxMoreViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "jx", "checkUpdateTeam")) return;
-    LoadingView::hideWithAnimated(true);
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope || envelope->result()["canStr"] != Value("Y")) return;
     m_chooseTeam = "团队选择";
@@ -102,7 +98,6 @@ void JxMoreViewController::requestJsonFinished(const Value& json, const std::str
 
 void JxMoreViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("jx", "team change check failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
 }
 
 std::string JxMoreViewController::rowText(int row) const {

@@ -1,23 +1,16 @@
 #include "jx/JxPageSupport.h"
 
 #include "account/LoginState.h"
-#include "platform/view/ViewController.h"
-#include "ui/LoadingView.h"
 
 namespace qy::jx {
 
 using namespace platform;
 
-std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action, std::weak_ptr<HttpServiceDelegate> delegate) {
+std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action) {
     auto ask = std::make_shared<JxWebServiceAsk>();
     ask->setAction(action);
-    ask->setDelegate(std::move(delegate));
     return ask;
 }
-
-void showBusy() { LoadingView::showImage(nullptr, "通讯中，请稍候...", false); }
-
-void hideBusy() { LoadingView::hideWithAnimated(true); }
 
 std::string labelText(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
 
@@ -36,8 +29,6 @@ void setStudentTeam(const Value& team) {
     }
     stuInfo.set("teamName", team);
 }
-
-bool isOpen(const ViewController& page) { return page.navigationController() != nullptr; }
 
 Color rateRed() { return Color::red(); }
 Color rateOrange() { return Color::rgba(1, 0.5, 0); }

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the school's team, coach and record pages share: their request objects, the
-// busy indicator, label texts from reply values, and the colours of the rates they show.
+// Small pieces the school's team, coach and record pages share: their request objects, label
+// texts from reply values, and the colours of the rates they show.
 
 #include <memory>
 #include <optional>
@@ -19,12 +19,8 @@ class ViewController;
 
 namespace qy::jx {
 
-// A school request object for the action, reporting to the delegate.
-std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action, std::weak_ptr<HttpServiceDelegate> delegate);
-
-// The busy indicator "通讯中，请稍候...".
-void showBusy();
-void hideBusy();
+// A school request object for the action (the page sends it through its requests()).
+std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action);
 
 // What a label shows for a reply value: a text or a number as text, anything else nothing.
 std::string labelText(const platform::Value& v);
@@ -34,11 +30,6 @@ std::string labelText(const platform::Value& v);
 platform::Value studentTeam();
 // A joined or switched-to team, written into the login record in place so every reader sees it.
 void setStudentTeam(const platform::Value& team);
-
-// Whether the page is still on a navigation stack. A reply for a page the user has closed
-// changes what it must (the login state) but shows nothing: no toast, no page, and the busy
-// indicator, which may be another page's by now, stays as it is.
-bool isOpen(const platform::ViewController& page);
 
 // The platform's named colours the rates are shown in.
 platform::Color rateRed();

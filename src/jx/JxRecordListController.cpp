@@ -27,14 +27,7 @@ void JxRecordListController::viewDidLoad() {
         m_tableView->setDataSource(std::dynamic_pointer_cast<TableViewDataSource>(self));
         m_tableView->setDelegate(std::dynamic_pointer_cast<TableViewDelegate>(self));
     }
-    jx::showBusy();
-    m_waiting = true;
     sendAsk();
-}
-
-void JxRecordListController::viewDidAppear(bool animated) {
-    BaseViewController::viewDidAppear(animated);
-    if (m_waiting) jx::showBusy();
 }
 
 int JxRecordListController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {
@@ -56,9 +49,6 @@ std::shared_ptr<TableViewCell> JxRecordListController::tableViewCellForRow(const
 double JxRecordListController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath&) { return rowHeight(); }
 
 void JxRecordListController::requestJsonFinished(const Value& json, const std::string&) {
-    m_waiting = false;
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     auto response = ServiceResponse::initWithJson(json);
     if (!response) return;
     const Value list = response->result()["array"];
@@ -70,9 +60,6 @@ void JxRecordListController::requestJsonFinished(const Value& json, const std::s
 
 void JxRecordListController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("jx", address + ": " + error.description());
-    m_waiting = false;
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     if (!failureText().empty()) ToastView::me()->show(failureText(), 3.0);
 }
 

@@ -44,7 +44,6 @@ public:
     void viewDidLoad() override;
     // The busy indicator shown in viewDidLoad goes when the page below disappears; it comes
     // back while the request is still out.
-    void viewDidAppear(bool animated) override;
 
     const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
     // The records shown: the reply's result "array", none before it.
@@ -76,7 +75,6 @@ protected:
 
 private:
     platform::Value m_records;
-    bool m_waiting = false;
 };
 
 }  // namespace qy

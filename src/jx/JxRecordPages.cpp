@@ -42,8 +42,8 @@ Value studentForm() {
 JxExamListController::JxExamListController() { setTitle("考试查询"); }
 
 void JxExamListController::sendAsk() {
-    m_ask = jx::makeAsk("getExamList", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
-    m_ask->asynAskFromCached(studentForm());
+    m_ask = jx::makeAsk("getExamList");
+    requests().sendCached(m_ask, studentForm());
 }
 
 void JxExamListController::fillCell(JxRecordCell& cell, const Value& record) { cell.showRecord(record, kExamKeys); }
@@ -91,8 +91,8 @@ void CostViewController::viewDidLoad() {
 }
 
 void CostViewController::sendAsk() {
-    m_ask = jx::makeAsk("getCostList", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
-    m_ask->asynAsk(studentForm(), false, false);
+    m_ask = jx::makeAsk("getCostList");
+    requests().send(m_ask, studentForm());
 }
 
 void CostViewController::fillCell(JxRecordCell& cell, const Value& record) {
@@ -129,10 +129,9 @@ void JxBcViewController::viewDidLoad() {
 
 void JxBcViewController::sendAsk() {
     m_ask = std::make_shared<GetBusListAsk>();
-    m_ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     GetBusListParam param;
     param.setStrStuId(jxStudentId());
-    m_ask->asynAsk(param.param(), false, false);
+    requests().send(m_ask, param.param());
 }
 
 void JxBcViewController::fillCell(JxRecordCell& cell, const Value& record) {

@@ -7,7 +7,6 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/Window.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -30,30 +29,25 @@ std::shared_ptr<JxYyComBusCell> JxYyComBusCell::load() {
     return cell;
 }
 
-void JxYyComBusCell::loadData() {
+void JxYyComBusCell::loadData(PageRequests& page) {
     m_buses = Value();
     m_bus = Value();
     if (!m_getBusAsk) return;
+    // Only the newest load fills the cell; the page's requests drop it all once the page goes.
     const uint64_t load = ++m_loads;
     std::weak_ptr<JxYyComBusCell> weak = std::static_pointer_cast<JxYyComBusCell>(shared_from_this());
-    auto receiver = std::make_shared<JxReplyTicket>(
-        [weak, load] {
-            auto self = weak.lock();
-            return self && self->m_loads == load;
-        },
-        [weak](const Value& json, const std::string& address) {
-            if (auto self = weak.lock()) self->requestJsonFinished(json, address);
-        },
-        [weak](const ServiceError& error, const std::string& address) {
-            if (auto self = weak.lock()) self->requestError(error, address);
-        });
-    m_getBusAsk->setDelegate(receiver);
-    m_getBusAsk->asynAskFromCached(Value());
+    PageAsk how;
+    how.onReply = [weak, load](const Value& json, const std::string& address) {
+        if (auto self = weak.lock(); self && self->m_loads == load) self->requestJsonFinished(json, address);
+    };
+    how.onFailure = [weak, load](const ServiceError& error, const std::string& address) {
+        if (auto self = weak.lock(); self && self->m_loads == load) self->requestError(error, address);
+    };
+    page.sendCached(m_getBusAsk, Value(), std::move(how));
 }
 
 void JxYyComBusCell::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "jx", "getBus")) return;
-    LoadingView::hideWithAnimated(true);
     auto response = ServiceResponse::initWithJson(json);
     const Value list = response ? response->result()["array"] : Value();
     m_buses = list.isArray() ? list : Value();
@@ -65,7 +59,6 @@ void JxYyComBusCell::requestJsonFinished(const Value& json, const std::string& a
 }
 
 void JxYyComBusCell::requestError(const ServiceError&, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     ToastView::me()->show(jx::kRequestFailed, 3.0);
 }
 

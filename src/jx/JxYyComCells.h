@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "jx/JxReplyTicket.h"
+#include "net/HttpServiceDelegate.h"
+#include "ui/PageRequests.h"
 #include "platform/core/Value.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/Button.h"
@@ -65,7 +66,7 @@ public:
     static std::shared_ptr<JxYyComBusCell> load();
 
     // Forgets the buses and asks "getBus" through the reply cache.
-    void loadData();
+    void loadData(PageRequests& page);
     void selectBus(const std::shared_ptr<platform::View>& sender);
     void showPicker(const std::shared_ptr<platform::View>& sender);
     void setBus(const platform::Value& bus);

@@ -12,7 +12,6 @@
 #include "net/ServiceResponse.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -23,8 +22,6 @@ namespace {
 
 constexpr double kRowHeight = 44;
 constexpr double kBusRowHeight = 44;
-
-void showBusy() { LoadingView::showImage(nullptr, "通讯中，请稍候...", false); }
 
 void moveTo(const std::shared_ptr<View>& view, double y) {
     if (!view) return;
@@ -71,9 +68,8 @@ void JxYyComViewController::viewDidLoad() {
     m_jxSchool = m_userInfo["JxFlag"];
     auto self = std::dynamic_pointer_cast<JxYyComViewController>(shared_from_this());
     if (m_jxSchool.isNull()) {
-        showBusy();
         m_schoolKey = schoolListKey();
-        DataCacheManager::getInstance().askParamCache(m_schoolKey, true, self);
+        requests().sendCached(m_schoolKey);
     }
 
     m_dateCell = JxYyComCell::load();
@@ -102,9 +98,9 @@ void JxYyComViewController::viewDidLoad() {
 
     m_getBusListAsk = std::make_shared<JxWebServiceAsk>();
     m_getBusListAsk->setAction("getBusList");
-    m_getBusListAsk->setDelegate(self);
-    showBusy();
-    m_getBusListAsk->asynAskFromCached(CommonParam::forCurrentStudent().param());
+    // Only the shuttle row waits on this list: the indicator stays for the check alone, so it
+    // does not stand over the buttons once the check has answered.
+    requests().sendCached(m_getBusListAsk, CommonParam::forCurrentStudent().param(), {.busy = false});
 }
 
 void JxYyComViewController::viewDidAppear(bool animated) {
@@ -115,17 +111,6 @@ void JxYyComViewController::viewDidAppear(bool animated) {
 void JxYyComViewController::takeStoredSchool() {
     m_jxSchool = m_userInfo["JxFlag"];
     if (m_tableView) m_tableView->reloadData();
-}
-
-void JxYyComViewController::viewDidDisappear(bool animated) {
-    BaseViewController::viewDidDisappear(animated);
-    auto nav = navigationController();
-    if (!nav) {
-        m_closed = true;
-        return;
-    }
-    const auto& stack = nav->viewControllers();
-    m_closed = std::find(stack.begin(), stack.end(), shared_from_this()) == stack.end();
 }
 
 void JxYyComViewController::fillSlot(CheckPrecontract& form) const {
@@ -140,24 +125,21 @@ void JxYyComViewController::check() {
     if (!m_checkAsk) {
         m_checkAsk = std::make_shared<JxWebServiceAsk>();
         m_checkAsk->setAction("checkPrecontract");
-        m_checkAsk->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     }
     CheckPrecontract form;
     fillSlot(form);
     form.setStrStage(jxLoginInfo()["state"]["state"]);
-    showBusy();
-    m_checkAsk->asynAsk(form.param());
+    requests().send(m_checkAsk, form.param());
 }
 
 void JxYyComViewController::commit(const std::shared_ptr<View>&) { yuyueba(); }
 
 void JxYyComViewController::yuyueba() {
     // A second tap while the first commit is on its way would book (or cancel) twice.
-    if (m_committing) return;
+    if (requests().committing()) return;
     if (!m_preAsk) {
         m_preAsk = std::make_shared<JxWebServiceAsk>();
         m_preAsk->setAction("precontract");
-        m_preAsk->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     }
     CheckPrecontract form;
     fillSlot(form);
@@ -166,9 +148,7 @@ void JxYyComViewController::yuyueba() {
     form.setStrStuName(jx::studentInfo("stuName"));
     form.setStrState(m_is ? "预约" : "取消预约");
     form.setStrStage(jxLoginInfo()["state"]["state"]);
-    m_committing = true;
-    showBusy();
-    m_preAsk->asynAsk(form.param());
+    requests().send(m_preAsk, form.param(), {.once = true});
 }
 
 void JxYyComViewController::rechoose(const std::shared_ptr<View>&) {
@@ -192,10 +172,6 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
     const bool isBusList = isReplyTo(address, "jx", "getBusList");
     const bool isSchools = isReplyTo(address, "jx", "getSchools");
     if (!isCheck && !isCommit && !isBusList && !isSchools) return;
-    if (isCommit) m_committing = false;
-    // A page that was left shows nothing more and sends nothing more.
-    if (m_closed) return;
-    LoadingView::hideWithAnimated(true);
     auto response = ServiceResponse::initWithJson(json);
     const Value result = response ? response->result() : Value();
 
@@ -242,9 +218,6 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
 
 void JxYyComViewController::requestError(const ServiceError&, const std::string& address) {
     const bool isCommit = isReplyTo(address, "jx", "precontract");
-    if (isCommit) m_committing = false;
-    if (m_closed) return;
-    LoadingView::hideWithAnimated(true);
     // A check or commit that never got an answer would otherwise look like nothing happened.
     if (isCommit || isReplyTo(address, "jx", "checkPrecontract")) ToastView::me()->show(jx::kRequestFailed, 3.0);
 }
@@ -264,7 +237,7 @@ std::shared_ptr<TableViewCell> JxYyComViewController::tableViewCellForRow(const 
     }
     if (!m_busCell) {
         m_busCell = JxYyComBusCell::load();
-        m_busCell->loadData();
+        m_busCell->loadData(requests());
         relocationFace(true);
     }
     return m_busCell;

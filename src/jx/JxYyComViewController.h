@@ -34,7 +34,6 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
 
     void setIs(bool booking);
     bool is() const { return m_is; }
@@ -54,8 +53,7 @@ public:
     const std::shared_ptr<JxYyComBusCell>& busCell() const { return m_busCell; }
     const std::shared_ptr<JxYyComCell>& timeCell() const { return m_timeCell; }
     const platform::Value& jxSchool() const { return m_jxSchool; }
-    bool committing() const { return m_committing; }
-    bool closed() const { return m_closed; }
+    bool committing() const { return requests().committing(); }
 
     int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
     std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
@@ -82,9 +80,6 @@ private:
     std::shared_ptr<JxWebServiceAsk> m_checkAsk, m_preAsk, m_getBusListAsk;
     std::shared_ptr<DataAskKey> m_schoolKey;
     bool m_is = true;
-    bool m_committing = false;
-    // The page has left the navigation stack: its late replies show nothing.
-    bool m_closed = false;
 };
 
 }  // namespace qy

@@ -12,7 +12,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
@@ -54,7 +53,6 @@ void JxYyQueryViewController::viewDidLoad() {
     auto self = std::dynamic_pointer_cast<JxYyQueryViewController>(shared_from_this());
     m_ask = std::make_shared<JxWebServiceAsk>();
     m_ask->setAction("getPrecontractList");
-    m_ask->setDelegate(self);
     if (m_tableView) {
         m_tableView->setBackgroundColor(Color::clear());
         m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
@@ -86,8 +84,7 @@ void JxYyQueryViewController::refreshPrecontract(const std::shared_ptr<View>&) {
     setPreYyList(Value());
     if (m_tableView) m_tableView->reloadData();
     if (!m_ask) return;
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    m_ask->asynAsk(precontractListForm());
+    requests().send(m_ask, precontractListForm());
 }
 
 void JxYyQueryViewController::setPreYyList(const Value& list) {
@@ -127,7 +124,6 @@ void JxYyQueryViewController::setPreYyList(const Value& list) {
 
 void JxYyQueryViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "jx", "getPrecontractList")) return;
-    LoadingView::hideWithAnimated(true);
     const auto list = bookingsOf(json);
     if (!list) return;
     setPreYyList(*list);
@@ -135,7 +131,6 @@ void JxYyQueryViewController::requestJsonFinished(const Value& json, const std::
 }
 
 void JxYyQueryViewController::requestError(const ServiceError&, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     // Quiet re-asks, a few in the tab's whole life; each appearance still asks once. Once
     // they are spent the user is told, rather than left with an empty list.
     if (m_errorCount < kMaxRetries) refreshPrecontract(nullptr);
@@ -184,19 +179,16 @@ void PreListViewController::viewDidLoad() {
     auto self = weak.lock();
     m_ask = std::make_shared<JxWebServiceAsk>();
     m_ask->setAction("getPrecontractList");
-    m_ask->setDelegate(self);
     if (m_tableView) {
         m_tableView->setBackgroundColor(Color::clear());
         m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
         m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
     }
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    m_ask->asynAsk(precontractListForm());
+    requests().send(m_ask, precontractListForm());
 }
 
 void PreListViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "jx", "getPrecontractList")) return;
-    LoadingView::hideWithAnimated(true);
     const auto list = bookingsOf(json);
     if (!list) return;
     m_preYyList = *list;
@@ -204,7 +196,6 @@ void PreListViewController::requestJsonFinished(const Value& json, const std::st
 }
 
 void PreListViewController::requestError(const ServiceError&, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     ToastView::me()->show(jx::kBookingsFailed, 3.0);
 }
 

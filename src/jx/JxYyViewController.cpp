@@ -1,7 +1,6 @@
 #include "jx/JxYyViewController.h"
 
 #include "account/LoginState.h"
-#include "jx/JxReplyTicket.h"
 #include "jx/JxText.h"
 #include "jx/JxYyComViewController.h"
 #include "net/JxWebServiceAsk.h"
@@ -10,7 +9,6 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/TapGestureRecognizer.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
@@ -60,7 +58,6 @@ void JxYyViewController::viewDidLoad() {
     }
     reloadResult();
 
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     m_ask = std::make_shared<JxWebServiceAsk>();
     m_ask->setAction("getDate");
     ++m_current[DateList];
@@ -82,22 +79,18 @@ void JxYyViewController::onSelected(const std::shared_ptr<TabBarController>& tab
 
 std::string JxYyViewController::timeFor(const std::string& text) { return jx::timeRange(text); }
 
-void JxYyViewController::ask(const std::shared_ptr<JxWebServiceAsk>& ask, Kind kind, const Value& params) {
+void JxYyViewController::ask(const std::shared_ptr<JxWebServiceAsk>& ask, Kind kind, const Value& params, bool busy) {
+    // Each ask carries its ticket: a later choice of the same kind drops its late answer.
     const uint64_t ticket = m_current[kind];
-    std::weak_ptr<JxYyViewController> weak = std::dynamic_pointer_cast<JxYyViewController>(shared_from_this());
-    auto receiver = std::make_shared<JxReplyTicket>(
-        [weak, kind, ticket] {
-            auto self = weak.lock();
-            return self && self->m_current[kind] == ticket;
-        },
-        [weak](const Value& json, const std::string& address) {
-            if (auto self = weak.lock()) self->requestJsonFinished(json, address);
-        },
-        [weak](const ServiceError& error, const std::string& address) {
-            if (auto self = weak.lock()) self->requestError(error, address);
-        });
-    ask->setDelegate(receiver);
-    ask->asynAskFromCached(params);  // the cache keeps the receiver until the reply
+    PageAsk how;
+    how.busy = busy;
+    how.onReply = [this, kind, ticket](const Value& json, const std::string& address) {
+        if (m_current[kind] == ticket) requestJsonFinished(json, address);
+    };
+    how.onFailure = [this, kind, ticket](const ServiceError& error, const std::string& address) {
+        if (m_current[kind] == ticket) requestError(error, address);
+    };
+    requests().sendCached(ask, params, std::move(how));
 }
 
 void JxYyViewController::setSelectedDate(const Value& record) {
@@ -105,7 +98,6 @@ void JxYyViewController::setSelectedDate(const Value& record) {
     if (m_dateCell->second()) m_dateCell->second()->setText(jx::textOf(record["date"]));
     if (record.isNull()) return;
     clearSelected(false);
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     const Value params = paramsUntilMissing({{"strDate", record["date"]}, {"strTeamName", jx::studentInfo("teamName")}});
     if (!m_teacherAsk) {
         m_teacherAsk = std::make_shared<JxWebServiceAsk>();
@@ -170,7 +162,6 @@ void JxYyViewController::queryResult() {
     ++m_current[Result];
     reloadResult();
     if (params.isNull()) return;
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     ask(m_queryAsk, Result, params);  // under the ticket just taken
 }
 
@@ -186,7 +177,7 @@ void JxYyViewController::queryTimes(bool) {
         m_timesAsk->setAction("getTime");
     }
     ++m_current[TimesList];
-    ask(m_timesAsk, TimesList, Value());
+    ask(m_timesAsk, TimesList, Value(), false);
 }
 
 void JxYyViewController::requestJsonFinished(const Value& json, const std::string& address) {
@@ -195,7 +186,6 @@ void JxYyViewController::requestJsonFinished(const Value& json, const std::strin
     for (const char* a : actions)
         if (isReplyTo(address, "jx", a)) action = a;
     if (action.empty()) return;
-    LoadingView::hideWithAnimated(true);
     auto response = ServiceResponse::initWithJson(json);
     Value list = response ? response->result()["array"] : Value();
     if (!list.isArray()) list = Value();
@@ -214,7 +204,6 @@ void JxYyViewController::requestJsonFinished(const Value& json, const std::strin
 }
 
 void JxYyViewController::requestError(const ServiceError&, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     // The lists keep what they held; the user learns why nothing changed.
     ToastView::me()->show(isReplyTo(address, "jx", "getDate") ? "查询预约日期出错!" : jx::kRequestFailed, 3.0);
 }

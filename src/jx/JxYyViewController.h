@@ -84,7 +84,7 @@ public:
 private:
     enum Kind { DateList, DayLists, Result, TimesList, KindCount };
     // Asks under the kind's current ticket (the caller moves it on for a new choice).
-    void ask(const std::shared_ptr<JxWebServiceAsk>& ask, Kind kind, const platform::Value& params);
+    void ask(const std::shared_ptr<JxWebServiceAsk>& ask, Kind kind, const platform::Value& params, bool busy = true);
     const platform::Value& listFor(const MyActionSheet& sheet) const;
     void openSheet(std::shared_ptr<MyActionSheet>& sheet);
     void reloadResult();

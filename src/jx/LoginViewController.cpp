@@ -12,7 +12,6 @@
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/TapGestureRecognizer.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -79,9 +78,8 @@ void LoginViewController::viewDidLoad() {
         m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
     }
 
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     m_schoolKey = schoolListKey();
-    DataCacheManager::getInstance().askParamCache(m_schoolKey, true, self);
+    requests().sendCached(m_schoolKey);
 
     std::weak_ptr<LoginViewController> weak = self;
     auto& center = NotificationCenter::defaultCenter();
@@ -131,7 +129,8 @@ void LoginViewController::login(const std::shared_ptr<View>&) {
         return;
     }
     // A login already out answers for this tap too.
-    if (JXLogin::login(user, password, wsUrl.text())) m_loginSchool = m_selectedSchool;
+    if (JXLogin::me()->isLoggingIn()) return;
+    if (JXLogin::login(user, password, wsUrl.text(), requests().busyHold())) m_loginSchool = m_selectedSchool;
 }
 
 Value LoginViewController::sentSchool(const std::string& wsUrl) const {
@@ -205,7 +204,6 @@ void LoginViewController::setIsUp(bool up) {
 
 void LoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "jx", "getSchools")) return;
-    LoadingView::hideWithAnimated(true);
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) return;
     const Value list = envelope->result()["array"];
@@ -220,7 +218,6 @@ void LoginViewController::requestJsonFinished(const Value& json, const std::stri
 
 void LoginViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("jx", "school list failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
 }
 
 int LoginViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) { return 2; }

@@ -74,8 +74,7 @@ void MyInfoViewController::viewDidLoad() {
     }
     m_ask = std::make_shared<JxWebServiceAsk>();
     m_ask->setAction("getPrecontractList");
-    m_ask->setDelegate(self);
-    m_ask->asynAsk(precontractListForm());
+    requests().send(m_ask, precontractListForm(), {.busy = false});
     m_isshow = false;
 }
 

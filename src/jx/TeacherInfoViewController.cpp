@@ -42,11 +42,10 @@ void TeacherInfoViewController::viewDidLoad() {
 
 void TeacherInfoViewController::setTeacher(Value member) {
     m_teacher = std::move(member);
-    m_ask = jx::makeAsk("GetTeacherInfo", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
-    jx::showBusy();
+    m_ask = jx::makeAsk("GetTeacherInfo");
     GetTeacherInfoParam param;
     param.setStrTeaNo(m_teacher["teamnum"]);
-    m_ask->asynAskFromCached(param.param());
+    requests().sendCached(m_ask, param.param());
 }
 
 void TeacherInfoViewController::setNotice(const Value& number, Label& label, bool rev) {
@@ -80,8 +79,6 @@ void TeacherInfoViewController::asynImageDidFinished(const std::string&, MkqImag
 }
 
 void TeacherInfoViewController::requestJsonFinished(const Value& json, const std::string&) {
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     auto response = ServiceResponse::initWithJson(json);
     m_teacherInfo = response && response->result().isDict() ? response->result() : Value();
     if (!m_teacherInfo) ToastView::me()->show("查询不到该教练的信息！", 3.0);
@@ -90,7 +87,6 @@ void TeacherInfoViewController::requestJsonFinished(const Value& json, const std
 
 void TeacherInfoViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("jx", address + ": " + error.description());
-    if (jx::isOpen(*this)) jx::hideBusy();
 }
 
 QY_BINDINGS(TeacherInfoViewController) {

@@ -76,30 +76,29 @@ void TeamDetailViewController::loadWithName(const Value& name, bool isMy) {
     m_teamName = name;
     setIsMy(isMy);
     if (!name) return;
-    auto self = std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this());
-    m_getAsk = jx::makeAsk("getTeamMember", self);
-    jx::showBusy();
-    m_getTeamInfoAsk = jx::makeAsk("getTeamInfo", self);
-    m_getTeamInfoAsk->asynAsk(teamForm(name));
+    m_getAsk = jx::makeAsk("getTeamMember");
+    m_getTeamInfoAsk = jx::makeAsk("getTeamInfo");
+    requests().send(m_getTeamInfoAsk, teamForm(name));
 }
 
 void TeamDetailViewController::choose(const std::shared_ptr<View>&) {
-    if (m_committing || !m_teamName) return;
-    auto self = std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this());
-    m_committing = true;
-    // Shown before asking: a stored answer arrives inside the ask and hides it again.
-    jx::showBusy();
+    if (!m_teamName) return;
     if (m_myTeam) {
-        if (!m_checkUpdateAsk) m_checkUpdateAsk = jx::makeAsk("checkUpdateTeam", self);
+        if (!m_checkUpdateAsk) m_checkUpdateAsk = jx::makeAsk("checkUpdateTeam");
         CommonParam param;
         param.setStrStuId(jxStudentId());
-        m_checkUpdateAsk->asynAskFromCached(param.param());
+        requests().sendCached(m_checkUpdateAsk, param.param(), {.once = true});
     } else {
-        if (!m_insertTeamAsk) m_insertTeamAsk = jx::makeAsk("insertTeam", self);
+        if (!m_insertTeamAsk) m_insertTeamAsk = jx::makeAsk("insertTeam");
         InsertTeamParam param;
         param.setStrStuId(jxStudentId());
         param.setStrTeamName(m_teamName);
-        m_insertTeamAsk->asynAsk(param.param());
+        PageAsk how{.once = true};
+        // The server has the student in the team now, whether or not this page is still open.
+        how.onReplyEvenIfGone = [team = m_teamName](const Value& json) {
+            if (joinedTeam(json)) jx::setStudentTeam(team);
+        };
+        requests().send(m_insertTeamAsk, param.param(), std::move(how));
     }
 }
 
@@ -116,8 +115,7 @@ void TeamDetailViewController::requestJsonFinished(const Value& json, const std:
 }
 
 void TeamDetailViewController::infoReply(const Value& json) {
-    if (!jx::isOpen(*this)) return;
-    m_getAsk->asynAskFromCached(teamForm(m_teamName));
+    requests().sendCached(m_getAsk, teamForm(m_teamName));
     auto response = ServiceResponse::initWithJson(json);
     m_teamDetailInfo = response && response->result().isDict() ? response->result() : Value();
     if (!m_teamDetailInfo) ToastView::me()->show("查询不到" + teamText() + "的团队基本信息", 3.0);
@@ -125,8 +123,6 @@ void TeamDetailViewController::infoReply(const Value& json) {
 }
 
 void TeamDetailViewController::memberReply(const Value& json) {
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     auto response = ServiceResponse::initWithJson(json);
     const Value lists = response ? response->result()["lists"] : Value();
     m_teachers = lists.isArray() ? lists : Value();
@@ -134,21 +130,17 @@ void TeamDetailViewController::memberReply(const Value& json) {
     if (m_tableView) m_tableView->reloadData();
 }
 
-void TeamDetailViewController::insertReply(const Value& json) {
-    m_committing = false;
+bool TeamDetailViewController::joinedTeam(const Value& json) {
     auto response = ServiceResponse::initWithJson(json);
-    const bool joined = response && response->result()["success"] == Value("Y");
-    // The server has the student in the team now, whether or not this page is still open.
-    if (joined) jx::setStudentTeam(m_teamName);
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
+    return response && response->result()["success"] == Value("Y");
+}
+
+void TeamDetailViewController::insertReply(const Value& json) {
+    const bool joined = joinedTeam(json);
     ToastView::me()->show("选择团队" + teamText() + (joined ? "成功!" : "失败!"), 3.0);
 }
 
 void TeamDetailViewController::checkUpdateReply(const Value& json) {
-    m_committing = false;
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     auto response = ServiceResponse::initWithJson(json);
     const Value canStr = response ? response->result()["canStr"] : Value();
     if (canStr != Value("Y")) {
@@ -165,10 +157,6 @@ void TeamDetailViewController::checkUpdateReply(const Value& json) {
 
 void TeamDetailViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("jx", address + ": " + error.description());
-    const bool commit = isReplyTo(address, "jx", "insertTeam") || isReplyTo(address, "jx", "checkUpdateTeam");
-    if (commit) m_committing = false;
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     std::string text;
     if (address.empty() || isReplyTo(address, "jx", "getTeamMember")) {
         text = "获取团队信息服务请求失败!";

@@ -63,6 +63,8 @@ private:
     void infoReply(const platform::Value& json);
     void insertReply(const platform::Value& json);
     void checkUpdateReply(const platform::Value& json);
+    // The join reply says the student is in the team.
+    static bool joinedTeam(const platform::Value& json);
 
     platform::Value m_teamName;
     bool m_isMy = false;
@@ -76,7 +78,6 @@ private:
     // The value colour of a fresh rate row, which a row whose rate has no colour goes back to.
     platform::Color m_valueColor = platform::Color::black();
     // A join or switch check is out.
-    bool m_committing = false;
 };
 
 }  // namespace qy

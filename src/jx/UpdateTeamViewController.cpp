@@ -40,7 +40,7 @@ void UpdateTeamViewController::viewDidLoad() {
     m_sheet = MyActionSheet::create();
     m_sheet->setDelegate(std::dynamic_pointer_cast<PickerViewDelegate>(self));
     m_sheet->setDataSource(std::dynamic_pointer_cast<PickerViewDataSource>(self));
-    m_teachers = jx::makeAsk("getTeamMember", std::dynamic_pointer_cast<HttpServiceDelegate>(self));
+    m_teachers = jx::makeAsk("getTeamMember");
 }
 
 void UpdateTeamViewController::viewDidAppear(bool animated) {
@@ -58,10 +58,9 @@ void UpdateTeamViewController::loadWithNew(const Value& newTeam, const Value& ol
     m_oldTeamName = oldTeam;
     // The push has already shown the page, so the names go up now as well.
     showTeams();
-    jx::showBusy();
     CheckTeamNumParam param;
     param.setStrTeamName(oldTeam);
-    m_teachers->asynAskFromCached(param.param());
+    requests().sendCached(m_teachers, param.param());
 }
 
 void UpdateTeamViewController::setSelectedTeacher(Value coach) {
@@ -134,24 +133,30 @@ void UpdateTeamViewController::calcContentOffset(int offset) { scrollTo(offset +
 void UpdateTeamViewController::didClickDoneButton() { scrollTo(0); }
 
 void UpdateTeamViewController::commit(const std::shared_ptr<View>&) {
-    if (m_committing) return;
-    if (!m_update) m_update = jx::makeAsk("updateTeam", std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    if (requests().committing()) return;
+    if (!m_update) m_update = jx::makeAsk("updateTeam");
     UpdateTeamParam param;
     param.setStrStuId(jxStudentId());
     param.setStrReason(m_reseans.at(size_t(std::clamp(m_reseanIndex, 0, int(m_reseans.size()) - 1))));
     param.setStrTeamNameNew(m_newTeamName);
     param.setStrTeamNameOld(m_oldTeamName);
     if (m_reseanIndex > 0 && m_selectedTeacher) param.setStrTeaName(m_selectedTeacher["name"]);
-    m_committing = true;
-    jx::showBusy();
-    m_update->asynAsk(param.param());
+    PageAsk how{.once = true};
+    // The server has moved the student, whether or not this form is still open.
+    how.onReplyEvenIfGone = [team = m_newTeamName](const Value& json) {
+        if (switched(json)) jx::setStudentTeam(team);
+    };
+    requests().send(m_update, param.param(), std::move(how));
+}
+
+bool UpdateTeamViewController::switched(const Value& json) {
+    auto response = ServiceResponse::initWithJson(json);
+    return response && response->result()["success"] == Value("Y");
 }
 
 void UpdateTeamViewController::requestJsonFinished(const Value& json, const std::string& address) {
     auto response = ServiceResponse::initWithJson(json);
     if (isReplyTo(address, "jx", "getTeamMember")) {
-        if (!jx::isOpen(*this)) return;
-        jx::hideBusy();
         const Value lists = response ? response->result()["lists"] : Value();
         m_teamTeachers = lists.isArray() ? lists : Value();
         if (m_teamTeachers.count() == 0) {
@@ -160,13 +165,7 @@ void UpdateTeamViewController::requestJsonFinished(const Value& json, const std:
             setSelectedTeacher(m_teamTeachers[0]);
         }
     } else if (isReplyTo(address, "jx", "updateTeam")) {
-        m_committing = false;
-        const bool switched = response && response->result()["success"] == Value("Y");
-        // The server has moved the student, whether or not this form is still open.
-        if (switched) jx::setStudentTeam(m_newTeamName);
-        if (!jx::isOpen(*this)) return;
-        jx::hideBusy();
-        if (switched) {
+        if (switched(json)) {
             back();
         } else {
             ToastView::me()->show("切换团队失败，请稍后再试!", 3.0);
@@ -177,9 +176,6 @@ void UpdateTeamViewController::requestJsonFinished(const Value& json, const std:
 void UpdateTeamViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("jx", address + ": " + error.description());
     const bool update = isReplyTo(address, "jx", "updateTeam");
-    if (update) m_committing = false;
-    if (!jx::isOpen(*this)) return;
-    jx::hideBusy();
     if (address.empty() || isReplyTo(address, "jx", "getTeamMember")) {
         ToastView::me()->show("查询原团队教师信息服务请求失败，请稍后再试", 5.0);
     } else if (update) {

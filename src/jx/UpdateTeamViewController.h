@@ -66,6 +66,8 @@ public:
     void didClickDoneButton() override;
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
+    // The switch reply says the student is in the new team.
+    static bool switched(const platform::Value& json);
     void requestError(const ServiceError& error, const std::string& address) override;
 
 private:
@@ -86,7 +88,6 @@ private:
     std::shared_ptr<platform::View> m_containView;
     std::shared_ptr<platform::ScrollView> m_scrollView;
     // A switch is out.
-    bool m_committing = false;
 };
 
 }  // namespace qy

@@ -1,7 +1,6 @@
 #include "net/DataAskHttpService.h"
 
 #include "net/DataCacheManager.h"
-#include "ui/LoadingView.h"
 
 namespace qy {
 
@@ -15,13 +14,11 @@ void DataAskHttpService::ask(const std::shared_ptr<DataAskKey>& key) {
 void DataAskHttpService::requestJsonFinished(const platform::Value& json, const std::string& /*address*/) {
     // Keep this poster alive through the delivery: the cache lets go of it first.
     auto self = shared_from_this();
-    LoadingView::hideWithAnimated(true);
     if (m_askKey) DataCacheManager::getInstance().responseTo(*m_askKey, json);
 }
 
 void DataAskHttpService::requestError(const ServiceError& error, const std::string& /*address*/) {
     auto self = shared_from_this();
-    LoadingView::hideWithAnimated(true);
     if (m_askKey) DataCacheManager::getInstance().responseTo(*m_askKey, error);
 }
 

@@ -69,7 +69,8 @@ void DataCacheManager::responseTo(const DataAskKey& key, const platform::Value& 
     auto node = m_askQueue.extract(k);
     if (node.empty()) return;
     const std::string url = k.url();
-    for (auto& delegate : node.mapped()) {
+    for (auto& waiting : node.mapped()) {
+        auto delegate = waiting.lock();
         if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(stored, url);
     }
 }
@@ -81,7 +82,8 @@ void DataCacheManager::responseTo(const DataAskKey& key, const ServiceError& err
     auto node = m_askQueue.extract(k);
     if (node.empty()) return;
     const std::string url = k.url();
-    for (auto& delegate : node.mapped()) {
+    for (auto& waiting : node.mapped()) {
+        auto delegate = waiting.lock();
         if (auto* d = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get())) d->requestError(error, url);
     }
 }
@@ -108,9 +110,10 @@ int32_t DataCacheManager::allCache() const {
 
 void DataCacheManager::deposeHttpServiceDelegate(const std::shared_ptr<HttpServiceDelegate>& delegate) {
     if (!delegate) return;
+    const auto same = [&](const std::weak_ptr<HttpServiceDelegate>& w) { return w.lock() == delegate; };
     for (auto& [key, list] : m_askQueue) {
-        if (std::find(list.begin(), list.end(), delegate) == list.end()) continue;
-        list.erase(std::remove(list.begin(), list.end(), delegate), list.end());
+        if (std::find_if(list.begin(), list.end(), same) == list.end()) continue;
+        list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
         return;
     }
 }

@@ -23,7 +23,7 @@ class DataAskHttpService;
 
 class DataCacheManager {
 public:
-    using DelegateList = std::vector<std::shared_ptr<HttpServiceDelegate>>;
+    using DelegateList = std::vector<std::weak_ptr<HttpServiceDelegate>>;
     using MemCache = std::unordered_map<DataAskKey, platform::Value>;
     using AskQueue = std::unordered_map<DataAskKey, DelegateList>;
 
@@ -31,8 +31,8 @@ public:
 
     // The cached ask: a stored reply goes to the delegate's requestJsonFinished at once; an
     // equal key in flight adds the delegate to its waiting list (again if it is there already);
-    // otherwise a transfer starts. The waiting lists keep their delegates alive until
-    // answered. The cached flag is not read.
+    // otherwise a transfer starts. The waiting lists only point at their delegates: one that
+    // has gone by the reply is skipped. The cached flag is not read.
     void askParamCache(const std::shared_ptr<DataAskKey>& key, bool cached,
                        std::shared_ptr<HttpServiceDelegate> delegate);
 

@@ -23,7 +23,7 @@ std::string withQuery(const std::string& url, const platform::Value& params) {
 
 void start(platform::HttpRequest request, const std::string& url, std::shared_ptr<HttpServiceDelegate> delegate) {
     auto bridge = std::make_shared<HttpServiceResponse>(url, std::move(delegate));
-    // The completion owns the bridge, and the bridge the delegate, until the outcome.
+    // The completion owns the bridge until the outcome; the bridge only points at the delegate.
     platform::HttpClient::shared().start(std::move(request),
         [bridge](const platform::HttpReply* reply, const platform::HttpError* error) {
             if (reply) bridge->requestFinished(reply->text, reply->bytes);

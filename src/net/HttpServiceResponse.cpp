@@ -46,7 +46,7 @@ platform::Value HttpServiceResponse::parseReply(const std::string& text, std::st
 
 void HttpServiceResponse::requestFinished(const std::string& text, const platform::Bytes& bytes) {
     // Take the delegate out first: the bridge is done whatever the callback does.
-    auto delegate = std::move(m_delegate);
+    auto delegate = m_delegate.lock();
     m_delegate.reset();
     if (!delegate) return;
     const std::string address = m_serviceAddress;
@@ -69,7 +69,7 @@ void HttpServiceResponse::requestFinished(const std::string& text, const platfor
 }
 
 void HttpServiceResponse::requestFailed(const ServiceError& error) {
-    auto delegate = std::move(m_delegate);
+    auto delegate = m_delegate.lock();
     m_delegate.reset();
     const std::string address = m_serviceAddress;
     if (auto* e = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get())) {

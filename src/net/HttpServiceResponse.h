@@ -1,7 +1,7 @@
 #pragma once
-// The bridge between one HTTP transfer and its delegate. It holds the delegate strongly from
-// the send until the one outcome has been delivered, so a page closed meanwhile still gets
-// its reply; after the outcome it lets go.
+// The bridge between one HTTP transfer and its delegate. It only points at the delegate: one
+// that has gone by the outcome is told nothing (a page's requests are received by objects
+// the page owns, so a closed page's replies go nowhere).
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ namespace qy {
 class HttpServiceResponse {
 public:
     HttpServiceResponse() = default;
-    HttpServiceResponse(std::string serviceAddress, std::shared_ptr<HttpServiceDelegate> delegate)
+    HttpServiceResponse(std::string serviceAddress, std::weak_ptr<HttpServiceDelegate> delegate)
         : m_delegate(std::move(delegate)), m_serviceAddress(std::move(serviceAddress)) {}
 
     // A finished reply, whatever its HTTP status: offered to the delegate as text, else as
@@ -24,8 +24,8 @@ public:
     // A transfer that failed.
     void requestFailed(const ServiceError& error);
 
-    std::shared_ptr<HttpServiceDelegate> delegate() const { return m_delegate; }
-    void setDelegate(std::shared_ptr<HttpServiceDelegate> d) { m_delegate = std::move(d); }
+    std::shared_ptr<HttpServiceDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<HttpServiceDelegate> d) { m_delegate = std::move(d); }
     const std::string& serviceAddress() const { return m_serviceAddress; }
     void setServiceAddress(std::string a) { m_serviceAddress = std::move(a); }
 
@@ -34,7 +34,7 @@ public:
     static platform::Value parseReply(const std::string& text, std::string* error);
 
 private:
-    std::shared_ptr<HttpServiceDelegate> m_delegate;
+    std::weak_ptr<HttpServiceDelegate> m_delegate;
     std::string m_serviceAddress;
 };
 

@@ -17,9 +17,9 @@ void WebServiceAsk::prepareKey(const platform::Value& params) {
     if (!params.isNull()) m_key->setParams(params.isDict() ? params.copy() : platform::Value::dictionary());
 }
 
-void WebServiceAsk::asynAsk(const platform::Value& params, bool cache, bool readFromCached) {
+void WebServiceAsk::asynAsk(const platform::Value& params, bool cache, bool readFromCached,
+                            std::shared_ptr<HttpServiceDelegate> delegate) {
     netDebugLog(m_action);
-    auto delegate = m_delegate.lock();
     if (readFromCached) {
         prepareKey(params);
         platform::Value stored = DataCacheManager::getInstance().readFromMemCache(m_key);

@@ -1,8 +1,8 @@
 #pragma once
 // A request to one action of the operator's web services: the root it is sent under, the
 // module-prefixed action, and the page that receives the outcome. Asks go out directly or
-// through the reply cache. The object need not outlive its ask: the bridge (or the cache's
-// waiting list) keeps the delegate until the outcome.
+// through the reply cache. The bridge and the cache only point at the delegate: an outcome
+// for a delegate that has gone is dropped.
 
 #include <memory>
 #include <string>
@@ -26,7 +26,12 @@ public:
     void asynAsk(const platform::Value& params) { asynAsk(params, false, false); }
     // Answer from memory, else through the reply cache.
     void asynAskFromCached(const platform::Value& params) { asynAsk(params, true, true); }
-    void asynAsk(const platform::Value& params, bool cache, bool readFromCached);
+    void asynAsk(const platform::Value& params, bool cache, bool readFromCached) {
+        asynAsk(params, cache, readFromCached, m_delegate.lock());
+    }
+    // The same, answering the given receiver instead of the object's delegate (a page's
+    // requests go out this way, each with a receiver of its own).
+    void asynAsk(const platform::Value& params, bool cache, bool readFromCached, std::shared_ptr<HttpServiceDelegate> to);
     // Forgets the delegate; an ask already sent still reports to the one it was sent with.
     void cancel() { m_delegate.reset(); }
 

@@ -11,10 +11,10 @@
 
 namespace qy {
 
-void Lang::checkUpdate(std::shared_ptr<HttpServiceDelegate> delegate) {
+void Lang::checkUpdate(PageRequests& page) {
     platform::Value form = platform::Value::dictionary();
     form.set("os_type", "ios");
-    HttpService().asyncPostService(WebServiceAsk::webServiceBaseUrl() + "check_update.jsp", form, std::move(delegate));
+    page.post(WebServiceAsk::webServiceBaseUrl() + "check_update.jsp", form, {.busy = false});
 }
 
 std::string Lang::appVersion() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "net/HttpServiceDelegate.h"
+#include "ui/PageRequests.h"
 #include "platform/core/Value.h"
 #include "platform/geometry/Geometry.h"
 
@@ -17,9 +18,9 @@ namespace qy {
 
 class Lang {
 public:
-    // Posts "os_type" = "ios" to the root followed directly by "check_update.jsp"; the reply
-    // goes to the delegate (kept alive by the request until then).
-    static void checkUpdate(std::shared_ptr<HttpServiceDelegate> delegate);
+    // Posts "os_type" = "ios" to the root followed directly by "check_update.jsp", as a
+    // request of the page (no busy indicator); the reply goes to the page's callbacks.
+    static void checkUpdate(PageRequests& page);
     // The bundle's CFBundleVersion, unchanged.
     static std::string appVersion();
     // A calendar date (Unix seconds) written with a date-format pattern such as "yyyy-MM-dd",

@@ -84,7 +84,7 @@ void MainViewController::viewDidLoad() {
     auto self = std::dynamic_pointer_cast<MainViewController>(shared_from_this());
 
     // The one version check of this page's life.
-    Lang::checkUpdate(self);
+    Lang::checkUpdate(requests());
 
     m_tong = std::make_shared<TongjiAsk>();
     m_tong->myAsk("客户端启动", "iPhone5");
@@ -100,7 +100,7 @@ void MainViewController::viewDidLoad() {
     m_webup->loadRequest(siteUrl() + "/Mobile/Mobile_Index_swiper.aspx");
     m_webdown->loadRequest(siteUrl() + "/Mobile/Mobile_Index_swiper2.aspx");
 
-    HttpService().asyncPostService(WebServiceAsk::webServiceBaseUrl() + "common/getNoticeNum", Value(), self);
+    requests().post(WebServiceAsk::webServiceBaseUrl() + "common/getNoticeNum", Value(), {.busy = false});
 }
 
 void MainViewController::buildLayout() {

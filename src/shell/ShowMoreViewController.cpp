@@ -92,7 +92,7 @@ void ShowMoreViewController::viewDidLoad() {
 
     setTitle("更多信息");
     m_versionNotice = "已经是最新版本";
-    Lang::checkUpdate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+    Lang::checkUpdate(requests());
     std::weak_ptr<ViewController> weak = weak_from_this();
     navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
         if (auto self = std::dynamic_pointer_cast<ShowMoreViewController>(weak.lock())) self->backPage();
@@ -123,7 +123,7 @@ void ShowMoreViewController::tableViewDidSelectRow(const std::shared_ptr<TableVi
     const int row = indexPath.row;
     if (row < 0 || row >= kRowCount) return;
     if (row == kVersionRow) {
-        Lang::checkUpdate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
+        Lang::checkUpdate(requests());
     } else if (row == kClearCacheRow) {
         DataCacheManager::getInstance().idleAll();
         ToastView::me()->show("清除成功！", 3.0);

@@ -14,7 +14,6 @@
 #include "tickets/DestTicketCell.h"
 #include "tickets/TicketText.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -95,7 +94,7 @@ void ComTicktViewController::commit(const std::shared_ptr<View>&) {
         return;
     }
     // The busy indicator does not block taps: a second tap would book a second order.
-    if (m_booking) return;
+    if (requests().committing()) return;
     const std::string seats = m_textField ? m_textField->text() : std::string();
     const std::string phone = m_phone ? m_phone->text() : std::string();
     if (seats.empty()) {
@@ -111,16 +110,11 @@ void ComTicktViewController::commit(const std::shared_ptr<View>&) {
     view()->endEditing(true);
     auto ask = std::make_shared<TicketWebServiceAsk>();
     ask->setAction("preTicket");
-    ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
-    m_booking = true;
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    ask->asynAsk(form, false, false);
+    requests().send(ask, form, {.once = true});
 }
 
 void ComTicktViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     if (!isReplyTo(address, "wszf", "preTicket")) return;
-    m_booking = false;
     auto response = ServiceResponse::initWithJson(json);
     const Value orderId = response ? response->result()["FIELDS1"] : Value();
     if (!orderId.isText() || orderId.text().empty()) {
@@ -133,8 +127,6 @@ void ComTicktViewController::requestJsonFinished(const Value& json, const std::s
 
 void ComTicktViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("tickets", "booking failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
-    m_booking = false;
     ToastView::me()->show(kBookingFailed, 3.0);
 }
 

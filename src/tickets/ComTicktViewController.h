@@ -39,7 +39,7 @@ public:
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
 
-    bool isBooking() const { return m_booking; }
+    bool isBooking() const { return requests().committing(); }
     const std::shared_ptr<platform::TextField>& textField() const { return m_textField; }
     const std::shared_ptr<platform::TextField>& phone() const { return m_phone; }
 
@@ -49,7 +49,6 @@ private:
     std::shared_ptr<platform::TextField> m_phone;
     platform::Value m_tickInfo;
     std::shared_ptr<platform::Label> m_label1, m_label2, m_label3, m_label4, m_label5;
-    bool m_booking = false;
 };
 
 }  // namespace qy

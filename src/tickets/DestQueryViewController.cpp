@@ -16,7 +16,6 @@
 #include "tickets/DestTicketCell.h"
 #include "tickets/TicketText.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/SimpleDateFormat.h"
 #include "ui/ToastView.h"
 
@@ -66,12 +65,12 @@ void DestQueryViewController::back(const std::shared_ptr<View>&) {
 
 void DestQueryViewController::askFor() {
     auto ask = std::make_shared<LeftTicAsk>();
-    ask->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     auto form = Value::dictionary();
     form.set("dstName", textOf(m_destInfo["destName"]));
     form.set("driveDate", Lang::format(travelDate(), "yyyyMMdd"));
     proparedRefres();
-    ask->asynAsk(form, false, false);
+    // The page's own spinner shows the wait, not the busy indicator.
+    requests().send(ask, form, {.busy = false});
 }
 
 void DestQueryViewController::proparedRefres() {
@@ -101,7 +100,6 @@ void DestQueryViewController::setTicketArrays(Value list) {
 }
 
 void DestQueryViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     endRefresh();
     if (!isReplyTo(address, "wszf", "leftTic")) return;
     auto response = ServiceResponse::initWithJson(json);
@@ -114,7 +112,6 @@ void DestQueryViewController::requestJsonFinished(const Value& json, const std::
 
 void DestQueryViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("tickets", "remaining tickets failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
     endRefresh();
     ToastView::me()->show("查询余票失败", 3.0);
 }

@@ -12,7 +12,6 @@
 #include "tickets/MyTicketInfoCell.h"
 #include "tickets/TicketText.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
@@ -23,30 +22,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* kCellId = "MyTicketInfoCell";
-
-// Hands the page the outcome of its newest ask only: a list asked for an earlier user (or
-// overtaken by a later ask) is dropped.
-class OrderListReceiver : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
-public:
-    OrderListReceiver(std::weak_ptr<MyTicketViewController> page, std::function<bool()> current)
-        : m_page(std::move(page)), m_current(std::move(current)) {}
-    void requestJsonFinished(const Value& json, const std::string& address) override {
-        auto page = m_page.lock();
-        if (!page) return;
-        if (m_current()) page->requestJsonFinished(json, address);
-        else LoadingView::hideWithAnimated(true);
-    }
-    void requestError(const ServiceError& error, const std::string& address) override {
-        auto page = m_page.lock();
-        if (!page) return;
-        if (m_current()) page->requestError(error, address);
-        else LoadingView::hideWithAnimated(true);
-    }
-
-private:
-    std::weak_ptr<MyTicketViewController> m_page;
-    std::function<bool()> m_current;
-};
 
 }  // namespace
 
@@ -106,19 +81,20 @@ void MyTicketViewController::viewDidAppear(bool animated) {
 void MyTicketViewController::askOrders() {
     m_listUser = tickets::ticketUser();
     const uint64_t generation = ++m_askGeneration;
-    auto self = std::dynamic_pointer_cast<MyTicketViewController>(shared_from_this());
-    std::weak_ptr<MyTicketViewController> weak = self;
-    auto receiver = std::make_shared<OrderListReceiver>(weak, [weak, generation] {
-        auto page = weak.lock();
-        return page && page->m_askGeneration == generation;
-    });
     auto ask = std::make_shared<TicketWebServiceAsk>();
-    ask->setDelegate(std::weak_ptr<HttpServiceDelegate>(receiver));
     ask->setAction("getOrderList");
     auto form = Value::dictionary();
     form.set("userId", m_listUser);
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    ask->asynAsk(form, false, false);
+    // Only the outcome of the newest ask is the page's: a list asked for an earlier user (or
+    // overtaken by a later ask) is dropped.
+    PageAsk how;
+    how.onReply = [this, generation](const Value& json, const std::string& address) {
+        if (m_askGeneration == generation) requestJsonFinished(json, address);
+    };
+    how.onFailure = [this, generation](const ServiceError& error, const std::string& address) {
+        if (m_askGeneration == generation) requestError(error, address);
+    };
+    requests().send(ask, form, std::move(how));
 }
 
 void MyTicketViewController::setOrders(Value orders) {
@@ -127,7 +103,6 @@ void MyTicketViewController::setOrders(Value orders) {
 }
 
 void MyTicketViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     if (!isReplyTo(address, "wszf", "getOrderList")) return;
     // A list asked for a user who has since logged out or changed is not shown.
     if (!tickets::isTicketLoggedIn() || m_listUser != tickets::ticketUser()) return;
@@ -144,7 +119,6 @@ void MyTicketViewController::requestJsonFinished(const Value& json, const std::s
 
 void MyTicketViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("tickets", "order list failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
     ToastView::me()->show("获取订单失败", 3.0);
 }
 

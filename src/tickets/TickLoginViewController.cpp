@@ -49,7 +49,7 @@ void TickLoginViewController::login(const std::shared_ptr<View>&) {
     view()->endEditing(true);
     auto shared = TicketLogin::me();
     shared->setLoginDelegate(std::dynamic_pointer_cast<TickLoginDelegate>(shared_from_this()));
-    shared->login(user, password);
+    shared->login(user, password, requests());
 }
 
 void TickLoginViewController::loginSuccess(const Value&) {

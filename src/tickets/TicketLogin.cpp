@@ -4,7 +4,6 @@
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
 #include "tickets/TicketText.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -16,23 +15,23 @@ std::shared_ptr<TicketLogin> TicketLogin::me() {
     return shared;
 }
 
-void TicketLogin::login(const std::string& userId, const std::string& password) {
+void TicketLogin::login(const std::string& userId, const std::string& password, PageRequests& page) {
     if (!m_ask) {
         m_ask = std::make_shared<TicketWebServiceAsk>();
         m_ask->setAction("login");
-        m_ask->setDelegate(std::weak_ptr<HttpServiceDelegate>(shared_from_this()));
     }
     auto form = Value::dictionary();
     form.set("userId", userId);
     form.set("password", password);
     ticketLoginInfo() = Value();
     ticketUserId() = Value();
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
-    m_ask->asynAsk(form, false, false);
+    PageAsk how;
+    how.onReply = [](const Value& json, const std::string& address) { me()->requestJsonFinished(json, address); };
+    how.onFailure = [](const ServiceError& error, const std::string& address) { me()->requestError(error, address); };
+    page.send(m_ask, form, std::move(how));
 }
 
 void TicketLogin::requestJsonFinished(const Value& json, const std::string&) {
-    LoadingView::hideWithAnimated(true);
     auto response = ServiceResponse::initWithJson(json);
     if (!response) {
         ToastView::me()->show("登录失败，请稍后再试", 3.0);
@@ -54,7 +53,6 @@ void TicketLogin::requestJsonFinished(const Value& json, const std::string&) {
 
 void TicketLogin::requestError(const ServiceError& error, const std::string&) {
     platform::Log::debug("tickets", "ticket login failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
     ToastView::me()->show("登录失败，请稍后再试", 3.0);
 }
 

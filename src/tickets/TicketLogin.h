@@ -8,6 +8,7 @@
 #include "net/HttpServiceDelegate.h"
 #include "net/TicketWebServiceAsk.h"
 #include "platform/core/Value.h"
+#include "ui/PageRequests.h"
 
 namespace qy {
 
@@ -26,8 +27,9 @@ public:
     static std::shared_ptr<TicketLogin> me();
 
     // Both texts non-empty (the page checks). The user is logged out of the ticket service
-    // from here until the reply.
-    void login(const std::string& userId, const std::string& password);
+    // from here until the reply. The request is the asking page's: a page that has gone by
+    // the reply leaves the user logged out.
+    void login(const std::string& userId, const std::string& password, PageRequests& page);
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;

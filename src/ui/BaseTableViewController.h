@@ -1,6 +1,6 @@
 #pragma once
 // Base of the module tab bars. It answers the table questions as an empty table; no tab
-// bar shows one.
+// bar shows one. Its requests go out through requests(), as a page's do.
 
 #include <memory>
 
@@ -9,6 +9,7 @@
 #include "platform/view/Bindings.h"
 #include "platform/view/TabBarController.h"
 #include "platform/view/TableView.h"
+#include "ui/PageRequests.h"
 
 namespace qy {
 
@@ -19,6 +20,11 @@ class BaseTableViewController : public platform::TabBarController,
 public:
     using platform::TabBarController::TabBarController;
 
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    PageRequests& requests() { return m_requests; }
+    const PageRequests& requests() const { return m_requests; }
+
     std::shared_ptr<HttpService> service() const { return m_service; }
     void setService(std::shared_ptr<HttpService> s) { m_service = std::move(s); }
 
@@ -28,6 +34,7 @@ public:
 
 private:
     std::shared_ptr<HttpService> m_service;
+    PageRequests m_requests{*this};
 };
 
 }  // namespace qy

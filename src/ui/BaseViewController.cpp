@@ -7,7 +7,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 
 namespace qy {
 
@@ -28,16 +27,21 @@ void BaseViewController::viewDidLoad() {
     relayoutView();
     backAble();
     m_toolBarReady = true;
-    LoadingView::hideWithAnimated(true);
+    PageRequests::hideStrayBusy();
     if (isVersion7OrLater()) {
         if (auto bar = getStateBarView()) view()->addSubview(bar);
         Application::shared().setStatusBarStyle(StatusBarStyle::LightContent, false);
     }
 }
 
+void BaseViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    m_requests.pageAppears();
+}
+
 void BaseViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    LoadingView::hideWithAnimated(true);
+    m_requests.pageDisappears();
 }
 
 void BaseViewController::didReceiveMemoryWarning() {

@@ -1,8 +1,8 @@
 #pragma once
 // Base of nearly every page: white background, back button, a keyboard bar for the page's
-// fields, the busy indicator hidden whenever a page loads or leaves, the layout shift below
-// the bars from system version 7, a standard alert, and the reply cache emptied on a
-// memory warning.
+// fields, the page's requests (requests(): its busy indicator, replies only while it is on
+// its stack, commits sent once), the layout shift below the bars from system version 7, a
+// standard alert, and the reply cache emptied on a memory warning.
 
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "platform/view/ScrollView.h"
 #include "platform/view/ViewController.h"
 #include "ui/KeyBoardWithToolBar.h"
+#include "ui/PageRequests.h"
 
 namespace qy {
 
@@ -26,6 +27,7 @@ public:
     ~BaseViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
 
@@ -39,6 +41,10 @@ public:
     void offset(double d);
     // A blocking alert titled with the page title (or "提示") and the single button "确定".
     virtual void alertShow(const platform::Value& message);
+
+    // Every request the page sends goes out here.
+    PageRequests& requests() { return m_requests; }
+    const PageRequests& requests() const { return m_requests; }
 
     std::shared_ptr<HttpService> service() const { return m_service; }
     void setService(std::shared_ptr<HttpService> s) { m_service = std::move(s); }
@@ -61,6 +67,7 @@ private:
     bool m_toolBarReady = false;
     std::shared_ptr<platform::ImageView> m_imageView;
     std::shared_ptr<platform::ScrollView> m_scrollView1;
+    PageRequests m_requests{*this};
 };
 
 }  // namespace qy

@@ -242,7 +242,6 @@ TEST_F(RecoverTest, ChecksTheInputThenShowsTheOperatorsAnswerAndStays) {
     EXPECT_EQ(r.target, "/KovaltWebService/common/getPassword");
     EXPECT_EQ(r.field("telNo"), "13900000001");
     EXPECT_EQ(r.field("userName"), "linxiao");
-    EXPECT_TRUE(page->service());
 }
 
 TEST_F(RecoverTest, AFailedRequestOnlyTakesTheIndicatorAway) {

@@ -162,7 +162,7 @@ TEST_F(LinePageTest, AClosedPagesAnswerLeavesTheOtherPagesIndicatorAndToastAlone
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(busy());
     EXPECT_EQ(toast(), "");
-    EXPECT_EQ(page->carsGps().count(), 6u);  // its own fields still follow the reply
+    EXPECT_EQ(page->carsGps().count(), 0u);  // a page off its stack hears nothing
 }
 
 TEST_F(LinePageTest, AFailedStationListIsToldAndAskedAgainOnRefresh) {

@@ -42,6 +42,7 @@ TEST_F(BookingTabTest, TheFirstDateIsChosenAtOnceAndAsksItsCoachesAndHours) {
     EXPECT_EQ(lastForm("jx/getTeacher").toJson(), R"({"strDate":")" + day(0) + R"(","strTeamName":"一队"})");
     EXPECT_EQ(lastForm("jx/getTime"), lastForm("jx/getTeacher"));
     EXPECT_FALSE(page->tableView1()->isVisibleOnScreen());  // no results yet
+    driver().advance(1.0);  // the indicator fades out after the last list
     EXPECT_FALSE(busyShown());
 
     // without a team the date goes alone
@@ -188,6 +189,7 @@ TEST_F(BookingTabTest, RepliesOfAnyShapeLeaveEmptyListsAndAFailedDateListSaysSo)
     standin().setFault("jx/getDate", dead);
     auto page = openTab<JxYyViewController>();
     ASSERT_TRUE(waitFor([] { return toast() == "查询预约日期出错!"; })) << screen();
+    driver().advance(1.0);  // the page's indicator fades out after its failed ask
     EXPECT_FALSE(busyShown());
     EXPECT_EQ(page->selectedDate(), Value());
     EXPECT_FALSE(driver().tap(page->dateCell()) && driver().hasAlert());

@@ -130,6 +130,8 @@ TEST_F(ConfirmTest, ACommitTappedAgainWhileOnItsWayIsSentOnce) {
     standin().holdReplies("jx/precontract");
     auto page = openSlot("T03", "张海峰", "9:00", 2);
     ASSERT_TRUE(waitFor([&] { return page->button1()->isEnabled(); }));
+    pump();  // the page's indicator stays over its buttons until all its lists are in
+    driver().advance(1.0);
     driver().tap(page->button1());
     ASSERT_TRUE(waitForHeld("jx/precontract"));
     for (int i = 0; i < 2; ++i) driver().tap(page->button1());
@@ -148,8 +150,11 @@ TEST_F(ConfirmTest, ACommitTappedAgainWhileOnItsWayIsSentOnce) {
     });
     auto again = openSlot("T01", "王建国", "14:00", 2);
     ASSERT_TRUE(waitFor([&] { return again->button1()->isEnabled(); }));
+    pump();
+    driver().advance(1.0);
     ASSERT_TRUE(driver().tap(again->button1()));
     ASSERT_TRUE(waitFor([] { return toast() == "预约失败！"; }));
+    driver().advance(1.0);
     EXPECT_TRUE(again->button1()->isEnabled());
     ASSERT_TRUE(driver().tap(again->button1()));
     ASSERT_TRUE(waitForRequests("jx/precontract", 3));
@@ -193,6 +198,8 @@ TEST_F(ConfirmTest, AFailedCheckOrCommitIsTold) {
     auto page = openSlot("T01", "王建国", "14:00");
     ASSERT_TRUE(waitFor([] { return toast() == "服务请求失败，请稍候再试!"; })) << screen();
     EXPECT_FALSE(page->button1()->isEnabled());
+    pump();
+    driver().advance(1.0);
     EXPECT_FALSE(busyShown());
     nav()->popViewController(false);
 
@@ -201,6 +208,8 @@ TEST_F(ConfirmTest, AFailedCheckOrCommitIsTold) {
     ToastView::me()->hidden();
     auto again = openSlot("T01", "王建国", "14:00");
     ASSERT_TRUE(waitFor([&] { return again->button1()->isEnabled(); }));
+    pump();
+    driver().advance(1.0);
     ASSERT_TRUE(driver().tap(again->button1()));
     ASSERT_TRUE(waitFor([] { return toast() == "服务请求失败，请稍候再试!"; }));
     EXPECT_FALSE(again->committing());  // and may be tapped again
@@ -214,7 +223,8 @@ TEST_F(ConfirmTest, AReplyForAPageThatWasLeftShowsAndSendsNothing) {
         return r;
     });
     auto page = push(JxYyComViewController::cancelPageFor(sampleBooking("B903")));
-    ASSERT_TRUE(driver().tap("保留预约"));
+    // the page's indicator stands over its buttons while the check is out: back by the bar
+    ASSERT_TRUE(driver().goBack());
     driver().advance(1.0);
     EXPECT_NE(top(), page);
     ASSERT_TRUE(waitForHeld("jx/checkPrecontract"));  // answered only once the page is gone

@@ -7,6 +7,7 @@
 #include "net/DataCacheManager.h"
 #include "net/JxWebServiceAsk.h"
 #include "platform/core/FileIO.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Settings.h"
 #include "platform/view/Switch.h"
 #include "standin/Jx.h"
@@ -27,6 +28,8 @@ protected:
     // A store of an earlier run: this student logged in to this school, automatic login on.
     void rememberLogin(const std::string& user, const std::string& password, size_t schoolIndex,
                        const char* autoLogin = "YES") {
+        // a save the app still has queued for the file would land over this one
+        platform::SaveQueue::shared().flush();
         auto store = Value::dictionary();
         store.set("user", user);
         store.set("JxFlag", school(schoolIndex));

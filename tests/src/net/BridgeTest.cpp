@@ -69,26 +69,33 @@ TEST(HttpServiceResponse, OffersTheReplyAsTextElseDataElseJson) {
     }
 }
 
-TEST(HttpServiceResponse, ReportsOneOutcomeThenLetsGoOfItsDelegate) {
+TEST(HttpServiceResponse, ReportsOneOutcomeAndOnlyToADelegateStillThere) {
     auto log = newLog();
     auto page = std::make_shared<JsonErrorPage>("p", log);
-    std::weak_ptr<JsonErrorPage> weak = page;
     auto bridge = std::make_shared<qy::HttpServiceResponse>("addr", page);
-    page.reset();
-    ASSERT_FALSE(weak.expired()) << "the bridge keeps a closed page alive until its reply";
-
     bridge->requestFinished("[1]", {});
-    EXPECT_TRUE(weak.expired());
     bridge->requestFinished("[2]", {});
     bridge->requestFailed({qy::ServiceError::Kind::Transport, 7, "refused"});
     ASSERT_EQ(log->size(), 1u);
     EXPECT_EQ(log->front().json.toJson(), "[1]");
+
+    // The bridge does not keep a closed page alive: its outcome goes nowhere.
+    auto closed = std::make_shared<JsonErrorPage>("closed", log);
+    std::weak_ptr<JsonErrorPage> weak = closed;
+    auto late = std::make_shared<qy::HttpServiceResponse>("addr", closed);
+    closed.reset();
+    EXPECT_TRUE(weak.expired());
+    late->requestFinished("[3]", {});
+    auto failed = std::make_shared<qy::HttpServiceResponse>("addr", std::weak_ptr<qy::HttpServiceDelegate>());
+    failed->requestFailed({qy::ServiceError::Kind::Transport, 7, "refused"});
+    EXPECT_EQ(log->size(), 1u);
 }
 
 TEST(HttpServiceResponse, TransportFailureReachesOnlyAnErrorCallback) {
     for (Kind kind : {Kind::JsonOnly, Kind::JsonError, Kind::TextAll}) {
         auto log = newLog();
-        qy::HttpServiceResponse bridge("addr", makePage(kind, log));
+        auto page = makePage(kind, log);
+        qy::HttpServiceResponse bridge("addr", page);
         bridge.requestFailed({qy::ServiceError::Kind::Transport, 7, "refused"});
         if (kind == Kind::JsonOnly) {
             EXPECT_TRUE(log->empty());

@@ -264,16 +264,20 @@ TEST_F(DataCacheTest, RequestObjectAsksThroughTheCache) {
     EXPECT_EQ(server().requests().size(), 2u);
 }
 
-TEST_F(DataCacheTest, WaitingListsKeepClosedPagesAliveUntilAnswered) {
+TEST_F(DataCacheTest, WaitingListsSkipAClosedPageAndStillAnswerTheOthers) {
     slow("getDate");
-    auto page = std::make_shared<JsonPage>("closed", log);
-    std::weak_ptr<JsonPage> weak = page;
-    cache().askParamCache(key("getDate", {}), true, page);
-    cache().askParamCache(key("getDate", {}), true, page);
-    page.reset();
-    ASSERT_FALSE(weak.expired());
-    ASSERT_TRUE(waitForEvents(2));
-    EXPECT_TRUE(weak.expired());
+    auto closed = std::make_shared<JsonPage>("closed", log);
+    auto open = std::make_shared<JsonPage>("open", log);
+    std::weak_ptr<JsonPage> weak = closed;
+    cache().askParamCache(key("getDate", {}), true, closed);
+    cache().askParamCache(key("getDate", {}), true, open);
+    closed.reset();
+    EXPECT_TRUE(weak.expired()) << "a waiting list does not keep its page alive";
+    ASSERT_TRUE(waitForEvents(1));
+    settle(0.1);
+    ASSERT_EQ(log->size(), 1u);
+    EXPECT_EQ(log->at(0).page, "open");
+    EXPECT_EQ(server().requests().size(), 1u);
 }
 
 }  // namespace

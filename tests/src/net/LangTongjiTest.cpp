@@ -13,6 +13,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/view/View.h"
 #include "shell/Lang.h"
+#include "ui/BaseViewController.h"
 
 namespace servicetest {
 namespace {
@@ -27,9 +28,15 @@ protected:
     }
 };
 
+// A page that asks through its requests and writes down what it hears.
+class VersionPage : public qy::BaseViewController, public JsonErrorPage {
+public:
+    explicit VersionPage(EventLog log) : JsonErrorPage("more", std::move(log)) {}
+};
+
 TEST_F(LangTongjiTest, CheckUpdatePostsOsTypeRightAfterTheRoot) {
-    auto page = std::make_shared<JsonErrorPage>("more", log);
-    qy::Lang::checkUpdate(page);
+    auto page = std::make_shared<VersionPage>(log);
+    qy::Lang::checkUpdate(page->requests());
     ASSERT_TRUE(waitForEvents(1));
     auto sent = server().requests();
     ASSERT_EQ(sent.size(), 1u);

@@ -10,13 +10,10 @@
 #include "net/HttpService.h"
 #include "net/DataCacheManager.h"
 #include "net/JxWebServiceAsk.h"
-#include "net/LoadingHttpService.h"
 #include "net/LeftTicAsk.h"
 #include "net/NewLoginServiceAsk.h"
 #include "net/RentWebServiceAsk.h"
 #include "net/TicketWebServiceAsk.h"
-#include "platform/view/Window.h"
-#include "ui/LoadingView.h"
 
 namespace servicetest {
 namespace {
@@ -85,21 +82,18 @@ TEST_F(WebServiceAskTest, FormCarriesEveryFieldAsTextAndAnEmptyAskIsStillAPost) 
     EXPECT_TRUE(empty.body.empty());
 }
 
-TEST_F(WebServiceAskTest, AClosedPageStillGetsItsReply) {
+TEST_F(WebServiceAskTest, AClosedPageGetsNothingAndIsNotKeptAlive) {
     auto page = std::make_shared<JsonPage>("closed", log);
     std::weak_ptr<JsonPage> weak = page;
-    {
-        auto ask = std::make_shared<qy::JxWebServiceAsk>();
-        ask->setAction("getDate");
-        ask->setDelegate(page);
-        ask->asynAsk(Value());
-    }
-    page.reset();  // the page is closed and the request object given up
-    ASSERT_FALSE(weak.expired());
-    ASSERT_TRUE(waitForEvents(1));
-    EXPECT_EQ(log->at(0).page, "closed");
-    EXPECT_EQ(log->at(0).kind, "json");
-    EXPECT_TRUE(waitUntil([&] { return weak.expired(); })) << "released once the reply is delivered";
+    auto ask = std::make_shared<qy::JxWebServiceAsk>();
+    ask->setAction("getDate");
+    ask->setDelegate(page);
+    ask->asynAsk(Value());
+    page.reset();  // the page is closed while its request is out
+    EXPECT_TRUE(weak.expired());
+    ASSERT_TRUE(waitForRequests("jx/getDate", 1));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_TRUE(log->empty());
 }
 
 TEST_F(WebServiceAskTest, CancelForgetsTheDelegateForLaterAsksOnly) {
@@ -138,14 +132,11 @@ TEST_F(WebServiceAskTest, RepliesAreJudgedByTheirTextNotTheirStatus) {
         server().setFault("jx/getDate", c.fault);
         std::shared_ptr<JsonPage> page = c.errorCallback ? std::make_shared<JsonErrorPage>("p", log)
                                                          : std::make_shared<JsonPage>("p", log);
-        std::weak_ptr<JsonPage> weak = page;
         auto ask = std::make_shared<qy::JxWebServiceAsk>();
         ask->setAction("getDate");
         ask->setDelegate(page);
         ask->asynAsk(Value());
-        page.reset();
-        // The bridge lets the page go once the outcome is in.
-        ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
+        ASSERT_TRUE(waitForQuiet());
         if (!*c.kind) {
             EXPECT_TRUE(log->empty());
             continue;
@@ -172,27 +163,6 @@ TEST_F(WebServiceAskTest, AnAddressTheClientCannotUseIsATransportError) {
         EXPECT_EQ(e.kind, "error");
         EXPECT_EQ(e.text, "transport");
     }
-}
-
-TEST_F(WebServiceAskTest, LoadingPostShowsTheIndicatorAndTheCachePosterHidesIt) {
-    auto window = std::make_shared<platform::Window>();
-    window->makeKeyAndVisible();
-    auto indicator = qy::LoadingView::shareInstance();
-    auto page = std::make_shared<JsonPage>("p", log);
-
-    qy::LoadingHttpService().asyncPostService(root() + "/jx/getDate", Value(), page);
-    EXPECT_EQ(indicator->superview(), window);
-    EXPECT_EQ(indicator->labelInfo()->text(), "通讯中，请稍候...");
-    ASSERT_TRUE(waitForEvents(1));
-    EXPECT_EQ(indicator->superview(), window) << "the page's handler hides it, not the post";
-
-    // A transfer of the reply cache ends by fading the indicator out.
-    auto key = qy::DataAskKey::initWithAction("getDate", root() + "/jx");
-    qy::DataCacheManager::getInstance().askParamCache(key, true, page);
-    ASSERT_TRUE(waitForEvents(2));
-    EXPECT_EQ(indicator->superview(), window);
-    platform::RunLoop::main().advance(0.6);
-    EXPECT_FALSE(indicator->superview());
 }
 
 }  // namespace
