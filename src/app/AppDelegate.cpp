@@ -101,12 +101,15 @@ void AppDelegate::requestJsonFinished(const Value& json, const std::string&) {
 
 void AppDelegate::paymentResult(const std::string& resultString) {
     PayOutcome outcome = PayReturn::handleInAppResult(resultString);
-    if (outcome.alertText) {
+    auto page = alipayDelegate();
+    // A result no page waits for any more (it went away, or was paid already) is only
+    // logged: its alert would come from nowhere.
+    if (outcome.alertText && page) {
         auto alert = std::make_shared<AlertView>(PayReturn::kAlertTitle, *outcome.alertText,
                                                  std::weak_ptr<AlertViewDelegate>(), PayReturn::kAlertButton);
         alert->show();
     }
-    outcome.deliverTo(alipayDelegate());
+    outcome.deliverTo(page);
 }
 
 bool AppDelegate::parseURL(const std::string& url) {

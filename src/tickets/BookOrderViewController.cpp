@@ -16,7 +16,6 @@
 #include "platform/view/Screen.h"
 #include "shell/Lang.h"
 #include "tickets/TicketText.h"
-#include "ui/LoadingView.h"
 #include "ui/SimpleDateFormat.h"
 #include "ui/ToastView.h"
 
@@ -51,14 +50,12 @@ void BookOrderViewController::viewDidLoad() {
     }
     if (!m_getTicketDetail) {
         m_getTicketDetail = std::make_shared<TicketWebServiceAsk>();
-        m_getTicketDetail->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
         m_getTicketDetail->setAction("getOrderDeatail");
     }
     if (!m_orderId.empty()) {
-        LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
         auto form = Value::dictionary();
         form.set("orderId", m_orderId);
-        m_getTicketDetail->asynAsk(form, false, false);
+        requests().send(m_getTicketDetail, form);
     }
     if (m_button) m_button->setEnabled(false);
     if (m_button2) m_button2->setEnabled(false);
@@ -84,7 +81,6 @@ void BookOrderViewController::showDetail(const Value& result) {
 }
 
 void BookOrderViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    LoadingView::hideWithAnimated(true);
     if (isReplyTo(address, "wszf", "getOrderDeatail")) {
         auto response = ServiceResponse::initWithJson(json);
         const Value result = response ? response->result() : Value();
@@ -110,7 +106,6 @@ void BookOrderViewController::confirmationFailed() {
 
 void BookOrderViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("tickets", "order request failed: " + error.description());
-    LoadingView::hideWithAnimated(true);
     if (isReplyTo(address, "wszf", "paySuccess")) confirmationFailed();
     else if (isReplyTo(address, "wszf", "getOrderDeatail")) ToastView::me()->show("获取订单信息失败", 3.0);
 }
@@ -137,6 +132,9 @@ std::optional<std::string> BookOrderViewController::amountText(const std::string
 }
 
 void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
+    // The pay button stays enabled while the payment client works: a second tap would hand
+    // the same order over again.
+    if (m_paymentOut) return;
     const Value& d = m_ticketDetailInfo;
     const auto submitted = SimpleDateFormat::formatDate(textOf(d["submitTime"]), "yyyy-MM-dd HH:mm:ss");
     const double now = CalendarClock::shared().now();
@@ -153,10 +151,13 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
     const std::string description = textOf(d["getonStation"]) + "-" + textOf(d["destination"]) + "，车型：" +
                                     textOf(d["busType"]) + " 发车时间：" + textOf(d["startTime"]) + "  单价:" +
                                     textOf(d["price"]) + " 数量：" + textOf(d["qpCnt"]) + " 总计：" + textOf(d["money"]);
+    m_paymentOut = true;
+    registerForPayment();
     AlixPayUtil::pasre(m_orderId, name, description, *amount, Settings::shared().paymentNotifyUrl());
 }
 
 void BookOrderViewController::paySuccess(const std::shared_ptr<AlixPayResult>& result) {
+    m_paymentOut = false;
     if (!result || result->statusCode() != AlixPayResult::kPaid) return;
     if (auto app = sharedAppDelegate()) app->setAlipayDelegate({});
     if (m_button) m_button->setEnabled(false);
@@ -165,6 +166,7 @@ void BookOrderViewController::paySuccess(const std::shared_ptr<AlixPayResult>& r
 }
 
 void BookOrderViewController::payError(const std::shared_ptr<AlixPayResult>&) {
+    m_paymentOut = false;
     alertShow(Value(std::string("支付失败，请重新支付！")));
 }
 
@@ -172,12 +174,10 @@ void BookOrderViewController::payed() {
     if (!m_paySuccessAsk) {
         m_paySuccessAsk = std::make_shared<TicketWebServiceAsk>();
         m_paySuccessAsk->setAction("paySuccess");
-        m_paySuccessAsk->setDelegate(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this()));
     }
-    LoadingView::showImage(nullptr, "通讯中，请稍候...", false);
     auto form = Value::dictionary();
     form.set("orderId", m_orderId);
-    m_paySuccessAsk->asynAsk(form, false, false);
+    requests().send(m_paySuccessAsk, form, {.once = true});
 }
 
 void BookOrderViewController::againget(const std::shared_ptr<View>&) {

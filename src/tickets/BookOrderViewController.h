@@ -49,6 +49,8 @@ public:
     static std::optional<std::string> amountText(const std::string& money);
 
     bool hasPayed() const { return m_hasPayed; }
+    // A payment handed to the payment client has not come back yet.
+    bool paymentOut() const { return m_paymentOut; }
     const std::string& orderId() const { return m_orderId; }
     const platform::Value& ticketDetailInfo() const { return m_ticketDetailInfo; }
     int64_t sendtime() const { return m_sendtime; }
@@ -72,6 +74,8 @@ private:
     std::shared_ptr<TicketWebServiceAsk> m_paySuccessAsk;
     // Whole seconds since 1970 of the last re-send; -1 before the first.
     int64_t m_sendtime = -1;
+    // From the hand-off to the payment client until its result.
+    bool m_paymentOut = false;
 };
 
 }  // namespace qy

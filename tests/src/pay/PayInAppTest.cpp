@@ -113,6 +113,6 @@ TEST_F(PayInApp, APageThatWentAwayHearsNothingAndTheAppCarriesOn) {
     payTicket();
     page.reset();  // the payment page closed while the client was open
     platform::RunLoop::main().advance(1.0);
-    EXPECT_EQ(driver().alertMessage(), "9000");
-    EXPECT_TRUE(driver().tapAlertButton("取消"));
+    EXPECT_EQ(client.records().size(), 1u);
+    EXPECT_FALSE(driver().hasAlert()) << "a result nobody waits for shows no alert";
 }

@@ -112,6 +112,54 @@ TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
     }
 }
 
+TEST_F(PaymentTest, WhileAPaymentIsOutFurtherTapsDoNothing) {
+    auto page = openOrder("D150001");
+    ASSERT_TRUE(page);
+
+    // Cancelled in the client: the result frees the button for another try.
+    client.setStatus(PaymentClient::kCancelled);
+    ASSERT_TRUE(driver().tap("立即支付"));
+    ASSERT_TRUE(driver().tap("立即支付"));
+    EXPECT_EQ(client.records().size(), 1u);
+    EXPECT_TRUE(page->paymentOut());
+    driver().advance(1.5);
+    EXPECT_EQ(alertAndDismiss(), "支付失败，请重新支付！");
+    driver().advance(1.0);
+    EXPECT_FALSE(page->paymentOut());
+
+    // Paid: two taps hand the order over once, and it is confirmed once.
+    client.setStatus(PaymentClient::kPaid);
+    ASSERT_TRUE(driver().tap("立即支付")) << screen();
+    ASSERT_TRUE(driver().tap("立即支付"));
+    EXPECT_EQ(client.records().size(), 2u);
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_NE(alertAndDismiss().find("订票完成"), std::string::npos);
+    ASSERT_TRUE(waitForQuiet());
+    driver().advance(3.0);
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
+    EXPECT_FALSE(driver().hasAlert()) << "no second result, so no stray alert";
+}
+
+TEST_F(PaymentTest, AResultAfterThePageWentAwayShowsNothing) {
+    client.setRoad(PaymentClient::Road::Callback);
+    std::weak_ptr<BookOrderViewController> weak;
+    {
+        auto page = openOrder("D150001");
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(driver().tap("立即支付"));
+        weak = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(0.5);
+    EXPECT_TRUE(weak.expired());
+    driver().advance(1.5);
+    ASSERT_EQ(client.records().size(), 1u);
+    EXPECT_TRUE(client.records()[0].answered);
+    EXPECT_FALSE(driver().hasAlert());
+    EXPECT_TRUE(standin().requestsFor("wszf/paySuccess").empty());
+}
+
 TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {
     standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "0"); });
     auto page = openOrder("D150001");
