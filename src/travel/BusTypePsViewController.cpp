@@ -8,7 +8,6 @@
 #include "platform/view/NavigationController.h"
 #include "travel/PhotosViewController.h"
 #include "travel/TravelPageHelpers.h"
-#include "ui/LoadingView.h"
 
 namespace qy {
 
@@ -48,10 +47,8 @@ void BusTypePsViewController::setCxListInfo(const Value& vehicle) {
     if (!m_cxInfoAsk) {
         m_cxInfoAsk = std::make_shared<RentWebServiceAsk>();
         m_cxInfoAsk->setAction("getCXInfo");
-        m_cxInfoAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this())));
     }
-    LoadingView::showImage(nullptr, kBusy, false);
-    m_cxInfoAsk->asynAskFromCached(Value::dictionary({{"title", vehicle["title"]}}));
+    requests().sendCached(m_cxInfoAsk, Value::dictionary({{"title", vehicle["title"]}}), dataAsk());
 }
 
 std::string BusTypePsViewController::valueForRow(int row) const {
@@ -83,7 +80,7 @@ void BusTypePsViewController::seePhotos(const std::shared_ptr<View>&) {
 }
 
 void BusTypePsViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXInfo")) return;
+    if (!isReplyTo(address, "zcsys", "getCXInfo")) return;
     Log::debug("rent", "details: " + json.description());
     m_cxInfo = resultOf(json);
     if (m_tableView) m_tableView->reloadData();
@@ -91,7 +88,7 @@ void BusTypePsViewController::requestJsonFinished(const Value& json, const std::
 }
 
 void BusTypePsViewController::requestError(const ServiceError& error, const std::string&) {
-    askFailed(*this, "details", error);
+    Log::debug("travel", "details failed: " + error.description());
 }
 
 void BusTypePsViewController::back(const std::shared_ptr<View>&) { popPage(*this); }

@@ -8,8 +8,8 @@
 #include "travel/PhotosViewController.h"
 #include "travel/RentCells.h"
 #include "travel/TravelPageHelpers.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
+#include "ui/ToastView.h"
 
 namespace qy {
 
@@ -17,23 +17,6 @@ using namespace platform;
 using namespace travel;
 
 namespace {
-
-// Receives the vehicles of one type and hands them on only while that type is the chosen one.
-class VehicleListReceiver : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
-public:
-    VehicleListReceiver(std::weak_ptr<BusTypeViewController> page, Value classid)
-        : m_page(std::move(page)), m_classid(std::move(classid)) {}
-    void requestJsonFinished(const Value& json, const std::string&) override {
-        if (auto page = m_page.lock()) page->vehiclesArrived(m_classid, json);
-    }
-    void requestError(const ServiceError& error, const std::string&) override {
-        if (auto page = m_page.lock()) page->vehiclesFailed(m_classid, error);
-    }
-
-private:
-    std::weak_ptr<BusTypeViewController> m_page;
-    Value m_classid;
-};
 
 }  // namespace
 
@@ -56,9 +39,7 @@ void BusTypeViewController::viewDidLoad() {
     }
     m_cxSortAsk = std::make_shared<RentWebServiceAsk>();
     m_cxSortAsk->setAction("getCXSort");
-    m_cxSortAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(self));
-    LoadingView::showImage(nullptr, kBusy, false);
-    m_cxSortAsk->asynAskFromCached(Value::dictionary());
+    requests().sendCached(m_cxSortAsk, Value::dictionary(), dataAsk());
 }
 
 void BusTypeViewController::onSelected(const std::shared_ptr<TabBarController>& tabBar) {
@@ -102,17 +83,19 @@ void BusTypeViewController::setSelectedCx(const Value& type) {
         m_cxListAsk = std::make_shared<RentWebServiceAsk>();
         m_cxListAsk->setAction("getCXInfoList");
     }
-    // Each ask reports to a receiver of its own, which knows the type it was for: a late
-    // answer for a type chosen before is dropped instead of filling this type's list.
-    m_listReceiver = std::make_shared<VehicleListReceiver>(
-        std::static_pointer_cast<BusTypeViewController>(shared_from_this()), type["classid"]);
-    m_cxListAsk->setDelegate(m_listReceiver);
     setCxLists(Value());
-    m_cxListAsk->asynAskFromCached(Value::dictionary({{"classid", type["classid"]}}));
+    // Each ask knows the type it was for: a late answer for a type chosen before is dropped
+    // instead of filling this type's list.
+    PageAsk how{.busy = false};
+    how.onReply = [this, classid = type["classid"]](const Value& json, const std::string&) { vehiclesArrived(classid, json); };
+    how.onFailure = [this, classid = type["classid"]](const ServiceError& error, const std::string&) {
+        vehiclesFailed(classid, error);
+    };
+    requests().sendCached(m_cxListAsk, Value::dictionary({{"classid", type["classid"]}}), std::move(how));
 }
 
 void BusTypeViewController::vehiclesArrived(const Value& classid, const Value& json) {
-    if (!replyReachesPage(*this) || classid != m_selectedCx["classid"]) return;
+    if (classid != m_selectedCx["classid"]) return;
     const Value vehicles = resultArray(json);
     setCxLists(vehicles);
     if (!isListOfRecords(vehicles)) replyUnreadable("vehicles", json, m_cxListAsk);
@@ -120,8 +103,9 @@ void BusTypeViewController::vehiclesArrived(const Value& classid, const Value& j
 
 void BusTypeViewController::vehiclesFailed(const Value& classid, const ServiceError& error) {
     // the failure of a type chosen before says nothing about the one shown now
+    Log::debug("travel", "vehicles failed: " + error.description());
     if (classid != m_selectedCx["classid"]) return;
-    askFailed(*this, "vehicles", error);
+    ToastView::me()->show(kRequestFailed, 3.0);
 }
 
 void BusTypeViewController::setCxLists(const Value& vehicles) {
@@ -130,7 +114,7 @@ void BusTypeViewController::setCxLists(const Value& vehicles) {
 }
 
 void BusTypeViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXSort")) return;
+    if (!isReplyTo(address, "zcsys", "getCXSort")) return;
     Log::debug("rent", "vehicle types: " + json.description());
     const Value types = resultArray(json);
     setCxRecords(types);
@@ -138,7 +122,7 @@ void BusTypeViewController::requestJsonFinished(const Value& json, const std::st
 }
 
 void BusTypeViewController::requestError(const ServiceError& error, const std::string&) {
-    askFailed(*this, "vehicle types", error);
+    Log::debug("travel", "vehicle types failed: " + error.description());
 }
 
 int BusTypeViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {

@@ -54,7 +54,6 @@ private:
     std::shared_ptr<platform::TableView> m_tableView;
     std::shared_ptr<RentWebServiceAsk> m_cxSortAsk;
     std::shared_ptr<RentWebServiceAsk> m_cxListAsk;
-    std::shared_ptr<HttpServiceDelegate> m_listReceiver;  // the receiver of the newest vehicle ask
     platform::Value m_cxRecords;
     platform::Value m_cxLists;
     platform::Value m_selectedCx;

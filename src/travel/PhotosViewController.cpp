@@ -9,7 +9,6 @@
 #include "platform/view/NavigationItem.h"
 #include "travel/BusTypePsViewController.h"
 #include "travel/TravelPageHelpers.h"
-#include "ui/LoadingView.h"
 #include "ui/MkqImageView.h"
 
 namespace qy {
@@ -57,10 +56,8 @@ void PhotosViewController::setCxListInfo(const Value& vehicle) {
     if (!m_cxInfoAsk) {
         m_cxInfoAsk = std::make_shared<RentWebServiceAsk>();
         m_cxInfoAsk->setAction("getCXInfo");
-        m_cxInfoAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this())));
     }
-    LoadingView::showImage(nullptr, kBusy, false);
-    m_cxInfoAsk->asynAskFromCached(Value::dictionary({{"classid", vehicle["classid"]}}));
+    requests().sendCached(m_cxInfoAsk, Value::dictionary({{"classid", vehicle["classid"]}}), dataAsk());
 }
 
 void PhotosViewController::setImageUrls(const Value& pictures) {
@@ -95,7 +92,7 @@ void PhotosViewController::scrollViewDidEndDecelerating(const std::shared_ptr<Sc
 }
 
 void PhotosViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getCXInfo")) return;
+    if (!isReplyTo(address, "zcsys", "getCXInfo")) return;
     Log::debug("rent", "album: " + json.description());
     m_cxInfo = resultOf(json);
     const Value pics = m_cxInfo["pics"];
@@ -104,7 +101,7 @@ void PhotosViewController::requestJsonFinished(const Value& json, const std::str
 }
 
 void PhotosViewController::requestError(const ServiceError& error, const std::string&) {
-    askFailed(*this, "album", error);
+    Log::debug("travel", "album failed: " + error.description());
 }
 
 void PhotosViewController::back(const std::shared_ptr<View>&) { popPage(*this); }

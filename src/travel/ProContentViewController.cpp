@@ -1,11 +1,11 @@
 #include "travel/ProContentViewController.h"
 
 #include "net/ReplyRoute.h"
+#include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/geometry/TextMetrics.h"
 #include "travel/GetZCSortParam.h"
 #include "travel/TravelPageHelpers.h"
-#include "ui/LoadingView.h"
 
 namespace qy {
 
@@ -22,7 +22,6 @@ void ProContentViewController::viewDidLoad() {
     setTitle("服务项目");
     m_ask = std::make_shared<RentWebServiceAsk>();
     m_ask->setAction("getZCInfo");
-    m_ask->setDelegate(std::weak_ptr<HttpServiceDelegate>(std::dynamic_pointer_cast<HttpServiceDelegate>(shared_from_this())));
 }
 
 void ProContentViewController::setProInfo(const Value& item) {
@@ -31,12 +30,11 @@ void ProContentViewController::setProInfo(const Value& item) {
     if (!m_ask) return;
     GetZCSortParam param;
     param.setClassname(textOf(item["classname"]));
-    LoadingView::showImage(nullptr, kBusy, false);
-    m_ask->asynAskFromCached(param.param());
+    requests().sendCached(m_ask, param.param(), dataAsk());
 }
 
 void ProContentViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getZCInfo")) return;
+    if (!isReplyTo(address, "zcsys", "getZCInfo")) return;
     const Value result = resultOf(json);
     if (m_label1) m_label1->setText(textOf(result["classname"]));
     if (m_label2) {
@@ -49,7 +47,7 @@ void ProContentViewController::requestJsonFinished(const Value& json, const std:
 }
 
 void ProContentViewController::requestError(const ServiceError& error, const std::string&) {
-    askFailed(*this, "service item", error);
+    Log::debug("travel", "service item failed: " + error.description());
 }
 
 void ProContentViewController::back(const std::shared_ptr<View>&) { popPage(*this); }

@@ -2,12 +2,12 @@
 
 #include "app/QyLang.h"
 #include "net/ReplyRoute.h"
+#include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "travel/GetZCSortParam.h"
 #include "travel/ProContentViewController.h"
 #include "travel/RentCells.h"
 #include "travel/TravelPageHelpers.h"
-#include "ui/LoadingView.h"
 #include "ui/TabBarHelper.h"
 
 namespace qy {
@@ -27,9 +27,7 @@ void ProViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<ProViewController>(shared_from_this());
     m_rentAsk = std::make_shared<RentWebServiceAsk>();
     m_rentAsk->setAction("getZCSort");
-    m_rentAsk->setDelegate(std::weak_ptr<HttpServiceDelegate>(self));
-    LoadingView::showImage(nullptr, kBusy, false);
-    m_rentAsk->asynAskFromCached(GetZCSortParam().param());
+    requests().sendCached(m_rentAsk, GetZCSortParam().param(), dataAsk());
     if (m_tableView) {
         m_tableView->setBackgroundColor(Color::clear());
         grow(m_tableView, extraHeight());
@@ -47,14 +45,14 @@ void ProViewController::onSelected(const std::shared_ptr<TabBarController>& tabB
 }
 
 void ProViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!replyReachesPage(*this) || !isReplyTo(address, "zcsys", "getZCSort")) return;
+    if (!isReplyTo(address, "zcsys", "getZCSort")) return;
     m_zcEntities = resultArray(json);
     if (m_tableView) m_tableView->reloadData();
     if (!isListOfRecords(m_zcEntities)) replyUnreadable("service items", json, m_rentAsk);
 }
 
 void ProViewController::requestError(const ServiceError& error, const std::string&) {
-    askFailed(*this, "service items", error);
+    Log::debug("travel", "service items failed: " + error.description());
 }
 
 int ProViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {

@@ -23,7 +23,7 @@ void RedViewController::viewDidLoad() {
 void RedViewController::back() { popPage(*this); }
 
 void RedViewController::webViewDidFailLoadWithError(WebView&, const HttpError& error) {
-    askFailed(*this, "welfare page", error.description());
+    pageLoadFailed(*this, "welfare page", error.description());
 }
 
 QY_REGISTER_VIEW_CONTROLLER(RedViewController)

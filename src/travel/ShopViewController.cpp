@@ -34,7 +34,7 @@ void ShopViewController::viewDidLoad() {
 void ShopViewController::back() { popPage(*this); }
 
 void ShopViewController::webViewDidFailLoadWithError(WebView&, const HttpError& error) {
-    askFailed(*this, "shop page", error.description());
+    pageLoadFailed(*this, "shop page", error.description());
 }
 
 QY_REGISTER_VIEW_CONTROLLER(ShopViewController)

@@ -9,7 +9,6 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/TabBarController.h"
 #include "ui/BackViewHelper.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy::travel {
@@ -68,16 +67,9 @@ void showBackOnTabBar(BaseTabViewController& page, const std::shared_ptr<TabBarC
     if (auto left = item->leftBarButtonItem(); left && left->customView()) left->customView()->setHidden(false);
 }
 
-bool replyReachesPage(const ViewController& page) {
-    // A closed page has left its navigation stack (a tab page with its tab bar).
-    if (!page.navigationController()) return false;
-    LoadingView::hideWithAnimated(true);
-    return true;
-}
-
-void askFailed(const ViewController& page, const std::string& what, const std::string& why) {
+void pageLoadFailed(BaseViewController& page, const std::string& what, const std::string& why) {
     Log::debug("travel", what + " failed: " + why);
-    if (!replyReachesPage(page)) return;
+    if (page.requests().pageGone()) return;
     ToastView::me()->show(kRequestFailed, 3.0);
 }
 

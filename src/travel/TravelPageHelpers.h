@@ -17,6 +17,7 @@
 #include "platform/view/WebView.h"
 #include "ui/BackViewHelper.h"
 #include "ui/BaseTabViewController.h"
+#include "ui/PageRequests.h"
 #include "ui/BaseViewController.h"
 
 namespace qy::travel {
@@ -34,8 +35,6 @@ inline void grow(const std::shared_ptr<platform::View>& view, double by) {
 inline std::string textOf(const platform::Value& v) {
     return v.isText() || v.isNumber() ? v.stringValue() : std::string();
 }
-
-inline constexpr const char* kBusy = "通讯中，请稍候...";
 
 // "result" "array" of a reply; anything that is not a list counts as none.
 platform::Value resultArray(const platform::Value& json);
@@ -89,17 +88,11 @@ void showBackOnTabBar(BaseTabViewController& page, const std::shared_ptr<platfor
 // reply the page cannot read.
 inline constexpr const char* kRequestFailed = "服务请求失败，请稍候再试!";
 
-// Every reply handler starts here. A page closed since it asked shows nothing more (another
-// page may be showing its own busy indicator by now): false. Otherwise the busy indicator
-// is hidden: true.
-bool replyReachesPage(const platform::ViewController& page);
+// How a page asks for its data: the busy indicator, and the failure told.
+inline PageAsk dataAsk() { return PageAsk{.failureText = kRequestFailed}; }
 
-// An ask or a page load failed: logged, and an open page hides its busy indicator and tells
-// the user.
-void askFailed(const platform::ViewController& page, const std::string& what, const std::string& why);
-inline void askFailed(const platform::ViewController& page, const std::string& what, const ServiceError& error) {
-    askFailed(page, what, error.description());
-}
+// A page's web page did not load: logged, and told while the page is on its stack.
+void pageLoadFailed(BaseViewController& page, const std::string& what, const std::string& why);
 
 // The reply lacks what the page asked for: the user is told, and the reply is forgotten so
 // that the next visit asks the server again instead of showing it from memory.

@@ -238,6 +238,7 @@ TEST_F(TravelTest, ADeadServiceOrAReplyOfAnyShapeLeavesThePagesEmptyAndTheIndica
         auto items = open<ProViewController>("ProViewController");
         ASSERT_TRUE(items);
         waitForRequests("zcsys/getZCSort", 1);
+        waitForQuiet();  // the page's indicator stays until its own reply is in
         driver().advance(1.0);
         EXPECT_LE(items->zcEntities().count(), 2u);
         EXPECT_FALSE(busyShown());
