@@ -30,7 +30,9 @@
 #include "platform/view/Application.h"
 #include "platform/view/WebView.h"
 #include "platform/draw/Image.h"
+#include "platform/kits/ImageCache.h"
 #include "platform/render/ScreenRenderer.h"
+#include "platform/view/TextField.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"
@@ -272,8 +274,10 @@ bool Session::networkIdle() const {
     // and the splash's worker: the three seconds of a real splash are plenty for it, so on the
     // virtual clock the splash waits for it as the real one would have
     auto app = qy::sharedAppDelegate();
-    // and saves, whose outcome a page may tell
+    // and saves, whose outcome a page may tell; and pictures: a download is decoded on the
+    // image cache's worker after its transfer, a bundle picture on the picture worker
     return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
+           platform::ImageCache::shared().fetchesInFlight() == 0 && platform::Image::decodesInFlight() == 0 &&
            platform::AutocompleteTextField::fetchesInFlight() == 0 && !platform::SaveQueue::shared().isWriting() &&
            (!app || app->splashPreparationDone());
 }
@@ -550,6 +554,12 @@ StepResult Session::run(const std::string& line) {
         // as a person who clears the field and types
         auto view = field.size() > 1 && field[0] == '#' && parseInt(field.substr(1), tag) ? m_driver.findTag(tag)
                                                                                            : m_driver.findField(field);
+        if (auto tf = std::dynamic_pointer_cast<platform::TextField>(view); tf && tf->isSecureTextEntry()) {
+            std::string dots;
+            for (unsigned char ch : text)
+                if ((ch & 0xC0) != 0x80) dots += "\u25CF";
+            r.echo = "type " + field + " " + dots;
+        }
         if (!view || !asTask([&] { return m_driver.replaceText(view, text); })) return fail("no field to type into: " + field);
         settle();
         return r;

@@ -24,6 +24,9 @@ struct StepResult {
     // What left the app meanwhile (browser addresses, dialled numbers, payment orders and
     // answers, scripts run in a web view) and messages the stand-in "sent" (sms), one a line.
     std::vector<std::string> outside;
+    // The command as a transcript shows it, when that differs from what was typed: a text
+    // typed into a secure field is shown as one dot a character, as the screen shows it.
+    std::string echo;
 };
 
 // The one-line summary the prompt starts with (help shows each command with what it does).

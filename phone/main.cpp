@@ -50,18 +50,19 @@ int runScript(Session& session, const std::string& path) {
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         StepResult r = session.execute(lines[i]);
+        const std::string& shown = r.echo.empty() ? lines[i] : r.echo;
         if (!r.outside.empty()) {
-            std::cout << "> " << lines[i] << "\n";
+            std::cout << "> " << shown << "\n";
             printOutside(r);
         }
         if (!r.ok) {
-            std::fprintf(stderr, "qingyu: line %zu: %s: %s\n", i + 1, lines[i].c_str(), r.message.c_str());
+            std::fprintf(stderr, "qingyu: line %zu: %s: %s\n", i + 1, shown.c_str(), r.message.c_str());
             printScreen(session);
             return 1;
         }
         if (session.quitRequested()) break;
         if (!r.showScreen && r.message.empty()) continue;  // blank and comment lines
-        if (r.outside.empty()) std::cout << "> " << lines[i] << "\n";
+        if (r.outside.empty()) std::cout << "> " << shown << "\n";
         if (!r.message.empty()) std::cout << r.message << "\n";
         if (r.showScreen) printScreen(session);
     }

@@ -162,6 +162,12 @@ void ImageCache::cancelForDelegate(const ImageCacheDelegate* delegate) {
         std::erase_if(fetch.waiters, [delegate](const Waiter& w) { return w.key == delegate; });
 }
 
+size_t ImageCache::fetchesInFlight() const {
+    size_t n = 0;
+    for (auto& [url, fetch] : m_fetches) n += fetch.started ? 1 : 0;
+    return n;
+}
+
 size_t ImageCache::waitingCount() const {
     size_t n = 0;
     for (auto& [url, fetch] : m_fetches) n += fetch.waiters.size();

@@ -83,6 +83,9 @@ public:
     // While the user touches or scrolls, low-priority transfers wait.
     void setUserInteracting(bool on);
 
+    // Pictures being fetched or decoded: a download started and not yet told.
+    size_t fetchesInFlight() const;
+
     // Tests.
     size_t transfersStarted() const { return m_transfersStarted; }
     size_t waitingCount() const;

@@ -7,10 +7,13 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 enum class ActivityIndicatorStyle { WhiteLarge, White, Gray };
 
 class ActivityIndicatorView : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White);
     explicit ActivityIndicatorView(Rect frame);
     std::string className() const override { return "UIActivityIndicatorView"; }

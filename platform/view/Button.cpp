@@ -1,4 +1,6 @@
 #include "platform/view/Button.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -214,6 +216,49 @@ std::string Button::dumpText() const {
     if (auto img = currentImage(); img && !img->name.empty()) return img->name;
     if (auto bg = currentBackgroundImage(); bg && !bg->name.empty()) return bg->name;
     return {};
+}
+
+void Button::paint(GraphicsContext& ctx) {
+    Button& button = *this;
+    // Title and image are the button's own label and image view (subviews); the state's
+    // background image lies under them.
+    if (auto bg = button.currentBackgroundImage()) paint::imageIn(ctx, bg, button.bounds());
+    if (button.isHighlighted() && button.showsTouchWhenHighlighted()) {
+        ctx.saveState();
+        ctx.setFillColor(Color::white(1, 0.5));
+        ctx.beginPath();
+        ctx.addEllipse(Rect(button.bounds().midX() - 20, button.bounds().midY() - 20, 40, 40));
+        ctx.fillPath();
+        ctx.restoreState();
+    }
+}
+
+std::string Button::screenLine() const {
+    std::string t = dumpText();
+    return t.empty() ? t : withState("[" + t + "]");
+}
+
+std::string Button::shownText() const {
+    // a button that shows only a picture is known by the picture's name, as the dump shows it
+    if (!currentTitle().empty()) return currentTitle();
+    if (auto img = currentImage()) return img->name;
+    if (auto img = currentBackgroundImage()) return img->name;
+    return {};
+}
+
+bool Button::isCalled(const std::string& text, bool contains) const {
+    if (saysText(currentTitle(), text, contains)) return true;
+    auto normal = titleForState(StateNormal);
+    if (normal && saysText(*normal, text, contains)) return true;
+    return saysText(shownText(), text, contains);
+}
+
+double Button::drawnOpacity() const {
+    // a button given its own disabled look shows that instead of a dimmed normal one
+    if (isEnabled() || imageForState(StateDisabled) || backgroundImageForState(StateDisabled) ||
+        titleColorForState(StateDisabled))
+        return 1;
+    return kDisabledOpacity;
 }
 
 }  // namespace platform

@@ -14,10 +14,18 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 enum class ButtonType { Custom, RoundedRect, System, DetailDisclosure, InfoLight, InfoDark, ContactAdd };
 
 class Button : public Control {
 public:
+    std::string screenLine() const override;
+    // The title, else the name of the picture it shows.
+    std::string shownText() const override;
+    bool isCalled(const std::string& text, bool contains) const override;
+    double drawnOpacity() const override;
+    void paint(GraphicsContext& ctx) override;
     Button();
     explicit Button(Rect frame);
     static std::shared_ptr<Button> buttonWithType(ButtonType type);

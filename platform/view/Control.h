@@ -56,6 +56,14 @@ public:
     virtual void setSelected(bool on);
     unsigned state() const;
 
+    // A control that says all in its own line holds its subviews as parts.
+    bool subviewsAreParts() const override { return !dumpsSubviews(); }
+    // Drawn dimmed while disabled, as the phone draws it.
+    double drawnOpacity() const override { return isEnabled() ? 1 : kDisabledOpacity; }
+    static constexpr double kDisabledOpacity = 0.4;
+    // Its line on the text screen, marked " (disabled)" while disabled.
+    std::string screenLine() const override { return withState(dumpText()); }
+
     ContentHorizontalAlignment contentHorizontalAlignment() const { return m_hAlign; }
     void setContentHorizontalAlignment(ContentHorizontalAlignment a) { m_hAlign = a; }
     ContentVerticalAlignment contentVerticalAlignment() const { return m_vAlign; }
@@ -93,6 +101,11 @@ public:
     void handleTap(Point local) override;
 
 protected:
+    // A line of the text screen with the control's state: " (disabled)" while disabled.
+    std::string withState(std::string line) const {
+        if (line.empty() || isEnabled()) return line;
+        return line + " (disabled)";
+    }
     // What the control does on a tap before touch-up-inside goes out (a switch flips, ...).
     virtual void onTap(Point /*local*/) {}
     virtual void stateDidChange() {}

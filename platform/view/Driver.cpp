@@ -44,7 +44,7 @@ void collect(const std::shared_ptr<View>& v, Rect clip, std::vector<std::shared_
     Rect r = v->convertRectToView(v->bounds(), nullptr);
     if (r.intersects(clip)) out.push_back(v);
     // a button's label or a field's inner views are parts of it, not things to find
-    if (dynamic_cast<const Control*>(v.get()) && !v->dumpsSubviews()) return;
+    if (v->subviewsAreParts()) return;
     Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
     if (inner.isEmpty()) return;
     auto subs = v->subviews();
@@ -77,49 +77,16 @@ bool isOverlay(const std::shared_ptr<View>& v) {
     return false;
 }
 
-bool matches(const std::string& have, const std::string& want, bool contains) {
-    if (have.empty()) return false;
-    return contains ? have.find(want) != std::string::npos : have == want;
-}
-
-bool viewMatches(const View& v, const std::string& text, bool contains) {
-    if (auto f = dynamic_cast<const TextField*>(&v))
-        return matches(f->text(), text, contains) || matches(f->placeholder(), text, contains);
-    if (auto b = dynamic_cast<const Button*>(&v)) {
-        if (matches(b->currentTitle(), text, contains)) return true;
-        auto normal = b->titleForState(StateNormal);
-        if (normal && matches(*normal, text, contains)) return true;
-    }
-    return matches(Driver::textOf(v), text, contains);
-}
-
 struct Entry {
     Rect rect;
     std::string text;
 };
 
-std::string entryText(const View& v) {
-    if (auto f = dynamic_cast<const TextField*>(&v)) {
-        if (f->text().empty()) return "{(" + f->placeholder() + ")}";
-        return "{" + f->dumpText() + "}";
-    }
-    if (auto tv = dynamic_cast<const TextView*>(&v)) return "{" + tv->dumpText() + "}";
-    if (auto b = dynamic_cast<const Button*>(&v)) {
-        std::string t = b->dumpText();
-        return t.empty() ? std::string() : "[" + t + "]";
-    }
-    if (dynamic_cast<const ImageView*>(&v)) {
-        std::string t = v.dumpText();
-        return t.empty() ? std::string() : "<" + t + ">";
-    }
-    return v.dumpText();
-}
-
 void dumpEntries(const std::shared_ptr<View>& v, Rect clip, std::vector<Entry>& out) {
     if (!shows(*v)) return;
     Rect r = v->convertRectToView(v->bounds(), nullptr);
     if (r.intersects(clip)) {
-        std::string t = entryText(*v);
+        std::string t = v->screenLine();
         if (!t.empty()) out.push_back({r, t});
     }
     if (!v->dumpsSubviews()) return;
@@ -165,19 +132,7 @@ std::vector<std::string> toLines(std::vector<Entry> entries) {
 
 std::shared_ptr<Window> Driver::window() const { return Window::keyWindow(); }
 
-std::string Driver::textOf(const View& v) {
-    if (auto l = dynamic_cast<const Label*>(&v)) return l->text();
-    if (auto b = dynamic_cast<const Button*>(&v)) {
-        // a button that shows only a picture is known by the picture's name, as the dump shows it
-        if (!b->currentTitle().empty()) return b->currentTitle();
-        if (auto img = b->currentImage()) return img->name;
-        if (auto img = b->currentBackgroundImage()) return img->name;
-        return {};
-    }
-    if (auto f = dynamic_cast<const TextField*>(&v)) return f->text().empty() ? f->placeholder() : f->text();
-    if (auto tv = dynamic_cast<const TextView*>(&v)) return tv->dumpText();
-    return v.accessibilityLabel();
-}
+std::string Driver::textOf(const View& v) { return v.shownText(); }
 
 std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
     std::vector<std::shared_ptr<View>> out;
@@ -202,14 +157,14 @@ bool Driver::isVisible(const std::shared_ptr<View>& view) const {
 
 std::shared_ptr<View> Driver::findText(const std::string& text, bool contains) const {
     for (auto& v : visibleViews())
-        if (viewMatches(*v, text, contains)) return v;
+        if (v->isCalled(text, contains)) return v;
     return nullptr;
 }
 
 std::vector<std::shared_ptr<View>> Driver::findAllText(const std::string& text, bool contains) const {
     std::vector<std::shared_ptr<View>> out;
     for (auto& v : visibleViews())
-        if (viewMatches(*v, text, contains)) out.push_back(v);
+        if (v->isCalled(text, contains)) out.push_back(v);
     return out;
 }
 
@@ -249,20 +204,19 @@ bool sameRow(const Rect& a, const Rect& b) {
     return (a.midY() >= b.minY() && a.midY() < b.maxY()) || (b.midY() >= a.minY() && b.midY() < a.maxY());
 }
 
-// The visible control of type T nearest to `beside` on its row (the top one on screen when
-// none is given).
-template <class T>
-std::shared_ptr<T> controlBeside(const std::vector<std::shared_ptr<View>>& views, const std::shared_ptr<View>& beside) {
-    std::shared_ptr<T> best;
+// The visible view nearest to `beside` on its row that `fits` (the top one on screen when none
+// is given).
+std::shared_ptr<View> viewBeside(const std::vector<std::shared_ptr<View>>& views, const std::shared_ptr<View>& beside,
+                                 const std::function<bool(const View&)>& fits) {
+    std::shared_ptr<View> best;
     double bestDistance = 0;
     Rect at = beside ? beside->convertRectToView(beside->bounds(), nullptr) : Rect();
     for (auto& v : views) {
-        auto t = std::dynamic_pointer_cast<T>(v);
-        if (!t) continue;
-        Rect r = t->convertRectToView(t->bounds(), nullptr);
+        if (v == beside || !fits(*v)) continue;
+        Rect r = v->convertRectToView(v->bounds(), nullptr);
         if (beside && !sameRow(r, at)) continue;
         double distance = beside ? std::abs(r.midX() - at.midX()) : r.minY();
-        if (!best || distance < bestDistance) best = t, bestDistance = distance;
+        if (!best || distance < bestDistance) best = v, bestDistance = distance;
     }
     return best;
 }
@@ -281,41 +235,27 @@ bool Driver::tap(const std::string& text) {
     auto views = visibleViews();
     std::vector<std::shared_ptr<View>> all;
     for (auto& v : views)
-        if (viewMatches(*v, text, false)) all.push_back(v);
+        if (v->isCalled(text, false)) all.push_back(v);
     // a person told to tap a word taps the button that says it before a label that does
     for (auto& v : all)
         if (std::dynamic_pointer_cast<Control>(v)) return tap(v);
-    // a segment by its title
-    for (auto& v : views) {
-        auto seg = std::dynamic_pointer_cast<SegmentedControl>(v);
-        if (!seg) continue;
-        for (size_t i = 0; i < seg->numberOfSegments(); ++i) {
-            std::string title = seg->titleForSegment(i);
-            if (title.empty())
-                if (auto img = seg->imageForSegment(i)) title = img->name;
-            if (title == text) {
-                Rect r = seg->rectForSegment(i);
-                return tapPoint(seg, {r.midX(), r.midY()});
-            }
-        }
+    // a part by its name: "TEXT +" is the "+" of the view beside TEXT (a stepper's half);
+    // otherwise the top view with a part of that name (a segment, a stepper's half, a station)
+    std::string part = text;
+    std::shared_ptr<View> label;
+    if (text.size() > 2 && (text.ends_with(" +") || text.ends_with(" -"))) {
+        part = text.substr(text.size() - 1);
+        label = findText(text.substr(0, text.size() - 2));
+        if (!label) return false;
     }
-    // a stepper's minus or plus half: "+", or "TEXT +" for the stepper beside TEXT
-    if (text == "+" || text == "-" || (text.size() > 2 && (text.ends_with(" +") || text.ends_with(" -")))) {
-        bool plus = text.back() == '+';
-        std::shared_ptr<View> label;
-        if (text.size() > 1) {
-            label = findText(text.substr(0, text.size() - 2));
-            if (!label) return false;
-        }
-        auto stepper = controlBeside<Stepper>(views, label);
-        if (!stepper) return false;
-        Rect b = stepper->bounds();
-        return tapPoint(stepper, {plus ? b.width() * 0.75 : b.width() * 0.25, b.midY()});
-    }
+    if (auto v = viewBeside(views, label, [&](const View& v) { return v.pointNamed(part).has_value(); }))
+        return tapPoint(v, *v->pointNamed(part));
+    if (label) return false;
     if (all.empty()) return false;
     // a label beside a switch names the switch, unless the label acts by itself
     if (all.front()->gestureRecognizers().empty())
-        if (auto sw = controlBeside<Switch>(views, all.front())) return tap(sw);
+        if (auto sw = viewBeside(views, all.front(), [](const View& v) { return v.isNamedByLabelBeside(); }))
+            return tap(sw);
     return tap(all.front());
 }
 
@@ -376,7 +316,7 @@ bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& tex
 std::shared_ptr<View> Driver::findField(const std::string& fieldTextOrPlaceholder) const {
     for (auto& v : visibleViews()) {
         if ((std::dynamic_pointer_cast<TextField>(v) || std::dynamic_pointer_cast<TextView>(v)) &&
-            viewMatches(*v, fieldTextOrPlaceholder, false))
+            v->isCalled(fieldTextOrPlaceholder, false))
             return v;
     }
     // an outlet name works too

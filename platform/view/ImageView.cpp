@@ -1,4 +1,6 @@
 #include "platform/view/ImageView.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 namespace platform {
 
@@ -26,6 +28,18 @@ std::string ImageView::dumpText() const {
     auto img = currentImage();
     if (!img) return {};
     return img->name.empty() ? "(image)" : img->name;
+}
+
+void ImageView::paint(GraphicsContext& ctx) {
+    ImageView& iv = *this;
+    auto img = iv.currentImage();
+    if (!img) return;
+    Rect b = iv.bounds();
+    if (img->missing) {
+        paint::missingImage(ctx, b, img->name);
+        return;
+    }
+    ctx.drawImage(*img, img->isStretchable() ? b : paint::imageRectForContentMode(iv.contentMode(), img->size(), b));
 }
 
 }  // namespace platform

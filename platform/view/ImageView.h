@@ -11,8 +11,15 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class ImageView : public View {
 public:
+    std::string screenLine() const override {
+        std::string t = dumpText();
+        return t.empty() ? t : "<" + t + ">";
+    }
+    void paint(GraphicsContext& ctx) override;
     ImageView();
     explicit ImageView(Rect frame);
     // Sized to the image, at the origin.

@@ -1,4 +1,6 @@
 #include "platform/view/Label.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include "platform/geometry/TextMetrics.h"
 
@@ -20,6 +22,26 @@ std::vector<std::string> Label::visibleLines() const {
     auto lay = TextMetrics::layout(m_text, m_font, bounds().size, m_lineBreak, m_lines, m_alignment, m_boldRuns);
     for (auto& l : lay.lines) out.push_back(m_text.substr(l.byteStart, l.byteLength));
     return out;
+}
+
+void Label::paint(GraphicsContext& ctx) {
+    Label& label = *this;
+    const std::string& text = label.text();
+    if (text.empty()) return;
+    Rect b = label.bounds();
+    Color color = label.textColor();
+    if (label.isHighlighted() && !label.highlightedTextColor().isClear()) color = label.highlightedTextColor();
+    if (!label.isEnabled()) color = Color::white(0.56);
+    Font font = label.font();
+    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1) {
+        double minSize = label.minimumFontSize() > 0 ? label.minimumFontSize() : font.size / 2;
+        while (font.size > minSize && TextMetrics::measure(text, font, {0, 0}).width > b.width()) font.size -= 0.5;
+    }
+    ctx.saveState();
+    if (!label.shadowColor().isClear()) ctx.setShadow(label.shadowOffset(), 0, label.shadowColor());
+    paint::textCentred(ctx, text, b, font, color, label.textAlignment(), label.lineBreakMode(), label.numberOfLines(),
+                    label.boldRuns());
+    ctx.restoreState();
 }
 
 }  // namespace platform

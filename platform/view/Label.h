@@ -8,8 +8,12 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class Label : public View {
 public:
+    std::string shownText() const override { return m_text; }
+    void paint(GraphicsContext& ctx) override;
     Label();
     explicit Label(Rect frame);
     std::string className() const override { return "UILabel"; }

@@ -1,4 +1,6 @@
 #include "platform/view/NavigationBar.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -178,6 +180,11 @@ std::string NavigationBar::dumpText() const {
     out += " |";
     for (auto& item : top->rightBarButtonItems()) out += " [" + item->dumpText() + "]";
     return out;
+}
+
+void NavigationBar::paint(GraphicsContext& ctx) {
+    Color tint = barTintColor() == Color::white(0.97) ? backgroundColor() : barTintColor();
+    paint::barBackground(ctx, *this, backgroundImage(), tint, false);
 }
 
 }  // namespace platform

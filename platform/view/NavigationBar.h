@@ -14,12 +14,15 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class NavigationItem;
 class BarButtonItem;
 class Image;
 
 class NavigationBar : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     NavigationBar();
     explicit NavigationBar(Rect frame);
     std::string className() const override { return "UINavigationBar"; }

@@ -1,4 +1,6 @@
 #include "platform/view/PageControl.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -30,6 +32,23 @@ std::string PageControl::dumpText() const {
     std::string out;
     for (int i = 0; i < m_pages; ++i) out += i == m_current ? "\u25CF" : "\u25CB";
     return out;
+}
+
+void PageControl::paint(GraphicsContext& ctx) {
+    PageControl& pc = *this;
+    int n = pc.numberOfPages();
+    if (n <= 0 || (n == 1 && pc.hidesForSinglePage())) return;
+    Rect b = pc.bounds();
+    double spacing = 16, d = 7;
+    double x = b.midX() - (n - 1) * spacing / 2;
+    ctx.saveState();
+    for (int i = 0; i < n; ++i) {
+        ctx.setFillColor(i == pc.currentPage() ? pc.currentPageIndicatorTintColor() : pc.pageIndicatorTintColor());
+        ctx.beginPath();
+        ctx.addEllipse(Rect(x + i * spacing - d / 2, b.midY() - d / 2, d, d));
+        ctx.fillPath();
+    }
+    ctx.restoreState();
 }
 
 }  // namespace platform

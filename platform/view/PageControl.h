@@ -7,8 +7,11 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class PageControl : public Control {
 public:
+    void paint(GraphicsContext& ctx) override;
     PageControl();
     explicit PageControl(Rect frame);
     std::string className() const override { return "UIPageControl"; }

@@ -1,4 +1,6 @@
 #include "platform/view/PickerView.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -93,6 +95,32 @@ std::string PickerView::dumpText() const {
         out += t->pickerViewTitleForRow(me->self(), m_selected[c], int(c));
     }
     return out;
+}
+
+void PickerView::paint(GraphicsContext& ctx) {
+    PickerView& picker = *this;
+    Rect b = picker.bounds();
+    int comps = picker.numberOfComponents();
+    if (comps <= 0) return;
+    double rowH = 32, cw = b.width() / comps, cy = b.midY();
+    ctx.saveState();
+    ctx.clipToRect(b);
+    for (int c = 0; c < comps; ++c) {
+        int rows = picker.numberOfRowsInComponent(c);
+        int sel = picker.selectedRowInComponent(c);
+        for (int d = -3; d <= 3; ++d) {
+            int row = sel + d;
+            if (row < 0 || row >= rows) continue;
+            double fade = 1.0 - std::abs(d) * 0.22;
+            Font f = Font::system(d == 0 ? 21 : 19);
+            Rect r(b.x() + c * cw + 4, cy - rowH / 2 + d * rowH, cw - 8, rowH);
+            paint::textCentred(ctx, picker.titleForRow(row, c), r, f, Color::white(d == 0 ? 0 : 0.45, fade),
+                            TextAlignment::Center, LineBreakMode::TruncateTail, 1);
+        }
+    }
+    paint::hairline(ctx, b.minX(), b.maxX(), cy - rowH / 2, paint::kHairline);
+    paint::hairline(ctx, b.minX(), b.maxX(), cy + rowH / 2, paint::kHairline);
+    ctx.restoreState();
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class PickerView;
 
 class PickerViewDataSource {
@@ -43,6 +45,7 @@ struct PickerViewRowHeightForComponent : virtual PickerViewDelegate {
 
 class PickerView : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     PickerView();
     explicit PickerView(Rect frame);
     std::string className() const override { return "UIPickerView"; }

@@ -1,4 +1,6 @@
 #include "platform/view/SegmentedControl.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -121,6 +123,49 @@ std::string SegmentedControl::dumpText() const {
         out += int(i) == m_selected ? "[" + t + "]" : t;
     }
     return out;
+}
+
+void SegmentedControl::paint(GraphicsContext& ctx) {
+    SegmentedControl& seg = *this;
+    Color tint = seg.tintColor().isClear() ? paint::kTint : seg.tintColor();
+    Rect b = seg.bounds().inset(0.5, 0.5);
+    ctx.saveState();
+    ctx.clipToRoundedRect(seg.bounds(), 4);
+    for (size_t i = 0; i < seg.numberOfSegments(); ++i) {
+        Rect r = seg.rectForSegment(i);
+        bool selected = int(i) == seg.selectedSegmentIndex();
+        if (selected) paint::fill(ctx, r, tint);
+        if (i > 0) paint::fill(ctx, Rect(r.x(), r.y(), 1, r.height()), tint);
+        Color tc = selected ? Color::white() : tint;
+        if (!seg.isEnabledForSegment(i)) tc = Color::white(0.6);
+        if (auto img = seg.imageForSegment(i)) {
+            Size s = img->size();
+            paint::imageIn(ctx, img, Rect(r.midX() - s.width / 2, r.midY() - s.height / 2, s.width, s.height));
+        } else {
+            paint::textCentred(ctx, seg.titleForSegment(i), r.inset(4, 0), Font::system(13), tc, TextAlignment::Center,
+                            LineBreakMode::TruncateTail, 1);
+        }
+    }
+    ctx.restoreState();
+    ctx.saveState();
+    ctx.setStrokeColor(tint);
+    ctx.setLineWidth(1);
+    ctx.beginPath();
+    ctx.addRoundedRect(b, 4);
+    ctx.strokePath();
+    ctx.restoreState();
+}
+
+std::optional<Point> SegmentedControl::pointNamed(const std::string& name) const {
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        std::string title = m_segments[i].title;
+        if (title.empty() && m_segments[i].image) title = m_segments[i].image->name;
+        if (title == name) {
+            Rect r = rectForSegment(i);
+            return Point{r.midX(), r.midY()};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -11,10 +11,15 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 enum class SegmentedControlStyle { Plain, Bordered, Bar, Bezeled };
 
 class SegmentedControl : public Control {
 public:
+    // A segment by its title (or its picture's name).
+    std::optional<Point> pointNamed(const std::string& name) const override;
+    void paint(GraphicsContext& ctx) override;
     static constexpr int NoSegment = -1;
 
     SegmentedControl();

@@ -7,8 +7,13 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class Stepper : public Control {
 public:
+    // Its minus half by "-", its plus half by "+".
+    std::optional<Point> pointNamed(const std::string& name) const override;
+    void paint(GraphicsContext& ctx) override;
     Stepper();
     explicit Stepper(Rect frame);
     std::string className() const override { return "UIStepper"; }

@@ -7,8 +7,12 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class Switch : public Control {
 public:
+    bool isNamedByLabelBeside() const override { return true; }
+    void paint(GraphicsContext& ctx) override;
     Switch();
     explicit Switch(Rect frame);
     std::string className() const override { return "UISwitch"; }

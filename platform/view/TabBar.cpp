@@ -1,4 +1,6 @@
 #include "platform/view/TabBar.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include "platform/view/Button.h"
 #include "platform/view/TabBarItem.h"
@@ -92,6 +94,10 @@ std::string TabBar::dumpText() const {
         out += int(i) == m_selected ? " [*" + t + "*]" : " [" + t + "]";
     }
     return out;
+}
+
+void TabBar::paint(GraphicsContext& ctx) {
+    paint::barBackground(ctx, *this, backgroundImage(), Color::clear(), true);
 }
 
 }  // namespace platform

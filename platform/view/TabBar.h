@@ -11,11 +11,14 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class TabBarItem;
 class Image;
 
 class TabBar : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     TabBar();
     explicit TabBar(Rect frame);
     std::string className() const override { return "UITabBar"; }

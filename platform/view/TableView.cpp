@@ -1,4 +1,6 @@
 #include "platform/view/TableView.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -508,6 +510,18 @@ void TableView::layoutSubviews() {
 
 void TableView::contentOffsetDidChange() {
     if (m_loaded) tile();
+}
+
+void TableView::paintOverSubviews(GraphicsContext& ctx) {
+    TableView& table = *this;
+    if (table.separatorStyle() == TableViewCellSeparatorStyle::None) return;
+    double inset = paint::modernLook() && table.style() == TableViewStyle::Plain ? 15 : 0;
+    for (const auto& sub : table.subviews()) {
+        auto cell = std::dynamic_pointer_cast<TableViewCell>(sub);
+        if (!cell || cell->isHidden() || cell->alpha() < 0.01) continue;
+        Rect f = cell->frame();
+        paint::hairline(ctx, f.minX() + inset, f.maxX(), f.maxY() - 0.5, table.separatorColor());
+    }
 }
 
 }  // namespace platform

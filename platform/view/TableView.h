@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class TableView;
 
 // The data source's required callbacks. Its optional ones are separate interfaces that the
@@ -97,6 +99,7 @@ enum class TableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
 
 class TableView : public ScrollView {
 public:
+    void paintOverSubviews(GraphicsContext& ctx) override;
     explicit TableView(TableViewStyle style = TableViewStyle::Plain);
     TableView(Rect frame, TableViewStyle style);
     std::string className() const override { return "UITableView"; }

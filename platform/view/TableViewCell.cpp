@@ -1,4 +1,6 @@
 #include "platform/view/TableViewCell.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -203,6 +205,49 @@ std::string TableViewCell::dumpText() const {
     case TableViewCellAccessoryType::Checkmark: return "\u2713";
     default: return {};
     }
+}
+
+void TableViewCell::paint(GraphicsContext& ctx) {
+    TableViewCell& cell = *this;
+    Rect b = cell.bounds();
+    bool marked = cell.isSelected() || cell.isHighlighted();
+    if (marked && cell.selectionStyle() != TableViewCellSelectionStyle::None && !cell.selectedBackgroundView()) {
+        Color c = cell.selectionStyle() == TableViewCellSelectionStyle::Blue && !paint::modernLook() ? paint::kTint : Color::white(0.85);
+        paint::fill(ctx, b, c);
+    }
+    if (cell.accessoryView()) return;
+    double cy = b.midY(), right = b.maxX() - 15;
+    ctx.saveState();
+    ctx.setLineWidth(2);
+    switch (cell.accessoryType()) {
+    case TableViewCellAccessoryType::DisclosureIndicator:
+        ctx.setStrokeColor(Color::white(0.78));
+        ctx.beginPath();
+        ctx.moveTo({right - 7, cy - 6.5});
+        ctx.lineTo({right - 0.5, cy});
+        ctx.lineTo({right - 7, cy + 6.5});
+        ctx.strokePath();
+        break;
+    case TableViewCellAccessoryType::Checkmark:
+        ctx.setStrokeColor(paint::kTint);
+        ctx.beginPath();
+        ctx.moveTo({right - 13, cy});
+        ctx.lineTo({right - 8, cy + 5});
+        ctx.lineTo({right, cy - 6});
+        ctx.strokePath();
+        break;
+    case TableViewCellAccessoryType::DetailDisclosureButton:
+        ctx.setStrokeColor(paint::kTint);
+        ctx.setLineWidth(1);
+        ctx.beginPath();
+        ctx.addEllipse(Rect(right - 22, cy - 11, 22, 22));
+        ctx.strokePath();
+        ctx.drawText("i", Rect(right - 22, cy - 10, 22, 20), Font::boldSystem(14), paint::kTint, TextAlignment::Center,
+                     LineBreakMode::Clip, 1);
+        break;
+    case TableViewCellAccessoryType::None: break;
+    }
+    ctx.restoreState();
 }
 
 }  // namespace platform

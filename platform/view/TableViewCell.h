@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
 enum class TableViewCellSelectionStyle { None, Blue, Gray };
@@ -18,6 +20,7 @@ enum class TableViewCellEditingStyle { None, Delete, Insert };
 
 class TableViewCell : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
     TableViewCell(Rect frame, std::string reuseIdentifier);
     std::string className() const override { return "UITableViewCell"; }

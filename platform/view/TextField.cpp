@@ -1,4 +1,7 @@
 #include "platform/view/TextField.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
+#include "platform/geometry/TextMetrics.h"
 
 #include <unicode/unistr.h>
 
@@ -169,6 +172,91 @@ std::string TextField::dumpText() const {
         return dots;
     }
     return m_text;
+}
+
+namespace {
+bool fieldSideViewShown(const std::shared_ptr<View>& v, TextFieldViewMode mode, bool editing) {
+    if (!v || v->isHidden()) return false;
+    switch (mode) {
+    case TextFieldViewMode::Always: return true;
+    case TextFieldViewMode::WhileEditing: return editing;
+    case TextFieldViewMode::UnlessEditing: return !editing;
+    case TextFieldViewMode::Never: return false;
+    }
+    return false;
+}
+}  // namespace
+
+void TextField::paint(GraphicsContext& ctx) {
+    TextField& field = *this;
+    Rect b = field.bounds();
+    switch (field.borderStyle()) {
+    case TextBorderStyle::RoundedRect:
+        ctx.saveState();
+        ctx.setFillColor(Color::white());
+        ctx.setStrokeColor(Color::white(0.8));
+        ctx.setLineWidth(1);
+        ctx.beginPath();
+        ctx.addRoundedRect(b.inset(0.5, 0.5), 5);
+        ctx.fillPath();
+        ctx.beginPath();
+        ctx.addRoundedRect(b.inset(0.5, 0.5), 5);
+        ctx.strokePath();
+        ctx.restoreState();
+        break;
+    case TextBorderStyle::Line:
+    case TextBorderStyle::Bezel:
+        if (field.background()) paint::imageIn(ctx, field.background(), b);
+        ctx.saveState();
+        ctx.setStrokeColor(field.borderStyle() == TextBorderStyle::Line ? Color::black() : Color::white(0.6));
+        ctx.setLineWidth(1);
+        ctx.strokeRect(b.inset(0.5, 0.5));
+        ctx.restoreState();
+        break;
+    case TextBorderStyle::None:
+        if (field.background()) paint::imageIn(ctx, field.background(), b);
+        break;
+    }
+    bool editing = field.isFirstResponder();
+    double pad = field.borderStyle() == TextBorderStyle::RoundedRect ? 7 : 2;
+    double x0 = b.minX() + pad, x1 = b.maxX() - pad;
+    if (fieldSideViewShown(field.leftView(), field.leftViewMode(), editing)) x0 = field.leftView()->frame().maxX() + 2;
+    if (fieldSideViewShown(field.rightView(), field.rightViewMode(), editing)) x1 = field.rightView()->frame().minX() - 2;
+    Rect textRect(x0, b.minY(), std::max(0.0, x1 - x0), b.height());
+    std::string shown = field.text();
+    Color color = field.textColor();
+    if (shown.empty()) {
+        shown = field.placeholder();
+        color = paint::kPlaceholderText;
+    } else if (field.isSecureTextEntry()) {
+        // Never the secret itself: one dot per character.
+        std::string dots;
+        for (size_t i = 0, n = TextMetrics::utf16Length(field.text()); i < n; ++i) dots += "\u2022";
+        shown = dots;
+    }
+    ctx.saveState();
+    ctx.clipToRect(textRect);
+    paint::textCentred(ctx, shown, textRect, field.font(), color, field.textAlignment(), LineBreakMode::Clip, 1);
+    if (editing) {
+        // the caret after the text
+        double w = field.text().empty() ? 0 : TextMetrics::measure(shown, field.font(), {0, 0}).width;
+        double cx = textRect.x() + std::min(w, textRect.width() - 2);
+        if (field.textAlignment() == TextAlignment::Center) cx = textRect.midX() + std::min(w, textRect.width()) / 2;
+        if (field.textAlignment() == TextAlignment::Right) cx = textRect.maxX() - 2;
+        double lh = TextMetrics::lineHeight(field.font());
+        paint::fill(ctx, Rect(cx, textRect.midY() - lh / 2 + 2, 2, lh - 4), paint::kTint);
+    }
+    ctx.restoreState();
+}
+
+std::string TextField::screenLine() const {
+    return withState(m_text.empty() ? "{(" + m_placeholder + ")}" : "{" + dumpText() + "}");
+}
+
+std::string TextField::shownText() const { return m_text.empty() ? m_placeholder : m_text; }
+
+bool TextField::isCalled(const std::string& text, bool contains) const {
+    return saysText(m_text, text, contains) || saysText(m_placeholder, text, contains);
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class TextField;
 
 class TextFieldDelegate {
@@ -49,6 +51,12 @@ enum class TextAutocapitalization { None, Words, Sentences, AllCharacters };
 
 class TextField : public Control {
 public:
+    // A disabled field keeps its look, as on the phone; its line says it is disabled.
+    double drawnOpacity() const override { return 1; }
+    std::string screenLine() const override;
+    std::string shownText() const override;
+    bool isCalled(const std::string& text, bool contains) const override;
+    void paint(GraphicsContext& ctx) override;
     TextField();
     explicit TextField(Rect frame);
     std::string className() const override { return "UITextField"; }

@@ -1,4 +1,7 @@
 #include "platform/view/TextView.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
+#include "platform/geometry/TextMetrics.h"
 
 #include <unicode/unistr.h>
 
@@ -87,6 +90,18 @@ bool TextView::deleteBackward() {
 
 void TextView::handleTap(Point) {
     if (m_editable) becomeFirstResponder();
+}
+
+void TextView::paint(GraphicsContext& ctx) {
+    TextView& tv = *this;
+    if (tv.text().empty()) return;
+    Rect b = tv.bounds();
+    // The text sits in the content, which scrolls with the bounds' origin.
+    Size content = tv.contentSize();
+    double w = b.width() - 10;
+    double h = std::max(content.height, b.height()) - 16;
+    ctx.drawText(tv.text(), Rect(5, 8, w, std::max(h, 1.0)), tv.font(), tv.textColor(), tv.textAlignment(),
+                 LineBreakMode::WordWrap, 0);
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class TextView;
 
 class TextViewDelegate : public virtual ScrollViewDelegate {};
@@ -35,6 +37,9 @@ struct TextViewDidChange : virtual TextViewDelegate {
 
 class TextView : public ScrollView {
 public:
+    std::string screenLine() const override { return "{" + dumpText() + "}"; }
+    std::string shownText() const override { return dumpText(); }
+    void paint(GraphicsContext& ctx) override;
     TextView();
     explicit TextView(Rect frame);
     std::string className() const override { return "UITextView"; }

@@ -1,4 +1,6 @@
 #include "platform/view/Toolbar.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
 
 #include <algorithm>
 
@@ -62,6 +64,12 @@ void Toolbar::layoutSubviews() {
         }
         x += w + kGap;
     }
+}
+
+void Toolbar::paint(GraphicsContext& ctx) {
+    Color c = barStyle() == BarStyle::Default ? Color::white(0.97) : Color::white(0.1, 0.9);
+    if (!backgroundColor().isClear()) c = Color::clear();
+    paint::barBackground(ctx, *this, backgroundImage(), c, true);
 }
 
 }  // namespace platform

@@ -10,10 +10,13 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 enum class BarStyle { Default, Black, BlackTranslucent };
 
 class Toolbar : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     Toolbar();
     explicit Toolbar(Rect frame);
     std::string className() const override { return "UIToolbar"; }

@@ -425,4 +425,9 @@ Rect View::presentationFrame() const {
 }
 void View::removeAllAnimations() { Animator::shared().removeAll(*this); }
 
+bool View::saysText(const std::string& have, const std::string& want, bool contains) {
+    if (have.empty()) return false;
+    return contains ? have.find(want) != std::string::npos : have == want;
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // reference. Frames are in the superview's coordinates, bounds in the view's own.
 
 #include <any>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace platform {
 
+class GraphicsContext;
 class Image;
 class Window;
 class GestureRecognizer;
@@ -135,8 +137,38 @@ public:
     virtual void didMoveToSuperview() {}
     virtual void didMoveToWindow() {}
 
+    // ---- Drawing ----
+    // The renderer draws the layer's look (background, gradient, contents, border, corners,
+    // shadow), alpha, transform and clipping; a view draws what it shows of its own here, in
+    // its bounds' coordinates, over its background and under its layer's sublayers and its
+    // subviews. A new control draws itself here and the renderer needs no change.
+    virtual void paint(GraphicsContext& /*ctx*/) {}
+    // Drawn over the subviews (a table's separators).
+    virtual void paintOverSubviews(GraphicsContext& /*ctx*/) {}
+    // A fade of the whole view and its subviews on top of its alpha (a disabled control dims).
+    virtual double drawnOpacity() const { return 1; }
+
+    // ---- The text screen and the driver ----
     // One line for the screen dump (empty: nothing of its own to show).
     virtual std::string dumpText() const { return {}; }
+    // The view's entry on the text screen, with the marks of its kind ("[title]" for a button,
+    // "{text}" for a field, "<name>" for a picture); empty: none. By default its dumpText().
+    virtual std::string screenLine() const { return dumpText(); }
+    // What a person reads on it and calls it by (`tap TEXT` finds it so); by default its
+    // accessibility label.
+    virtual std::string shownText() const { return accessibilityLabel(); }
+    // Whether `text` calls it: what it shows is the text (or, with `contains`, holds it).
+    virtual bool isCalled(const std::string& text, bool contains) const { return saysText(shownText(), text, contains); }
+    static bool saysText(const std::string& have, const std::string& want, bool contains);
+    // A point of the view (its own coordinates) that a tap on `name` touches, for a view whose
+    // parts have names of their own: a segment's title, a stepper's "+" and "-", a station of
+    // the strip. None by default.
+    virtual std::optional<Point> pointNamed(const std::string& /*name*/) const { return std::nullopt; }
+    // Whether its subviews are parts of it (a button's label, a field's inner views) rather than
+    // things to find on their own.
+    virtual bool subviewsAreParts() const { return false; }
+    // Whether a label on its row names it, so tapping the label's text taps it (a switch).
+    virtual bool isNamedByLabelBeside() const { return false; }
     // The name a person (or a screen reader) knows a picture-only view by; empty for none.
     virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }

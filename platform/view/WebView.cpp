@@ -1,4 +1,7 @@
 #include "platform/view/WebView.h"
+#include "platform/draw/GraphicsContext.h"
+#include "platform/view/Painting.h"
+#include "platform/geometry/TextMetrics.h"
 
 #include <algorithm>
 #include <cctype>
@@ -544,6 +547,29 @@ std::string WebView::dumpText() const {
     for (const auto& link : m_links) out += "\n  link: " + link.text + " \u2192 " + Log::redact(link.url);
     for (const auto& m : m_received) out += "\n  received: " + m.kind + " " + m.text;
     return out;
+}
+
+void WebView::paint(GraphicsContext& ctx) {
+    WebView& web = *this;
+    Rect b = web.bounds();
+    double y = b.y() + 12 - (web.scrollView() ? web.scrollView()->contentOffset().y : 0);
+    double w = b.width() - 24;
+    if (w <= 0) return;
+    ctx.saveState();
+    ctx.clipToRect(b);
+    if (!web.pageTitle().empty()) {
+        Font tf = Font::boldSystem(18);
+        Size s = TextMetrics::measure(web.pageTitle(), tf, {w, 0});
+        ctx.drawText(web.pageTitle(), Rect(b.x() + 12, y, w, s.height), tf, Color::white(0.1));
+        y += s.height + 10;
+    }
+    std::string text = web.pageText();
+    // what the page's message receiver was handed, as the page would show it
+    for (const auto& m : web.receivedMessages()) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
+    if (!text.empty() && y < b.maxY()) {
+        ctx.drawText(text, Rect(b.x() + 12, y, w, b.maxY() - y), Font::system(15), Color::white(0.2));
+    }
+    ctx.restoreState();
 }
 
 }  // namespace platform

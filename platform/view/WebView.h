@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class GraphicsContext;
+
 class WebView;
 class ScrollView;
 struct HttpError;
@@ -53,6 +55,7 @@ struct WebLink {
 
 class WebView : public View {
 public:
+    void paint(GraphicsContext& ctx) override;
     WebView();
     explicit WebView(Rect frame);
     ~WebView() override;

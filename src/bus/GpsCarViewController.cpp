@@ -269,7 +269,10 @@ int32_t GpsCarViewController::overLaysTypeFor(int32_t index) {
 
 std::shared_ptr<View> GpsCarViewController::overlaysViewFor(int32_t index) {
     auto marker = std::make_shared<ImageView>(Rect(0, 0, 27, 12));
-    marker->setImage(Image::named(overLaysTypeFor(index) == 0 ? "out_s.jpg" : "in_st.jpg"));
+    const bool standing = overLaysTypeFor(index) == 0;
+    marker->setImage(Image::named(standing ? "out_s.jpg" : "in_st.jpg"));
+    // "0" is a bus standing in its station (the tip says 车辆已到站), "1" one that has left it
+    marker->setAccessibilityLabel(standing ? "进站" : "出站");
     return marker;
 }
 

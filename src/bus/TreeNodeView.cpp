@@ -198,6 +198,59 @@ void TreeNodeView::dragInside(const std::shared_ptr<TreeNode>& node) {
     if (auto delegate = m_treeNodeDelegate.lock()) delegate->checkedStation(node->nodeTag()["busStationId"]);
 }
 
+std::vector<std::shared_ptr<TreeNode>> TreeNodeView::nodesInUse() const {
+    std::vector<std::shared_ptr<TreeNode>> out;
+    if (m_nodeNums >= 1 && m_startNode) out.push_back(m_startNode);
+    const size_t middle = std::min<size_t>(m_middleNodes.size(), size_t(std::max(0, m_nodeNums - 2)));
+    for (size_t i = 0; i < middle; ++i) out.push_back(m_middleNodes[i]);
+    if (m_nodeNums >= 2 && m_endNode) out.push_back(m_endNode);
+    return out;
+}
+
+std::string TreeNodeView::screenLine() const {
+    const Rect seen = bounds();
+    std::string line;
+    bool before = false, after = false;
+    for (const auto& node : nodesInUse()) {
+        const Rect f = node->frame();
+        if (f.maxX() <= seen.minX()) {
+            before = true;
+            continue;
+        }
+        if (f.minX() >= seen.maxX()) {
+            after = true;
+            continue;
+        }
+        std::string item = node->nodeLabel() ? node->nodeLabel()->text() : std::string();
+        if (node->selected()) item = "[" + item + "]";
+        for (const auto& marker : node->subviews()) {
+            if (marker->tag() < kMarkerTagBase || marker->isHidden()) continue;
+            std::string says = marker->shownText();
+            if (says.empty()) says = marker->screenLine();
+            item += " " + says;
+            auto badge = marker->viewWithTag(kBadgeTag);
+            if (badge && badge != marker && !badge->isHidden()) item += "×" + badge->shownText();
+        }
+        line += (line.empty() ? "" : "  ") + item;
+    }
+    if (line.empty()) return line;
+    return "stations: " + std::string(before ? "… " : "") + line + (after ? " …" : "");
+}
+
+std::optional<Point> TreeNodeView::pointNamed(const std::string& name) const {
+    const Rect seen = bounds();
+    for (const auto& node : nodesInUse()) {
+        const Rect f = node->frame();
+        if (node->isHidden() || !f.intersects(seen)) continue;
+        const bool named = (node->nodeLabel() && node->nodeLabel()->text() == name) ||
+                           node->nodeTag()["busStationName"].stringValue() == name;
+        // the part of the node in view, so the finger lands on the strip
+        const Rect shown = f.intersection(seen);
+        if (named) return Point{shown.midX(), shown.midY()};
+    }
+    return std::nullopt;
+}
+
 QY_REGISTER_VIEW(TreeNodeView)
 
 }  // namespace qy

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ public:
     static constexpr int kMarkerTagBase = 10000;
     static constexpr int kBadgeTag = 15;
     static constexpr double kEdge = 10;
+
+    // The text screen: the stations in view, the selected one in brackets, each followed by
+    // what its markers say and, for several buses of a kind, their count ("进站×2"); "…"
+    // where more stations lie beyond the view.
+    std::string screenLine() const override;
+    bool dumpsSubviews() const override { return false; }
+    // A station in view, by its name or by its label ("3医院"): `tap NAME` reaches it.
+    std::optional<platform::Point> pointNamed(const std::string& name) const override;
 
     // Lays the nodes out for a list; the very list already shown changes nothing.
     void setTreeNodeArray(const platform::Value& list);
@@ -75,6 +84,8 @@ protected:
 
 private:
     std::shared_ptr<TreeNode> loadNode(const char* file);
+    // The nodes placed for the current list, left to right.
+    std::vector<std::shared_ptr<TreeNode>> nodesInUse() const;
     // Nodes outside the visible band are hidden, so a long line costs only what shows.
     void hideOffscreenNodes();
     void place(const std::shared_ptr<TreeNode>& node, double& x, int tag);

@@ -301,7 +301,8 @@ TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
     EXPECT_NE(after("type 验证码 $code", "{" + code + "}"), std::string::npos) << r.out;
     EXPECT_NE(after("tap 立即注册", "注册成功"), std::string::npos) << r.out;
     // typing replaces: the right password over the wrong one, then the switch flipped
-    EXPECT_NE(after("type 密码 Qy#new1", "{●●●●●●●}"), std::string::npos) << r.out;
+    // (the typed password is echoed as the field shows it)
+    EXPECT_NE(after("type 密码 ●●●●●●●", "{●●●●●●●}"), std::string::npos) << r.out;
     EXPECT_NE(after("tap 记住密码", "记住密码  on"), std::string::npos) << r.out;
     EXPECT_NE(after("tap 立即登录", "登陆成功"), std::string::npos) << r.out;
     // a notice link leads to the notice's text
@@ -414,4 +415,20 @@ TEST_F(QingyuProgramTest, ASchoolLoginIsRememberedAcrossRunsOfOneHome) {
     EXPECT_TRUE(inSection(second.out)) << second.out;
     EXPECT_EQ(second.out.find("驾校信息不存在"), std::string::npos) << second.out;
     EXPECT_EQ(readAll(dir / "home" / "standin.port"), port);
+}
+
+TEST_F(QingyuProgramTest, ATypedPasswordIsEchoedAsDotsAndTheLineStripTapsByName) {
+    Outcome r = script("wait 3\n"
+                       "tap denglu.png\n"
+                       "type 用户名 xiaoqing\n"
+                       "type 密码 Qy#new1\n"
+                       "back\n"
+                       "open SampleLine1Page\n"
+                       "tap 南站\n",
+                       {"--device", "320x480@2,7.1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Qy#new1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> type 密码 \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> type 用户名 xiaoqing\n"), std::string::npos) << "other fields echo as typed";
+    EXPECT_NE(r.out.find("stations: "), std::string::npos) << r.out;
 }

@@ -654,7 +654,8 @@ std::vector<BundlePicture> bundlePictures() {
     v.push_back({"t_bottom", 320, 26, [](cairo_t* cr, double w, double h) { titleStrip(cr, w, h, true, true); }});
     v.push_back({"t_middle", 320, 26, [](cairo_t* cr, double w, double h) { titleStrip(cr, w, h, false, false); }});
     v.push_back({"down_arraw", 21, 14, [](cairo_t* cr, double w, double h) {
-                     color(cr, kWhite);
+                     // grey: the rows it sits on are white
+                     color(cr, kGrey);
                      cairo_new_path(cr);
                      cairo_move_to(cr, w * 0.2, h * 0.25);
                      cairo_line_to(cr, w / 2, h * 0.75);
@@ -672,8 +673,10 @@ std::vector<BundlePicture> bundlePictures() {
                      color(cr, kWhite);
                      glyphBus(cr, w / 2 - 6.5, 4.5, 13);
                  }});
-    v.push_back({"in_st", 27, 12, [](cairo_t* cr, double w, double h) { stationTag(cr, w, h, kGreen, "进站"); }});
-    v.push_back({"out_s", 27, 12, [](cairo_t* cr, double w, double h) { stationTag(cr, w, h, kOrange, "出站"); }});
+    // The line page shows out_s for a bus standing in its station (outstate "0", the tip's
+    // 车辆已到站) and in_st for one that has left it (outstate "1").
+    v.push_back({"in_st", 27, 12, [](cairo_t* cr, double w, double h) { stationTag(cr, w, h, kOrange, "出站"); }});
+    v.push_back({"out_s", 27, 12, [](cairo_t* cr, double w, double h) { stationTag(cr, w, h, kGreen, "进站"); }});
 
     // Backgrounds.
     v.push_back({"main_bg", 320, 568, cityBackground});

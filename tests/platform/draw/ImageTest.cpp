@@ -343,3 +343,24 @@ TEST(ImageTest, DecodingMatchesCairosReaderForEveryKindOfPng) {
         compare(entry.path().filename().string(), bytes);
     }
 }
+
+TEST(ImageTest, TheRowArrowPictureShowsOnAWhiteRow) {
+    Bundle::setMainRoot(QY_SOURCE_RESOURCES);
+    Image::clearNamedCache();
+    auto arrow = Image::named("down_arraw.png");
+    ASSERT_TRUE(arrow && !arrow->missing);
+    auto row = GraphicsContext::createBitmap(arrow->size(), true, arrow->scale());
+    ASSERT_TRUE(row);
+    row->setFillColor(Color::white());
+    row->fillRect(Rect(Point{}, arrow->size()));
+    row->drawImage(*arrow, Rect(Point{}, arrow->size()));
+    auto seen = row->makeImage();
+    int dark = 0;
+    for (int y = 0; y < seen->pixelHeight(); ++y)
+        for (int x = 0; x < seen->pixelWidth(); ++x) {
+            auto c = drawtest::rgbaAt(*seen, x, y);
+            if (c.r + c.g + c.b < 3 * 200) ++dark;
+        }
+    EXPECT_GT(dark, 10) << "the arrow must stand out from a white row";
+    Image::clearNamedCache();
+}

@@ -10,6 +10,8 @@
 #include "platform/geometry/TextMetrics.h"
 #include "platform/render/ScreenRenderer.h"
 #include "platform/view/Application.h"
+#include "platform/view/Button.h"
+#include "platform/view/Driver.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/ScrollView.h"
@@ -340,3 +342,36 @@ TEST_F(ScreenRendererTest, LargePicturesDecodeOffTheMainLoopAndShowNextTime) {
 }
 
 }  // namespace
+
+TEST_F(ScreenRendererTest, DisabledControlsAreDrawnDimmedAndSaySoOnTheTextScreen) {
+    auto red = GraphicsContext::createBitmap({10, 10}, true, 1);
+    ASSERT_TRUE(red);
+    red->setFillColor(Color::red());
+    red->fillRect(Rect(0, 0, 10, 10));
+    auto picture = red->makeImage();
+    auto button = [&](Rect frame, bool enabled) {
+        auto b = make<Button>(frame);
+        b->setBackgroundImage(picture);
+        b->setTitle("立即支付");
+        b->setEnabled(enabled);
+        window->addSubview(b);
+        return b;
+    };
+    button(Rect(20, 100, 120, 44), true);
+    button(Rect(180, 100, 120, 44), false);
+    // a button given a picture of its own for the disabled state shows that one as it is
+    auto own = button(Rect(20, 200, 120, 44), false);
+    own->setBackgroundImage(picture, StateDisabled);
+
+    auto img = shot();
+    Rgba enabled = at(*img, 25, 105), disabled = at(*img, 185, 105), ownLook = at(*img, 25, 205);
+    EXPECT_TRUE(near(enabled, 255, 0, 0, 255, 2));
+    EXPECT_TRUE(near(ownLook, 255, 0, 0, 255, 2));
+    // dimmed over the white window: a pale red
+    EXPECT_EQ(disabled.r, 255);
+    EXPECT_GT(disabled.g, 120);
+    EXPECT_LT(disabled.g, 200);
+
+    std::string text = Driver().screenText();
+    EXPECT_NE(text.find("[立即支付]  [立即支付] (disabled)\n"), std::string::npos) << text;
+}

@@ -327,5 +327,34 @@ TEST_F(LinePageTest, ALoopLineHasNoDirectionButton) {
     EXPECT_FALSE(page->roundImg()->isHidden());
 }
 
+
+TEST_F(LinePageTest, TheStripShowsItsStationsOnTheTextScreenAndATapByNameReachesOne) {
+    auto page = open(line1(true));
+    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    auto strip = page->treeNodeView();
+    const std::string selected = strip->current()->nodeLabel()->text();
+    const std::string text = driver().screenText();
+    size_t at = text.find("stations: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find("[" + selected + "]"), std::string::npos) << line;
+    // a standing bus says 进站 as the tip reads "0"; several of a kind carry their count
+    EXPECT_NE(line.find("文化宫 进站×3"), std::string::npos) << line;
+
+    // a station in view that is not the selected one, tapped by its name
+    std::shared_ptr<TreeNode> other;
+    for (auto& node : strip->middleNodes())
+        if (node->superview() && !node->isHidden() && !node->selected() &&
+            node->frame().intersects(strip->bounds().inset(20, 0)))
+            other = node;
+    ASSERT_NE(other, nullptr);
+    const std::string name = other->nodeTag()["busStationName"].stringValue();
+    EXPECT_NE(line.find(other->nodeLabel()->text()), std::string::npos) << line;
+    ASSERT_TRUE(driver().tap(name)) << line;
+    EXPECT_EQ(strip->curtag(), other->tag());
+    ASSERT_TRUE(waitFor([&] { return strip->current() == other; }));
+    EXPECT_FALSE(driver().tap("没有这个站")) << "only stations of the strip are reached";
+}
+
 }  // namespace
 }  // namespace qy::bustest
