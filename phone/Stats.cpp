@@ -59,10 +59,15 @@ std::string statsReport(const StartupCpu& startup) {
                             startup.mainThread * 1e3, startup.process * 1e3);
     else
         at += std::snprintf(buf + at, sizeof buf - size_t(at), "stats: start-up CPU: the home screen never stood\n");
-    std::snprintf(buf + at, sizeof buf - size_t(at),
+    at += std::snprintf(buf + at, sizeof buf - size_t(at),
                   "stats: peak RSS %.1f MB, private dirty memory %.1f MB (%ld kB), private clean file pages %.1f MB\n",
                   double(usage.ru_maxrss) / 1024.0, double(dirty) / 1024.0, dirty, double(clean) / 1024.0);
-    return buf;
+    std::string out = buf;
+    for (const auto& slow : platform::RunLoop::main().slowestTasks()) {
+        std::snprintf(buf, sizeof buf, "stats: slow task %.3f ms: ", slow.seconds * 1e3);
+        out += buf + slow.what + "\n";
+    }
+    return out;
 }
 
 }  // namespace qy::phone

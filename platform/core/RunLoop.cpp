@@ -118,14 +118,16 @@ bool RunLoop::waitForEvents(double seconds) {
     double started = wallNow();
     bool did = false;
     m_dispatching = true;
+    ++m_taskDepth;
     for (size_t i = 0; i < sources.size(); ++i) {
         // a source removed by an earlier one's dispatch is gone
         if (std::find(m_sources.begin(), m_sources.end(), sources[i]) == m_sources.end()) continue;
         size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
         did = sources[i]->dispatch(fds.data() + starts[i], end - starts[i]) || did;
     }
+    --m_taskDepth;
     m_dispatching = false;
-    if (did) record(started);
+    if (did) record(started, "events");
     return did;
 }
 
@@ -178,14 +180,32 @@ void TaskTimes::clear() {
     m_max = 0;
 }
 
-void RunLoop::record(double started) {
-    if (m_record) m_taskTimes.add(wallNow() - started);
+void RunLoop::record(double started, const char* kind) {
+    if (!m_record) return;
+    const double seconds = wallNow() - started;
+    m_taskTimes.add(seconds);
+    if (m_slowest.size() >= kSlowestKept && seconds <= m_slowest.back().seconds) return;
+    SlowTask slow{seconds, kind};
+    if (m_describer) {
+        std::string what = m_describer();
+        if (!what.empty()) slow.what += ", " + what;
+    }
+    auto at = std::find_if(m_slowest.begin(), m_slowest.end(), [&](const SlowTask& t) { return t.seconds < seconds; });
+    m_slowest.insert(at, std::move(slow));
+    if (m_slowest.size() > kSlowestKept) m_slowest.pop_back();
+}
+
+void RunLoop::clearTaskTimes() {
+    m_taskTimes.clear();
+    m_slowest.clear();
 }
 
 void RunLoop::runAsTask(const std::function<void()>& fn) {
     double started = wallNow();
+    ++m_taskDepth;
     fn();
-    record(started);
+    --m_taskDepth;
+    record(started, "step");
 }
 
 bool RunLoop::runOneTask() {
@@ -197,8 +217,10 @@ bool RunLoop::runOneTask() {
         m_tasks.pop_front();
     }
     double started = wallNow();
+    ++m_taskDepth;
     task();
-    record(started);
+    --m_taskDepth;
+    record(started, "task");
     return true;
 }
 
@@ -220,9 +242,11 @@ bool RunLoop::runOneDueTimer() {
     }
     if (t->m_callback) {
         auto cb = t->m_callback;
+        ++m_taskDepth;
         cb(*t);
+        --m_taskDepth;
     }
-    record(started);
+    record(started, "timer");
     return true;
 }
 
@@ -300,7 +324,7 @@ void RunLoop::reset() {
     auto timers = std::move(m_timers);
     m_timers.clear();
     for (auto& [k, t] : timers) t->m_valid = false;
-    m_taskTimes.clear();
+    clearTaskTimes();
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #ifndef QY_MAIN_THREAD_CHECKS
@@ -170,8 +171,22 @@ public:
 
     // How long the loop's tasks took (the longest main-loop stall shows jank).
     const TaskTimes& taskTimes() const { return m_taskTimes; }
-    void clearTaskTimes() { m_taskTimes.clear(); }
+    void clearTaskTimes();
     void setRecordDurations(bool on) { m_record = on; }
+
+    // The slowest tasks so far, longest first, with what they were: the kind ("task",
+    // "timer", "events", "step") and what the describer said when the task ended (asked only
+    // for a task that joins the slowest, so it costs nothing on the common path).
+    struct SlowTask {
+        double seconds = 0;
+        std::string what;
+    };
+    static constexpr size_t kSlowestKept = 5;
+    const std::vector<SlowTask>& slowestTasks() const { return m_slowest; }
+    void setTaskDescriber(std::function<std::string()> describer) { m_describer = std::move(describer); }
+
+    // Main thread: true while a task, a timer, a source's events or a runAsTask action runs.
+    bool inTask() const { return m_taskDepth > 0; }
 
     // Drops all tasks and timers (between tests).
     void reset();
@@ -183,7 +198,7 @@ private:
     bool runOneDueTimer();
     void arm(const std::shared_ptr<Timer>& t);
     void disarm(Timer* t);
-    void record(double started);
+    void record(double started, const char* kind);
     // Waits up to seconds for a task, a wake() or a source's event; runs the sources' events.
     bool waitForEvents(double seconds);
 
@@ -200,6 +215,9 @@ private:
     bool m_stopped = false;
     bool m_record = true;
     TaskTimes m_taskTimes;
+    std::vector<SlowTask> m_slowest;
+    std::function<std::string()> m_describer;
+    int m_taskDepth = 0;
 };
 
 }  // namespace platform
