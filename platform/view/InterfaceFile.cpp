@@ -1,7 +1,12 @@
 #include "platform/view/InterfaceFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/FileIO.h"
@@ -434,9 +439,28 @@ std::vector<InterfaceObject> InterfaceFile::loadFromValue(const Value& root, Int
     return out;
 }
 
-std::vector<InterfaceObject> InterfaceFile::load(const std::string& name, InterfaceOwner* owner) {
-    std::string path = pathFor(name);
-    if (path.empty()) return {};
+namespace {
+// Pages load the same few files again and again: each is read and parsed once per process and
+// kept read-only (the bundle's files, a few hundred kilobytes in all). A file is parsed again
+// only when it changed on disk (its size or time), which only tests do; one that cannot be
+// read is tried again at its next load.
+struct ParsedFile {
+    int64_t stamp = 0;
+    off_t size = 0;
+    Value root;
+};
+
+Value parsedFile(const std::string& name, const std::string& path) {
+    static std::mutex mutex;
+    static auto* files = new std::unordered_map<std::string, ParsedFile>();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    const int64_t stamp = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = files->find(path); it != files->end() && it->second.stamp == stamp && it->second.size == st.st_size)
+            return it->second.root;
+    }
     auto text = FileIO::readText(path, 4u << 20);
     if (!text) return {};
     std::string error;
@@ -445,7 +469,42 @@ std::vector<InterfaceObject> InterfaceFile::load(const std::string& name, Interf
         Log::debug("interface", "interface file " + name + " is not readable: " + error);
         return {};
     }
+    root.makeReadOnly();
+    std::lock_guard lock(mutex);
+    (*files)[path] = ParsedFile{stamp, st.st_size, root};
+    return root;
+}
+}  // namespace
+
+std::vector<InterfaceObject> InterfaceFile::load(const std::string& name, InterfaceOwner* owner) {
+    std::string path = pathFor(name);
+    if (path.empty()) return {};
+    Value root = parsedFile(name, path);
+    if (root.isNull()) return {};
     return loadFromValue(root, owner);
+}
+
+std::vector<Font> InterfaceFile::fontsInBundle() {
+    std::vector<Font> fonts;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(Bundle::main().rootPath() + "/ui", ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        auto text = FileIO::readText(it->path().string(), 4u << 20);
+        if (!text) continue;
+        // "font": { ... } holds no nested object: its braces end it
+        static const std::string kKey = "\"font\"";
+        for (size_t at = text->find(kKey); at != std::string::npos; at = text->find(kKey, at + kKey.size())) {
+            size_t open = text->find_first_not_of(" \t\r\n:", at + kKey.size());
+            if (open == std::string::npos || (*text)[open] != '{') continue;
+            size_t close = text->find('}', open);
+            if (close == std::string::npos) break;
+            Font font;
+            if (!readFont(Value::fromJson(std::string_view(*text).substr(open, close - open + 1)), font)) continue;
+            if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+        }
+    }
+    return fonts;
 }
 
 InterfaceObject InterfaceFile::firstTopLevelObject(const std::string& name, InterfaceOwner* owner) {

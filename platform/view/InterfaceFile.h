@@ -42,6 +42,10 @@ public:
     // From JSON text already read (tests, embedded files).
     static std::vector<InterfaceObject> loadFromValue(const Value& root, InterfaceOwner* owner);
 
+    // Every font (size, weight, family) the bundle's interface files name, each once, so they
+    // can be loaded before a page needs them. Reads the files' text only. Any thread.
+    static std::vector<Font> fontsInBundle();
+
     // One object of a file (and its subtree), for nested use.
     static InterfaceObject build(const Value& object, InterfaceOwner* owner);
     static bool parseColor(const Value& v, Color& out);

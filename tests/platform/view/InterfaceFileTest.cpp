@@ -227,6 +227,38 @@ TEST_F(InterfaceFileTest, APageWithoutAFileNameLoadsTheFileNamedLikeItsClass) {
     EXPECT_TRUE(plain->view()->subviews().empty());
 }
 
+TEST_F(InterfaceFileTest, EachLoadBuildsItsOwnViewsAndAFileChangedOnDiskIsReadAgain) {
+    write("StationTestCell", R"({"objects": [{"class": "StationTestCell", "frame": [0, 0, 320, 44], "subviews": [
+        {"class": "UILabel", "frame": [10, 0, 200, 44], "text": "火车站", "outlet": "nameLabel"}]}]})");
+    auto first = std::dynamic_pointer_cast<StationTestCell>(InterfaceFile::firstTopLevelObject("StationTestCell").view);
+    ASSERT_TRUE(first && first->nameLabel);
+    first->nameLabel->setText("镇海路");
+    first->setFrame(Rect(0, 0, 100, 10));
+    auto second = std::dynamic_pointer_cast<StationTestCell>(InterfaceFile::firstTopLevelObject("StationTestCell").view);
+    ASSERT_TRUE(second && second->nameLabel);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->nameLabel->text(), "火车站") << "what one page changed is not in the next load";
+    EXPECT_EQ(second->frame(), Rect(0, 0, 320, 44));
+
+    write("StationTestCell", R"({"objects": [{"class": "StationTestCell", "frame": [0, 0, 320, 60], "subviews": [
+        {"class": "UILabel", "frame": [10, 0, 200, 60], "text": "晴屿大学", "outlet": "nameLabel"}]}]})");
+    auto third = std::dynamic_pointer_cast<StationTestCell>(InterfaceFile::firstTopLevelObject("StationTestCell").view);
+    ASSERT_TRUE(third && third->nameLabel);
+    EXPECT_EQ(third->nameLabel->text(), "晴屿大学");
+}
+
+TEST_F(InterfaceFileTest, TheBundlesFontsAreListedOnceEach) {
+    write("A", R"({"objects": [{"class": "UILabel", "font": {"size": 13}, "subviews": [
+        {"class": "UIButton", "font": {"size": 15, "bold": true}},
+        {"class": "UILabel", "font" : { "bold": true, "size": 9 }}]}]})");
+    write("B", R"({"objects": [{"class": "UILabel", "font": {"size": 13}}, {"class": "UILabel", "font": 3},
+        {"class": "UILabel", "text": "\"font\" in a text"}]})");
+    auto fonts = InterfaceFile::fontsInBundle();
+    EXPECT_THAT(fonts, ::testing::UnorderedElementsAre(Font::system(13), Font::boldSystem(15), Font::boldSystem(9),
+                                                       Font::boldSystem(18)))  // 18 bold: the login page's title
+        << "the fixture's own page names 18 bold";
+}
+
 TEST(ClassRegistryTest, NamesMakeTheirClassesAndUnknownNamesMakeNone) {
     auto& r = ClassRegistry::shared();
     EXPECT_FALSE(r.create("NoSuchPageController"));
