@@ -153,6 +153,7 @@ std::optional<double> parseCalendarTime(const std::string& text) {
 Session::Session() : m_outside(std::make_shared<OutsideQueue>()) {}
 
 Session::~Session() {
+    RunLoop::main().setTaskDescriber(nullptr);
     platform::WebView::setScriptObserver(nullptr);
     if (m_standin) m_standin->stop();
 }
@@ -243,7 +244,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
             error = "the stand-in services could not start on a loopback port";
             return false;
         }
-        platform::FileIO::writeFileAtomically(portFile, std::to_string(m_standin->port()));
+        // off the main thread: the write waits for the disk, and nothing reads it this run
+        platform::SaveQueue::shared().perform(
+            [portFile, port = std::to_string(m_standin->port())] { return platform::FileIO::writeFileAtomically(portFile, port); });
         m_standinStartCpu = {threadCpuSeconds() - standinStart, processCpuSeconds() - standinStartAll};
         m_serviceBase = m_standin->baseUrl();
         // the messages it "sends" to a phone reach the person here
@@ -259,6 +262,12 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
 
     platform::WebView::setScriptObserver([queue = m_outside](platform::WebView&, const std::string& script) {
         queue->add("web view ran: " + oneLine(platform::Log::redact(script)));
+    });
+    // A task among the slowest is told with the step it ran in and the page in front then.
+    loop.setTaskDescriber([this] {
+        std::string what = m_stepNumber == 0 ? std::string("start-up") : "step " + std::to_string(m_stepNumber) + " \"" + m_stepLine + "\"";
+        if (auto page = m_driver.frontPage()) what += " on " + page->className();
+        return what;
     });
     platform::ScreenRenderer::install();
     platform::ScreenRenderer::setDefersLargeDecodes(true);
@@ -464,6 +473,8 @@ StepResult Session::execute(const std::string& line) {
         for (; at != std::string::npos; at = command.find("$code", at + m_lastCode.size()))
             command.replace(at, 5, m_lastCode);
     }
+    ++m_stepNumber;
+    m_stepLine = line;
     StepResult r = run(command);
     r.outside = takeOutside();
     noteHomeReady();

@@ -90,6 +90,8 @@ private:
     bool m_quit = false;
     std::optional<std::pair<double, double>> m_homeReadyCpu;
     int m_stepsSinceTrim = 0;
+    size_t m_stepNumber = 0;   // of the step running, from 1 (0: starting)
+    std::string m_stepLine;    // its command
     std::pair<double, double> m_standinStartCpu{0, 0};
     void noteHomeReady();
     // How much of the application's and the payment client's records has been told.

@@ -4,10 +4,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Value.h"
 
 namespace platform {
@@ -114,29 +117,87 @@ bool saveEntries(const Value& entries) {
 }
 
 std::string entryName(const std::string& service, const std::string& account) { return service + "\n" + account; }
+
+// One reader-modifier-writer of the files at a time: the save queue's writer and a caller of
+// write() or remove() on another thread.
+std::mutex& fileMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Saves not yet on disk, by entry name: the newest secret (none: removed) and its number.
+struct Pending {
+    std::optional<std::string> secret;
+    uint64_t seq = 0;
+};
+std::mutex g_pendingMutex;
+std::map<std::string, Pending>& pendingSaves() {
+    static auto* saves = new std::map<std::string, Pending>();
+    return *saves;
+}
+uint64_t g_pendingSeq = 0;
+
+bool applyChange(const std::string& name, const std::optional<std::string>& secret) {
+    std::lock_guard lock(fileMutex());
+    Value entries = loadEntries();
+    if (!secret) {
+        if (!entries.has(name)) return true;
+        entries.remove(name);
+    } else {
+        entries.set(name, *secret);
+    }
+    return saveEntries(entries);
+}
 }  // namespace
 
 std::string CredentialStore::storePath() { return AppHome::libraryPath() + "/credentials.store"; }
 std::string CredentialStore::keyPath() { return AppHome::libraryPath() + "/credentials.key"; }
 
 std::optional<std::string> CredentialStore::read(const std::string& service, const std::string& account) {
-    Value v = loadEntries()[entryName(service, account)];
+    const std::string name = entryName(service, account);
+    {
+        std::lock_guard lock(g_pendingMutex);
+        auto it = pendingSaves().find(name);
+        if (it != pendingSaves().end()) return it->second.secret;
+    }
+    std::lock_guard lock(fileMutex());
+    Value v = loadEntries()[name];
     if (!v.isText()) return std::nullopt;
     return v.text();
 }
 
 bool CredentialStore::write(const std::string& service, const std::string& account, const std::string& secret) {
-    Value entries = loadEntries();
-    entries.set(entryName(service, account), secret);
-    return saveEntries(entries);
+    return applyChange(entryName(service, account), secret);
 }
 
 bool CredentialStore::remove(const std::string& service, const std::string& account) {
-    Value entries = loadEntries();
-    std::string name = entryName(service, account);
-    if (!entries.has(name)) return true;
-    entries.remove(name);
-    return saveEntries(entries);
+    return applyChange(entryName(service, account), std::nullopt);
+}
+
+void CredentialStore::save(const std::string& service, const std::string& account, std::optional<std::string> secret,
+                           std::function<void(bool)> done) {
+    const std::string name = entryName(service, account);
+    uint64_t seq;
+    {
+        std::lock_guard lock(g_pendingMutex);
+        seq = ++g_pendingSeq;
+        pendingSaves()[name] = Pending{secret, seq};
+    }
+    SaveQueue::shared().perform(
+        [name, secret = std::move(secret), seq] {
+            const bool ok = applyChange(name, secret);
+            std::lock_guard lock(g_pendingMutex);
+            // a newer save of the entry still answers reads until it is written in turn
+            auto it = pendingSaves().find(name);
+            if (it != pendingSaves().end() && it->second.seq == seq) pendingSaves().erase(it);
+            return ok;
+        },
+        std::move(done));
+}
+
+bool CredentialStore::isSaving(const std::string& service, const std::string& account) {
+    std::lock_guard lock(g_pendingMutex);
+    return pendingSaves().count(entryName(service, account)) > 0;
 }
 
 }  // namespace platform

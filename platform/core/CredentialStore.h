@@ -5,6 +5,7 @@
 // that cannot be read or authenticated counts as empty. See docs/platform-core.md for what
 // this protects against.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,14 @@ public:
     static bool write(const std::string& service, const std::string& account, const std::string& secret);
     // True when no such entry remains.
     static bool remove(const std::string& service, const std::string& account);
+    // write() and remove() wait for the disk (fsync): for rare moves of old data. A page saves
+    // instead: the entry (or with no secret its removal) is written on the save queue's writer,
+    // read() answers it at once, and done(true) comes on the main loop once it is on disk
+    // (done(false) when the write failed; read() then answers what the disk holds).
+    static void save(const std::string& service, const std::string& account, std::optional<std::string> secret,
+                     std::function<void(bool)> done = {});
+    // True while a save() of the entry is not yet on disk.
+    static bool isSaving(const std::string& service, const std::string& account);
 
     static std::string storePath();
     static std::string keyPath();

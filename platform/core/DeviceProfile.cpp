@@ -6,10 +6,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
+#include "platform/core/SaveQueue.h"
 
 namespace platform {
 
@@ -68,8 +70,18 @@ std::string DeviceProfile::vendorIdentifier() const {
         while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
         if (looksLikeUuid(id)) return id;
     }
+    // A new one is written off the main loop (the write waits for the disk); until it is
+    // there, this answers it from memory.
+    static auto* unwritten = new std::map<std::string, std::string>();
+    if (auto it = unwritten->find(path); it != unwritten->end()) return it->second;
     std::string id = newUuid();
-    FileIO::writeFileAtomically(path, std::string_view(id + "\n"));
+    (*unwritten)[path] = id;
+    SaveQueue::shared().perform([path, id] {
+        FileIO::writeFileAtomically(path, std::string_view(id + "\n"));
+        std::lock_guard lock(m);
+        unwritten->erase(path);
+        return true;
+    });
     return id;
 }
 

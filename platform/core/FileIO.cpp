@@ -1,4 +1,5 @@
 #include "platform/core/FileIO.h"
+#include "platform/core/RunLoop.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +28,19 @@ bool injected(FileIO::Step step, const std::string& path) {
     return hook() && hook()(step, path);
 }
 
+FileIO::MainLoopSyncHook& syncHook() {
+    static FileIO::MainLoopSyncHook h;
+    return h;
+}
+thread_local int t_diskWaitsAllowed = 0;
+
+// Before every fsync: tells the hook when the main loop would wait for the disk.
+void noteSync(const std::string& path) {
+    if (t_diskWaitsAllowed > 0 || !isMainThread() || !RunLoop::main().inTask()) return;
+    std::lock_guard lock(hookMutex());
+    if (syncHook()) syncHook()(path);
+}
+
 std::string parentOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -37,6 +51,7 @@ std::string parentOf(const std::string& path) {
 void syncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+    noteSync(dir);
     ::fsync(fd);  // makes the rename itself durable; best effort
     ::close(fd);
 }
@@ -46,6 +61,14 @@ void FileIO::setFailureHook(FailureHook h) {
     std::lock_guard lock(hookMutex());
     hook() = std::move(h);
 }
+
+void FileIO::setMainLoopSyncHook(MainLoopSyncHook h) {
+    std::lock_guard lock(hookMutex());
+    syncHook() = std::move(h);
+}
+
+FileIO::DiskWaitAllowed::DiskWaitAllowed() { ++t_diskWaitsAllowed; }
+FileIO::DiskWaitAllowed::~DiskWaitAllowed() { --t_diskWaitsAllowed; }
 
 std::optional<Bytes> FileIO::readFile(const std::string& path, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,6 +136,7 @@ bool FileIO::writeFileAtomically(const std::string& path, const Bytes& bytes, un
         done += size_t(n);
     }
     if (failWrite) return fail();
+    noteSync(path);
     if (injected(Step::Sync, path) || ::fsync(fd) != 0) return fail();
     int rc = ::close(fd);
     fd = -1;

@@ -38,6 +38,20 @@ public:
     // Tests: a hook that makes a step fail when it answers true (none to clear).
     using FailureHook = std::function<bool(Step, const std::string& path)>;
     static void setFailureHook(FailureHook hook);
+
+    // Tests: called before a write waits for the disk (fsync) on the main thread inside a
+    // main-loop task, which it must not: such writes go to SaveQueue. None to clear.
+    using MainLoopSyncHook = std::function<void(const std::string& path)>;
+    static void setMainLoopSyncHook(MainLoopSyncHook hook);
+    // While one lives on a thread, its writes wait for the disk on purpose (a rare move of old
+    // data that must be stored before its old copy goes): the hook is not called.
+    class DiskWaitAllowed {
+    public:
+        DiskWaitAllowed();
+        ~DiskWaitAllowed();
+        DiskWaitAllowed(const DiskWaitAllowed&) = delete;
+        DiskWaitAllowed& operator=(const DiskWaitAllowed&) = delete;
+    };
 };
 
 }  // namespace platform

@@ -67,6 +67,23 @@ bool SaveQueue::save(const std::string& path, const Value& value, Completion don
     return true;
 }
 
+void SaveQueue::perform(std::function<bool()> write, std::function<void(bool)> done) {
+    std::lock_guard lock(m_mutex);
+    if (!m_writer) m_writer = std::make_unique<WorkQueue>("saves");
+    ++m_performing;  // until its outcome is told: quiet waits see it
+    m_writer->dispatch([this, write = std::move(write), done = std::move(done)]() mutable {
+        const bool ok = write();
+        if (!done) {
+            --m_performing;
+            return;
+        }
+        RunLoop::main().post([this, done = std::move(done), ok] {
+            done(ok);
+            --m_performing;
+        });
+    });
+}
+
 std::optional<Value> SaveQueue::pendingValue(const std::string& path) const {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(path);
@@ -84,7 +101,7 @@ bool SaveQueue::hasPending() const {
 
 bool SaveQueue::isWriting() const {
     std::lock_guard lock(m_mutex);
-    if (m_turnScheduled || m_telling > 0) return true;
+    if (m_turnScheduled || m_telling > 0 || m_performing > 0) return true;
     for (const auto& [path, entry] : m_entries)
         if (entry.seq > entry.handedSeq || entry.queued || (!entry.failed && entry.handedSeq > entry.writtenSeq)) return true;
     return false;

@@ -51,6 +51,11 @@ public:
     bool save(const std::string& path, const Value& value, Completion done,
               PropertyList::Format format = PropertyList::Format::Xml);
 
+    // Runs a write of another kind (a file that is no property list: the credential store, a
+    // small text file) on the writer, after the saves handed over so far and before any handed
+    // over later; then done(ok) on the main loop. Callable from any thread; flush() waits for it.
+    void perform(std::function<bool()> write, std::function<void(bool)> done = {});
+
     // The value saved for the path and not yet on disk (a copy), or none; none too once its
     // write has failed.
     std::optional<Value> pendingValue(const std::string& path) const;
@@ -101,6 +106,7 @@ private:
     uint64_t m_turn = 0;
     std::set<std::string> m_failedPaths;
     std::atomic<int> m_telling{0};  // completions being posted to the main loop
+    std::atomic<int> m_performing{0};  // perform() jobs not yet told
     std::unique_ptr<WorkQueue> m_writer;
 };
 

@@ -1,6 +1,7 @@
 #include "account/RememberedLogin.h"
 
 #include "platform/core/CredentialStore.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 
@@ -21,6 +22,7 @@ std::optional<std::string> RememberedLogin::moveLegacyPassword() {
     if (old.isText() || old.isNumber()) {
         // Removed only once the store holds it: a failed store write keeps the password where
         // it was, to be moved by a later read, rather than losing it.
+        platform::FileIO::DiskWaitAllowed wait;  // rare: once, for a password an older version left
         if (!CredentialStore::write(kStoreService, kStoreAccount, old.stringValue())) {
             platform::Log::debug("account", "the remembered password could not be moved to the credential store");
             return old.stringValue();
@@ -40,13 +42,17 @@ std::string RememberedLogin::password() {
 void RememberedLogin::remember(const std::string& userName, const std::string& password) {
     auto& defaults = UserDefaults::standard();
     defaults.setString(kNameKey, userName);
-    if (CredentialStore::write(kStoreService, kStoreAccount, password)) {
+    if (defaults.objectForKey(kLegacyPasswordKey).isNull()) {
+        // Written off the main loop; password() answers it at once.
+        CredentialStore::save(kStoreService, kStoreAccount, password, [](bool stored) {
+            if (!stored) platform::Log::debug("account", "the password could not be remembered");
+        });
+    } else if (platform::FileIO::DiskWaitAllowed wait; CredentialStore::write(kStoreService, kStoreAccount, password)) {
         // An older clear-text copy would otherwise be moved over the new password on the next
-        // read. Saves are written after the turn; this rare one waits for the disk, so a crash
-        // just after cannot bring the old password back at the next start.
-        const bool hadOld = !defaults.objectForKey(kLegacyPasswordKey).isNull();
+        // read. It goes only once the new one is stored, and this rare save waits for the disk,
+        // so a crash just after cannot bring the old password back at the next start.
         defaults.removeObject(kLegacyPasswordKey);
-        if (hadOld) defaults.synchronize();
+        defaults.synchronize();
     } else {
         platform::Log::debug("account", "the password could not be remembered");
     }
@@ -56,7 +62,7 @@ void RememberedLogin::remember(const std::string& userName, const std::string& p
 void RememberedLogin::forget() {
     auto& defaults = UserDefaults::standard();
     defaults.setString(kNameKey, "");
-    CredentialStore::remove(kStoreService, kStoreAccount);
+    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt);
     // An old clear-text copy must not survive a forget either.
     defaults.removeObject(kLegacyPasswordKey);
     defaults.setBool(kRememberKey, false);

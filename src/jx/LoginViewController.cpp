@@ -7,6 +7,7 @@
 #include "net/DataCacheManager.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
@@ -155,10 +156,20 @@ void LoginViewController::loginSuccess(const Notification& note) {
     m_userInfo.set(StoreListHelper::kUserKey, user);
     m_userInfo.set(StoreListHelper::kSchoolKey, school);
     m_userInfo.set(StoreListHelper::kAutoLoginKey, m_autoLoginSwitch && m_autoLoginSwitch->isOn() ? kYes : kNo);
-    if (StoreListHelper::saveSchoolPassword(password))
-        m_userInfo.remove(StoreListHelper::kLegacyPasswordKey);  // an older clear copy would outlive the new one
-    else
-        Log::debug("jx", "the school password could not be remembered");
+    if (m_userInfo.has(StoreListHelper::kLegacyPasswordKey)) {
+        // An older clear copy would outlive the new password, and would be moved over it at the
+        // next start: it goes only once the new one is known to be stored, so this rare login
+        // waits for its write.
+        platform::FileIO::DiskWaitAllowed wait;
+        if (StoreListHelper::saveSchoolPassword(password))
+            m_userInfo.remove(StoreListHelper::kLegacyPasswordKey);
+        else
+            Log::debug("jx", "the school password could not be remembered");
+    } else {
+        StoreListHelper::saveSchoolPasswordLater(password, [](bool stored) {
+            if (!stored) Log::debug("jx", "the school password could not be remembered");
+        });
+    }
     StoreListHelper::writeToDefaultPlist(m_userInfo);
 
     jxServiceUrl() = Value(wsUrl);

@@ -3,6 +3,7 @@
 #include "account/LoginState.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/CredentialStore.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/SaveQueue.h"
@@ -29,6 +30,7 @@ bool StoreListHelper::moveLegacyPassword(Value& dict) {
         // Removed only once the store holds it, so a failed store write loses nothing: the
         // next read tries again. The credential store writes at once, so the save without the
         // password is always queued after the password is safely there.
+        platform::FileIO::DiskWaitAllowed wait;  // rare: once, for a password an older version left
         if (!saveSchoolPassword(old.stringValue())) {
             Log::debug("jx", "the school password could not be moved to the credential store");
             return false;
@@ -75,6 +77,10 @@ std::string StoreListHelper::schoolPassword() {
 
 bool StoreListHelper::saveSchoolPassword(const std::string& password) {
     return CredentialStore::write(kPasswordService, kPasswordAccount, password);
+}
+
+void StoreListHelper::saveSchoolPasswordLater(const std::string& password, std::function<void(bool)> done) {
+    CredentialStore::save(kPasswordService, kPasswordAccount, password, std::move(done));
 }
 
 }  // namespace qy

@@ -9,6 +9,7 @@
 // in the file; a file of an earlier version that holds it has it moved on first read.
 // Main loop only.
 
+#include <functional>
 #include <string>
 
 #include "platform/core/Value.h"
@@ -46,6 +47,8 @@ public:
     static std::string schoolPassword();
     // True when the credential store took it.
     static bool saveSchoolPassword(const std::string& password);
+    // The same off the main loop: schoolPassword() answers it at once; done(stored) comes later.
+    static void saveSchoolPasswordLater(const std::string& password, std::function<void(bool)> done = {});
 
 private:
     // Moves an old clear-text password out of the dictionary; false when it had to stay.

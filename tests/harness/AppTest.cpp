@@ -9,6 +9,7 @@
 #include "net/DataCacheManager.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/Settings.h"
@@ -72,6 +73,9 @@ void AppTest::SetUp() {
     server.loadDataDir(QY_STANDIN_DATA);
 
     m_lenientBinding = setBindingFaultHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    // A main-loop task that waits for the disk stalls the screen: writes go to the save queue.
+    FileIO::setMainLoopSyncHook(
+        [](const std::string& path) { ADD_FAILURE() << "a main-loop task waited for the disk writing " << path; });
 
     std::string tmpl = (std::filesystem::temp_directory_path() / "qingyu-test-XXXXXX").string();
     char* made = mkdtemp(tmpl.data());
@@ -94,6 +98,7 @@ void AppTest::TearDown() {
     RunLoop::main().runUntil(networkQuiet, 5.0);
     resetAppState(m_home);
     setBindingFaultHandler(std::move(m_lenientBinding));
+    FileIO::setMainLoopSyncHook(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(m_home, ec);
 }

@@ -4,6 +4,12 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileIO.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SaveQueue.h"
+
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -176,4 +182,16 @@ TEST_F(VendorIdTest, StablePerHomeAndRepairedWhenCorrupt) {
     std::string fresh = DeviceProfile::current().vendorIdentifier();
     EXPECT_EQ(fresh.size(), 36u);
     EXPECT_EQ(DeviceProfile::current().vendorIdentifier(), fresh);
+}
+
+TEST_F(VendorIdTest, ANewIdIsWrittenOffTheMainLoopAndAnsweredMeanwhile) {
+    std::vector<std::string> mainLoopSyncs;
+    FileIO::setMainLoopSyncHook([&](const std::string& path) { mainLoopSyncs.push_back(path); });
+    std::string id;
+    RunLoop::main().runAsTask([&] { id = DeviceProfile::current().vendorIdentifier(); });
+    FileIO::setMainLoopSyncHook(nullptr);
+    EXPECT_TRUE(mainLoopSyncs.empty());
+    EXPECT_EQ(DeviceProfile::current().vendorIdentifier(), id) << "the same id before it is on disk";
+    ASSERT_TRUE(SaveQueue::shared().flush());
+    EXPECT_EQ(FileIO::readText(AppHome::libraryPath() + "/device-vendor-id"), id + "\n");
 }

@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "TempHome.h"
 #include "platform/core/CalendarClock.h"
@@ -190,4 +194,77 @@ TEST(CalendarClockTest, SettableNowAndLocalFormatting) {
     if (oldTz) ::setenv("TZ", saved.c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();
+}
+
+// Saving a secret leaves the main loop: the page's task does not wait for the disk, a read
+// answers the new secret at once, and the outcome comes back to the main loop.
+TEST_F(StoresTest, CredentialSavesAreWrittenOffTheMainLoopAndReadAtOnce) {
+    std::vector<std::string> mainLoopSyncs;
+    FileIO::setMainLoopSyncHook([&](const std::string& path) { mainLoopSyncs.push_back(path); });
+    ASSERT_TRUE(CredentialStore::write("s", "old", "kept"));
+    std::vector<bool> outcomes;
+    RunLoop::main().runAsTask([&] {
+        CredentialStore::save("s", "a", std::string("secret-1"), [&](bool ok) { outcomes.push_back(ok); });
+        CredentialStore::save("s", "a", std::string("secret-2"), [&](bool ok) { outcomes.push_back(ok); });
+        EXPECT_EQ(CredentialStore::read("s", "a"), "secret-2") << "the newest save answers before it is written";
+        EXPECT_TRUE(CredentialStore::isSaving("s", "a"));
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcomes.size() == 2; }, 10));
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(CredentialStore::isSaving("s", "a"));
+    EXPECT_EQ(CredentialStore::read("s", "a"), "secret-2");
+    EXPECT_EQ(CredentialStore::read("s", "old"), "kept");
+
+    // a removal the same way
+    bool removed = false;
+    RunLoop::main().runAsTask([&] { CredentialStore::save("s", "a", std::nullopt, [&](bool ok) { removed = ok; }); });
+    EXPECT_FALSE(CredentialStore::read("s", "a"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return removed; }, 10));
+    EXPECT_FALSE(CredentialStore::read("s", "a"));
+
+    // a failed write is told as one, and reads answer what the disk holds
+    FileIO::setFailureHook([](FileIO::Step step, const std::string&) { return step == FileIO::Step::Sync; });
+    std::optional<bool> outcome;
+    RunLoop::main().runAsTask([&] { CredentialStore::save("s", "old", std::string("lost"), [&](bool ok) { outcome = ok; }); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome.has_value(); }, 10));
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(CredentialStore::read("s", "old"), "kept");
+    FileIO::setMainLoopSyncHook(nullptr);
+    EXPECT_TRUE(mainLoopSyncs.empty()) << mainLoopSyncs.front();
+}
+
+// The hook that tests hang on the disk waits: it names a main-loop task that fsyncs, and no
+// other write.
+TEST_F(StoresTest, MainLoopSyncHookNamesOnlyWritesInsideMainLoopTasks) {
+    std::vector<std::string> seen;
+    FileIO::setMainLoopSyncHook([&](const std::string& path) { seen.push_back(path); });
+    const std::string path = m_root + "/f.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool named;
+    } cases[] = {
+        {"outside any task", [&] { FileIO::writeFileAtomically(path, std::string_view("1")); }, false},
+        {"a step", [&] { RunLoop::main().runAsTask([&] { FileIO::writeFileAtomically(path, std::string_view("2")); }); }, true},
+        {"a posted task", [&] {
+             RunLoop::main().post([&] { FileIO::writeFileAtomically(path, std::string_view("3")); });
+             RunLoop::main().runUntilIdle();
+         }, true},
+        {"a rare wait allowed", [&] {
+             RunLoop::main().runAsTask([&] {
+                 FileIO::DiskWaitAllowed wait;
+                 FileIO::writeFileAtomically(path, std::string_view("4"));
+             });
+         }, false},
+        {"another thread during a task", [&] {
+             RunLoop::main().runAsTask([&] { std::thread([&] { FileIO::writeFileAtomically(path, std::string_view("5")); }).join(); });
+         }, false},
+    };
+    for (auto& c : cases) {
+        seen.clear();
+        c.write();
+        EXPECT_EQ(!seen.empty(), c.named) << c.what;
+        if (c.named) EXPECT_EQ(seen.front(), path) << c.what;
+    }
+    FileIO::setMainLoopSyncHook(nullptr);
 }

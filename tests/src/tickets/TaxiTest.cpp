@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/LocationSource.h"
 #include "platform/view/Application.h"
@@ -37,7 +38,9 @@ protected:
         if (!form) return nullptr;
         driver().typeText(form->un(), name);
         driver().typeText(form->pw(), phone);
-        driver().tap("立即叫车");
+        // a task of the main loop, as a person's tap is: the first one makes the device's
+        // vendor id, whose write must not hold the loop (the harness fails a task that fsyncs)
+        RunLoop::main().runAsTask([&] { driver().tap("立即叫车"); });
         driver().advance(1.0);
         auto page = std::dynamic_pointer_cast<JcWebViewController>(top());
         if (page) waitFor([&] { return page->webView()->pageText().find("叫车服务") != std::string::npos; });
