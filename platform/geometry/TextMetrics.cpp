@@ -6,6 +6,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <list>
+#include <string_view>
+#include <unordered_map>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -74,16 +77,21 @@ PangoContext* TextMetrics::context() {
     return ctx->context;
 }
 
-void TextMetrics::prepareForMainThread() {
+void TextMetrics::prepareForMainThread(const std::vector<Font>& fonts) {
     if (isMainThread()) return;
     auto ctx = std::make_unique<MeasuringContext>();
-    // the faces the pages use: the system font (CJK, Latin, digits) in both weights
-    for (bool bold : {false, true}) {
+    // Each size in both weights: pages set the weight in code as often as the files name it.
+    std::vector<Font> all{Font::system(15), Font::boldSystem(15)};
+    for (Font f : fonts) {
+        for (bool bold : {false, true}) {
+            f.bold = bold;
+            if (std::find(all.begin(), all.end(), f) == all.end()) all.push_back(f);
+        }
+    }
+    // the faces the pages use: CJK, Latin, digits and the check-box symbol (a fallback face)
+    for (const Font& font : all) {
         std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(ctx->context));
-        Font font;
-        font.size = 15;
-        font.bold = bold;
-        configurePangoLayout(pl.get(), "公交查询 Bus 0123456789", font, {}, LineBreakMode::WordWrap, 0, TextAlignment::Left);
+        configurePangoLayout(pl.get(), "公交查询 Bus 0123456789 ☑☐", font, {}, LineBreakMode::WordWrap, 0, TextAlignment::Left);
         int w = 0, h = 0;
         pango_layout_get_size(pl.get(), &w, &h);
     }
@@ -153,8 +161,76 @@ void TextMetrics::configurePangoLayout(PangoLayout* layout, const std::string& t
     }
 }
 
+namespace {
+// Measured texts remembered by everything that decides their layout, on each thread that
+// measures: pages and cells measure the same titles again and again, and a measurement is
+// a pango layout (tens of microseconds; the first of a font far more). Least recently used
+// go first; long texts are not kept, so the memory stays bounded (about 1k short entries).
+class LayoutCache {
+public:
+    static constexpr size_t kEntries = 1024;
+    static constexpr size_t kLongestText = 512;  // bytes
+
+    static std::string keyOf(const std::string& text, const Font& font, Size box, LineBreakMode mode, int lines,
+                             TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
+        std::string key;
+        key.reserve(text.size() + font.family.size() + 48 + boldRuns.size() * 16);
+        auto add = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+        const double numbers[] = {font.size, box.width, box.height};
+        add(numbers, sizeof numbers);
+        const int small[] = {int(font.bold), int(mode), lines, int(alignment), int(font.family.size())};
+        add(small, sizeof small);
+        key += font.family;
+        for (const auto& run : boldRuns) {
+            add(&run.byteStart, sizeof run.byteStart);
+            add(&run.byteLength, sizeof run.byteLength);
+        }
+        key += '\0';
+        key += text;
+        return key;
+    }
+    const TextLayout* find(const std::string& key) {
+        auto it = m_index.find(key);
+        if (it == m_index.end()) return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return &it->second->second;
+    }
+    void add(std::string key, const TextLayout& layout) {
+        if (m_index.count(key)) return;
+        m_order.emplace_front(std::move(key), layout);
+        m_index.emplace(m_order.front().first, m_order.begin());
+        if (m_order.size() > kEntries) {
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+    }
+    static LayoutCache& forThisThread() {
+        thread_local LayoutCache cache;
+        return cache;
+    }
+
+private:
+    using Entry = std::pair<std::string, TextLayout>;
+    std::list<Entry> m_order;  // most recently used first
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> m_index;  // views into m_order's keys
+};
+}  // namespace
+
 TextLayout TextMetrics::layout(const std::string& text, const Font& font, Size box, LineBreakMode mode,
                                int numberOfLines, TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
+    if (text.empty()) return {};
+    if (text.size() > LayoutCache::kLongestText)
+        return layoutUncached(text, font, box, mode, numberOfLines, alignment, boldRuns);
+    auto& cache = LayoutCache::forThisThread();
+    std::string key = LayoutCache::keyOf(text, font, box, mode, numberOfLines, alignment, boldRuns);
+    if (const TextLayout* known = cache.find(key)) return *known;
+    TextLayout out = layoutUncached(text, font, box, mode, numberOfLines, alignment, boldRuns);
+    cache.add(std::move(key), out);
+    return out;
+}
+
+TextLayout TextMetrics::layoutUncached(const std::string& text, const Font& font, Size box, LineBreakMode mode,
+                                       int numberOfLines, TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
     TextLayout out;
     if (text.empty()) return out;
     std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(context()));
@@ -204,6 +280,16 @@ Size TextMetrics::measure(const std::string& text, const Font& font, Size box, L
 }
 
 double TextMetrics::lineHeight(const Font& font) {
+    // one per font and thread: asked for every multi-line measurement
+    thread_local std::vector<std::pair<Font, double>> known;
+    for (const auto& [f, h] : known)
+        if (f == font) return h;
+    const double h = lineHeightUncached(font);
+    if (known.size() < 64) known.emplace_back(font, h);
+    return h;
+}
+
+double TextMetrics::lineHeightUncached(const Font& font) {
     std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(context()));
     PangoFontDescription* desc = pango_font_description_new();
     std::string family = familyFor(font);

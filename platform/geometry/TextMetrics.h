@@ -49,6 +49,11 @@ public:
                              TextAlignment alignment = TextAlignment::Left, const std::vector<TextSpan>& boldRuns = {});
     // Height of one line of the font.
     static double lineHeight(const Font& font);
+    // layout() and lineHeight() remember what they measured (by text, font, box and the
+    // rest); these measure afresh every time (tests, benchmarks).
+    static TextLayout layoutUncached(const std::string& text, const Font& font, Size box, LineBreakMode mode,
+                                     int numberOfLines, TextAlignment alignment, const std::vector<TextSpan>& boldRuns);
+    static double lineHeightUncached(const Font& font);
 
     // Sets a pango layout up exactly as measure/layout do (font, width, wrap, ellipsis,
     // line count, alignment). The renderer calls this on its own layouts.
@@ -61,12 +66,14 @@ public:
     // This thread's cached measuring context (pango over a cairo image surface).
     static PangoContext* context();
 
-    // Loading the fonts takes several milliseconds the first time a text is measured. Called on
-    // a worker (during the splash), this makes a measuring context there, loads the system
-    // font in regular and bold into it, and leaves it for the main thread, which takes it as
+    // Loading a font takes several milliseconds the first time a text is measured in it (each
+    // size and weight). Called on a worker (during the splash), this makes a measuring context
+    // there, loads the fonts into it (the system font at 15 points in regular and bold, and each
+    // size of `fonts` in both weights, with the symbols the pages show), and leaves it for the
+    // main thread, which takes it as
     // its own at its first measurement instead of starting cold. Harmless when the main
     // thread has measured already (the prepared context is then dropped). Not on the main thread.
-    static void prepareForMainThread();
+    static void prepareForMainThread(const std::vector<Font>& fonts = {});
 
     // UTF-16 helpers for the text callbacks.
     static size_t utf16Length(const std::string& text);

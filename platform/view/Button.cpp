@@ -106,6 +106,7 @@ std::shared_ptr<Label> Button::titleLabel() {
         addSubview(m_titleLabel);
         refresh();
     }
+    layOutForAsker();
     return m_titleLabel;
 }
 
@@ -116,7 +117,16 @@ std::shared_ptr<ImageView> Button::imageView() {
         insertSubview(m_imageView, 0);
         refresh();
     }
+    layOutForAsker();
     return m_imageView;
+}
+
+void Button::layOutForAsker() {
+    // Whoever asks for the label or image view sees them where they will be drawn; and may
+    // change them (a font), so the button looks again before it is drawn (its measured title
+    // is kept while title, font and width stay the same).
+    if (needsLayout()) layoutSubviews();
+    setNeedsLayout();
 }
 
 void Button::stateDidChange() { refresh(); }
@@ -141,7 +151,8 @@ void Button::refresh() {
         m_imageView->setImage(img);
         m_imageView->setHidden(!img);
     }
-    layoutSubviews();
+    // Laid out once before it is drawn or asked, not at every setter.
+    setNeedsLayout();
 }
 
 Size Button::sizeThatFits(Size) const {
@@ -176,7 +187,13 @@ void Button::layoutSubviews() {
     Size titleSize{};
     bool hasTitle = m_titleLabel && !m_titleLabel->text().empty();
     if (hasTitle) {
-        titleSize = TextMetrics::measure(m_titleLabel->text(), m_titleLabel->font(), {}, LineBreakMode::Clip, 1);
+        // measured again only when the title or its font changed
+        if (m_measuredTitle != m_titleLabel->text() || !(m_measuredFont == m_titleLabel->font())) {
+            m_measuredTitle = m_titleLabel->text();
+            m_measuredFont = m_titleLabel->font();
+            m_measuredTitleSize = TextMetrics::measure(m_measuredTitle, m_measuredFont, {}, LineBreakMode::Clip, 1);
+        }
+        titleSize = m_measuredTitleSize;
         titleSize.width = std::min(titleSize.width, std::max(0.0, content.width() - imgSize.width));
         titleSize.height = std::min(std::max(titleSize.height, 0.0), std::max(0.0, content.height()));
     }

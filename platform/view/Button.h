@@ -79,6 +79,7 @@ protected:
 
 private:
     void refresh();
+    void layOutForAsker();
     template <class V>
     static const V* lookup(const std::map<unsigned, V>& m, unsigned state);
 
@@ -90,6 +91,10 @@ private:
     std::map<unsigned, std::shared_ptr<Image>> m_backgroundImages;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<ImageView> m_imageView;
+    // the title as last measured (unbounded width: the width only clips it)
+    std::string m_measuredTitle;
+    Font m_measuredFont;
+    Size m_measuredTitleSize;
     EdgeInsets m_contentInsets, m_titleInsets, m_imageInsets;
     bool m_adjustsImage = true;
     bool m_showsTouch = false;

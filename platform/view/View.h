@@ -127,6 +127,7 @@ public:
     // Layout.
     virtual void layoutSubviews() {}
     void setNeedsLayout() { m_needsLayout = true; }
+    bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
     virtual Size sizeThatFits(Size size) const { return size.width > 0 || size.height > 0 ? bounds().size : bounds().size; }
     void sizeToFit();

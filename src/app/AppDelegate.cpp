@@ -44,7 +44,7 @@ void AppDelegate::prepareHomeDuringSplash() {
     m_splashWork = std::make_unique<WorkQueue>("splash");
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     m_splashWork->dispatch([background, weak] {
-        TextMetrics::prepareForMainThread();
+        TextMetrics::prepareForMainThread(InterfaceFile::fontsInBundle());
         if (background) background->prepare();
         RunLoop::main().post([weak] {
             if (auto self = weak.lock()) self->m_splashWork.reset();

@@ -74,3 +74,30 @@ TEST(TextMetrics, LabelsFitTheirTextAndShowTheLinesThatFit) {
     label->sizeToFit();
     EXPECT_GT(label->frame().width(), 100);  // one line as long as the text
 }
+
+TEST(TextMetrics, RememberedMeasurementsAreTheMeasuredOnesForEachFontAndBox) {
+    struct Case {
+        std::string text;
+        Font font;
+        Size box;
+        LineBreakMode mode;
+        int lines;
+    } cases[] = {
+        {"火车站", Font::system(14), {}, LineBreakMode::Clip, 1},
+        {"火车站", Font::boldSystem(14), {}, LineBreakMode::Clip, 1},
+        {"火车站", Font::system(20), {}, LineBreakMode::Clip, 1},
+        {"晴屿大学（南门）到火车站 42 路", Font::system(14), {60, 0}, LineBreakMode::WordWrap, 0},
+        {"晴屿大学（南门）到火车站 42 路", Font::system(14), {60, 40}, LineBreakMode::WordWrap, 0},
+        {"晴屿大学（南门）到火车站 42 路", Font::system(14), {60, 0}, LineBreakMode::TruncateTail, 1},
+    };
+    for (int round = 0; round < 2; ++round)  // the second round answers from memory
+        for (const auto& c : cases) {
+            const auto fresh = TextMetrics::layoutUncached(c.text, c.font, c.box, c.mode, c.lines, TextAlignment::Left, {});
+            const auto kept = TextMetrics::layout(c.text, c.font, c.box, c.mode, c.lines);
+            EXPECT_EQ(kept.size, fresh.size) << c.text << " " << c.font.size << " round " << round;
+            EXPECT_EQ(kept.lines.size(), fresh.lines.size()) << c.text;
+            EXPECT_EQ(kept.truncated, fresh.truncated) << c.text;
+        }
+    EXPECT_NE(TextMetrics::measure("火车站", Font::system(14)), TextMetrics::measure("火车站", Font::system(20)));
+    EXPECT_DOUBLE_EQ(TextMetrics::lineHeight(Font::system(14)), TextMetrics::lineHeightUncached(Font::system(14)));
+}

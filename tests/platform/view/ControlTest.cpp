@@ -4,6 +4,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/view/Button.h"
+#include "platform/view/TextMetrics.h"
 #include "platform/view/GestureRecognizer.h"
 #include "platform/view/PageControl.h"
 #include "platform/view/PanGestureRecognizer.h"
@@ -96,6 +97,30 @@ TEST(Control, ButtonShowsPerStateValuesFallingBackToNormal) {
     EXPECT_EQ(back->dumpText(), "back.png");
     EXPECT_EQ(back->currentImage(), img);
     EXPECT_FALSE(back->dumpsSubviews());
+}
+
+TEST(Control, AButtonLaysOutItsTitleOnceBeforeItIsDrawnOrAsked) {
+    auto b = make<Button>(Rect(0, 0, 200, 40));
+    b->setTitle("查询");
+    auto label = b->titleLabel();  // asked: laid out for the asker
+    const Rect first = label->frame();
+    EXPECT_GT(first.width(), 0);
+    EXPECT_DOUBLE_EQ(first.midX(), 100);
+    // the asker changes the font: laid out again before the button is drawn
+    label->setFont(Font::boldSystem(30));
+    b->layoutIfNeeded();
+    EXPECT_GT(label->frame().width(), first.width());
+    const double bigWidth = label->frame().width();
+    // a setter only marks it: the new title shows once laid out
+    b->setTitle("查询线路");
+    EXPECT_TRUE(b->needsLayout());
+    b->layoutIfNeeded();
+    EXPECT_GT(label->frame().width(), bigWidth);
+    // a narrower button clips the title it measured before
+    b->setFrame(Rect(0, 0, 60, 40));
+    b->layoutIfNeeded();
+    EXPECT_LE(label->frame().width(), 60);
+    EXPECT_EQ(b->sizeThatFits({}).width, TextMetrics::measure("查询线路", Font::boldSystem(30), {}, LineBreakMode::Clip, 1).width);
 }
 
 TEST(Control, ValueControlsChangeAndReport) {
