@@ -36,7 +36,7 @@ bool TextField::becomeFirstResponder() {
         if (!q->textFieldShouldBeginEditing(me)) return false;
     if (!View::becomeFirstResponder()) return false;
     m_editing = true;
-    if (m_clearsOnBegin) m_text.clear();
+    if (m_clearsOnBegin) setText({});
     layoutSubviews();
     sendActionsForControlEvents(EditingDidBegin);
     d = delegate();
@@ -73,28 +73,48 @@ bool TextField::insertText(const std::string& text) {
     if (!m_editing || !isEnabled()) return false;
     auto me = self();
     // the caret stands at the end: a keystroke inserts there
-    TextRange range{TextMetrics::utf16Length(m_text), 0};
+    TextRange range{utf16Length(), 0};
     auto d = delegate();
     if (auto q = dynamic_cast<TextFieldShouldChangeCharacters*>(d.get()))
         if (!q->textFieldShouldChangeCharacters(me, range, text)) return false;
-    m_text = TextMetrics::replaceUtf16(m_text, range, text);
+    if (m_utf16Known) {
+        // appended, not the whole text encoded again
+        m_text += text;
+        m_utf16Length += TextMetrics::utf16Length(text);
+    } else {  // the delegate set another text meanwhile
+        m_text = TextMetrics::replaceUtf16(m_text, range, text);
+    }
     sendActionsForControlEvents(EditingChanged);
     textDidChange();
     return true;
 }
 
+size_t TextField::utf16Length() {
+    if (!m_utf16Known) {
+        m_utf16Length = TextMetrics::utf16Length(m_text);
+        m_utf16Known = true;
+    }
+    return m_utf16Length;
+}
+
 bool TextField::deleteBackward() {
     if (!m_editing || !isEnabled() || m_text.empty()) return false;
     auto me = self();
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(m_text);
-    int32_t end = u.length();
-    // one character (a surrogate pair is one)
-    int32_t start = u.moveIndex32(end, -1);
-    TextRange range{size_t(start), size_t(end - start)};
+    // one character (a surrogate pair is one): the last code point's bytes
+    size_t lastStart = m_text.size() - 1;
+    while (lastStart > 0 && (static_cast<unsigned char>(m_text[lastStart]) & 0xC0) == 0x80) --lastStart;
+    const size_t units = TextMetrics::utf16Length(m_text.substr(lastStart));
+    const size_t end = utf16Length();
+    TextRange range{end - std::min(end, units), std::min(end, units)};
     auto d = delegate();
     if (auto q = dynamic_cast<TextFieldShouldChangeCharacters*>(d.get()))
         if (!q->textFieldShouldChangeCharacters(me, range, "")) return false;
-    m_text = TextMetrics::replaceUtf16(m_text, range, "");
+    if (m_utf16Known) {
+        m_text.erase(lastStart);
+        m_utf16Length = end - range.length;
+    } else {  // the delegate set another text meanwhile
+        m_text = TextMetrics::replaceUtf16(m_text, range, "");
+    }
     sendActionsForControlEvents(EditingChanged);
     textDidChange();
     return true;
@@ -120,7 +140,7 @@ bool TextField::clear() {
     if (auto q = dynamic_cast<TextFieldShouldClear*>(d.get()))
         if (!q->textFieldShouldClear(me)) return false;
     if (m_text.empty()) return true;
-    m_text.clear();
+    setText({});
     sendActionsForControlEvents(EditingChanged);
     textDidChange();
     return true;

@@ -63,7 +63,10 @@ public:
 
     const std::string& text() const { return m_text; }
     // Sets the text as code does: no delegate question, but editing-changed is not sent either.
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text) {
+        m_text = std::move(text);
+        m_utf16Known = false;
+    }
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::string p) { m_placeholder = std::move(p); }
     const Font& font() const { return m_font; }
@@ -143,7 +146,12 @@ protected:
 
 private:
     std::shared_ptr<TextField> self();
+    // The text's length in UTF-16 units, counted once and then kept along with each keystroke,
+    // so typing costs the same at the end of a long text as at the start.
+    size_t utf16Length();
     std::string m_text;
+    size_t m_utf16Length = 0;
+    bool m_utf16Known = false;
     std::string m_placeholder;
     Font m_font = Font::system(17);
     Color m_textColor = Color::black();

@@ -128,6 +128,24 @@ TEST_F(TextFieldTest, TypingAsksWithUtf16RangesAndHonoursRefusals) {
     EXPECT_EQ(name->dumpText(), "name");  // empty: the placeholder shows
 }
 
+TEST_F(TextFieldTest, KeystrokesAfterTheTextWasSetCountFromTheNewText) {
+    // the field keeps its length along with the keystrokes: a text set in between restarts it
+    ASSERT_TRUE(name->becomeFirstResponder());
+    EXPECT_TRUE(name->insertText("ab"));
+    name->setText("张😀");
+    EXPECT_TRUE(name->insertText("c"));
+    EXPECT_EQ(page->ranges.back(), (TextRange{3, 0}));
+    EXPECT_EQ(name->text(), "张😀c");
+    EXPECT_TRUE(name->deleteBackward());
+    EXPECT_EQ(page->ranges.back(), (TextRange{3, 1}));
+    EXPECT_TRUE(name->deleteBackward());
+    EXPECT_EQ(page->ranges.back(), (TextRange{1, 2}));
+    EXPECT_EQ(name->text(), "张");
+    EXPECT_TRUE(name->clear());
+    EXPECT_TRUE(name->insertText("d"));
+    EXPECT_EQ(page->ranges.back(), (TextRange{0, 0}));
+}
+
 TEST_F(TextFieldTest, ReturnEndsEditingOnlyWithAnExitActionAndSecureTextNeverShows) {
     ASSERT_TRUE(pass->becomeFirstResponder());
     pass->insertText("secret1");
