@@ -70,17 +70,13 @@ bool SaveQueue::save(const std::string& path, const Value& value, Completion don
 void SaveQueue::perform(std::function<bool()> write, std::function<void(bool)> done) {
     std::lock_guard lock(m_mutex);
     if (!m_writer) m_writer = std::make_unique<WorkQueue>("saves");
-    ++m_performing;  // until its outcome is told: quiet waits see it
-    m_writer->dispatch([this, write = std::move(write), done = std::move(done)]() mutable {
+    // Counted until its outcome is told, so quiet waits see it; the count goes with the last
+    // holder, also when RunLoop::reset() drops the posted outcome unrun (between tests).
+    ++m_performing;
+    auto counted = std::shared_ptr<void>(nullptr, [this](void*) { --m_performing; });
+    m_writer->dispatch([counted, write = std::move(write), done = std::move(done)]() mutable {
         const bool ok = write();
-        if (!done) {
-            --m_performing;
-            return;
-        }
-        RunLoop::main().post([this, done = std::move(done), ok] {
-            done(ok);
-            --m_performing;
-        });
+        if (done) RunLoop::main().post([counted, done = std::move(done), ok] { done(ok); });
     });
 }
 
