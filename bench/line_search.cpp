@@ -52,7 +52,7 @@ void BM_LineSearchReplyShown(benchmark::State& state) {
     auto page = searchPage();
     const std::string text = reply();
     for (auto _ : state) {
-        const Value json = Value::fromJson(text);
+        Value json = Value::fromJson(text);
         json.makeReadOnly();
         page->requestJsonFinished(json, "http://127.0.0.1/bus/allStationOfRPName");
         auto shot = ScreenRenderer::renderKeyWindow();  // lays out and draws the screen

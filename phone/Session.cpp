@@ -244,9 +244,7 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
             error = "the stand-in services could not start on a loopback port";
             return false;
         }
-        // off the main thread: the write waits for the disk, and nothing reads it this run
-        platform::SaveQueue::shared().perform(
-            [portFile, port = std::to_string(m_standin->port())] { return platform::FileIO::writeFileAtomically(portFile, port); });
+        m_portFile = portFile;
         m_standinStartCpu = {threadCpuSeconds() - standinStart, processCpuSeconds() - standinStartAll};
         m_serviceBase = m_standin->baseUrl();
         // the messages it "sends" to a phone reach the person here
@@ -272,6 +270,12 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     platform::ScreenRenderer::install();
     platform::ScreenRenderer::setDefersLargeDecodes(true);
     qy::launchApp();
+    // The port for the next run, written off the main thread (the write waits for the disk),
+    // after the launch has swept the home of temporary files that interrupted writes left.
+    if (!m_portFile.empty())
+        platform::SaveQueue::shared().perform([path = m_portFile, port = std::to_string(m_standin->port())] {
+            return platform::FileIO::writeFileAtomically(path, port);
+        });
     settle();
     noteHomeReady();
     return true;

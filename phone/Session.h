@@ -86,6 +86,7 @@ private:
     std::unique_ptr<standin::StandinServer> m_standin;
     platform::Driver m_driver;
     std::string m_serviceBase;
+    std::string m_portFile;  // where the stand-in's port is kept between runs of a home
     bool m_virtual = false;
     bool m_quit = false;
     std::optional<std::pair<double, double>> m_homeReadyCpu;

@@ -264,7 +264,9 @@ TEST_F(StoresTest, MainLoopSyncHookNamesOnlyWritesInsideMainLoopTasks) {
         seen.clear();
         c.write();
         EXPECT_EQ(!seen.empty(), c.named) << c.what;
-        if (c.named) EXPECT_EQ(seen.front(), path) << c.what;
+        if (c.named) {
+            EXPECT_EQ(seen.front(), path) << c.what;
+        }
     }
     FileIO::setMainLoopSyncHook(nullptr);
 }

@@ -98,6 +98,6 @@ TEST(TextMetrics, RememberedMeasurementsAreTheMeasuredOnesForEachFontAndBox) {
             EXPECT_EQ(kept.lines.size(), fresh.lines.size()) << c.text;
             EXPECT_EQ(kept.truncated, fresh.truncated) << c.text;
         }
-    EXPECT_NE(TextMetrics::measure("火车站", Font::system(14)), TextMetrics::measure("火车站", Font::system(20)));
+    EXPECT_NE(TextMetrics::measure("火车站", Font::system(14), {}), TextMetrics::measure("火车站", Font::system(20), {}));
     EXPECT_DOUBLE_EQ(TextMetrics::lineHeight(Font::system(14)), TextMetrics::lineHeightUncached(Font::system(14)));
 }
