@@ -70,8 +70,8 @@ std::shared_ptr<TableViewCell> LineSearchViewController::tableViewCellForRow(con
     return cell;
 }
 
-double LineSearchViewController::tableViewHeightForRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
-    return tableViewCellForRow(table, indexPath)->frame().height();
+double LineSearchViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath&) {
+    return bus::rowHeightOf("RunPathStationCell");
 }
 
 void LineSearchViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {

@@ -1,5 +1,8 @@
 #include "bus/RunPathCells.h"
 
+#include <map>
+#include <string>
+
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/TableView.h"
@@ -51,6 +54,15 @@ std::shared_ptr<Cell> dequeueOrLoad(const std::shared_ptr<TableView>& table, con
     if (!cell) cell = std::dynamic_pointer_cast<Cell>(InterfaceFile::firstTopLevelObject(name).view);
     if (cell) cell->setReuseIdentifier(name);
     return cell;
+}
+double rowHeightOf(const char* name) {
+    static std::map<std::string, double> heights;
+    auto it = heights.find(name);
+    if (it != heights.end()) return it->second;
+    auto cell = InterfaceFile::firstTopLevelObject(name).view;
+    const double height = cell ? cell->frame().height() : 44;
+    heights.emplace(name, height);
+    return height;
 }
 template std::shared_ptr<RunPathCell> dequeueOrLoad<RunPathCell>(const std::shared_ptr<TableView>&, const char*);
 template std::shared_ptr<RunPathStationCell> dequeueOrLoad<RunPathStationCell>(const std::shared_ptr<TableView>&,

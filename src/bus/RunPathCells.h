@@ -40,6 +40,9 @@ namespace bus {
 // A row of the interface file of that name, reused from the table when one is free.
 template <class Cell>
 std::shared_ptr<Cell> dequeueOrLoad(const std::shared_ptr<platform::TableView>& table, const char* name);
+// The height of a row of that cell file: every row of it is as tall as the file says, so a
+// table asks this instead of building a cell per row (a long list costs what is on screen).
+double rowHeightOf(const char* name);
 }  // namespace bus
 
 }  // namespace qy

@@ -348,8 +348,8 @@ std::shared_ptr<TableViewCell> SearchViewController::tableViewCellForRow(const s
     return std::make_shared<TableViewCell>();
 }
 
-double SearchViewController::tableViewHeightForRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
-    return tableViewCellForRow(table, indexPath)->frame().height();
+double SearchViewController::tableViewHeightForRow(const std::shared_ptr<TableView>& table, const IndexPath&) {
+    return bus::rowHeightOf(table == m_tableView1 ? "RunPathCell" : "RunPathStationCell");
 }
 
 void SearchViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
