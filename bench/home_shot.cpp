@@ -1,9 +1,10 @@
 // A PNG shot of the home screen: what drawing it costs the main loop, the first time (cold:
 // pictures scaled, text laid out) and each time after (the figure that counts: under 25 ms).
-// The home page stands over the stand-in services as in the program. Prints the median of the
-// later shots against its limit; exits non-zero when it misses or nothing ran.
+// The home page stands over the stand-in services as in the program.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/Figures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace {
 
 using namespace platform;
 
-double g_firstMs = 0, g_laterMs = 0;
+double g_firstMs = 0;
 
 bool networkQuiet() {
     auto& http = HttpClient::shared();
@@ -62,30 +63,14 @@ void BM_HomeShotAfterTheFirst(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ScreenRenderer::renderKeyWindow());
 }
 
-class Figures : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median")
-                g_laterMs = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-};
-
 }  // namespace
 
-BENCHMARK(BM_HomeShotAfterTheFirst)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_HomeShotAfterTheFirst)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Figures reporter;
-    if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0) {
-        std::fprintf(stderr, "home_shot: no benchmark ran\n");
-        return 1;
-    }
-    const bool ok = g_laterMs > 0 && g_laterMs < 25.0;
-    std::printf("\nhome screen shot: first %.1f ms, after the first (median) %.2f ms of main loop (limit 25 ms) %s\n",
-                g_firstMs, g_laterMs, ok ? "ok" : "MISSED");
-    benchmark::Shutdown();
-    return ok ? 0 : 1;
+    return qy::bench::run(argc, argv, {{"BM_HomeShotAfterTheFirst", "home screen shot after the first, main loop", 25.0}},
+                          [](const qy::bench::Figures&) {
+                              std::printf("home screen shot, the first: %.1f ms\n", g_firstMs);
+                              return true;
+                          });
 }

@@ -1,10 +1,11 @@
 // A line search answered with 10,000 rows (about a megabyte): the reply parsed, handed to the
 // search page, its table laid out and the screen drawn, that is what the main loop spends from
 // the reply to the rows on screen; limit 50 ms. And `type` of 100,000 characters into a field,
-// one keystroke each; limit 0.5 s. Prints both medians against their limits; exits non-zero
-// when one misses.
+// one keystroke each; limit 0.5 s.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/Figures.h"
 
 #include <cstdio>
 #include <memory>
@@ -80,40 +81,16 @@ void BM_TypeLongText(benchmark::State& state) {
     }
 }
 
-double g_replyMs = 0, g_typeMs = 0;
-
-class Figures : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.aggregate_name != "median") continue;
-            const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.benchmark_name().find("LineSearch") != std::string::npos) g_replyMs = ms;
-            if (run.benchmark_name().find("Type") != std::string::npos) g_typeMs = ms;
-        }
-    }
-};
-
 }  // namespace
 
-BENCHMARK(BM_LineSearchReplyShown)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(false);
-BENCHMARK(BM_TypeLongText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LineSearchReplyShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeLongText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     RunLoop::main().setClock(std::make_shared<VirtualClock>());
     ScreenRenderer::install();
-    benchmark::Initialize(&argc, argv);
-    Figures reporter;
-    if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0) {
-        std::fprintf(stderr, "line_search: no benchmark ran\n");
-        return 1;
-    }
-    const bool replyOk = g_replyMs > 0 && g_replyMs < 50.0, typeOk = g_typeMs > 0 && g_typeMs < 500.0;
-    std::printf("\nline search reply of %d rows shown (median): %.3f ms of main loop (limit 50 ms) %s\n", kRows, g_replyMs,
-                replyOk ? "ok" : "MISSED");
-    std::printf("type of %d characters (median): %.1f ms (limit 500 ms) %s\n", kCharacters, g_typeMs,
-                typeOk ? "ok" : "MISSED");
-    benchmark::Shutdown();
-    return replyOk && typeOk ? 0 : 1;
+    return qy::bench::run(
+        argc, argv,
+        {{"BM_LineSearchReplyShown", "line search reply of " + std::to_string(kRows) + " rows shown, main loop", 50.0},
+         {"BM_TypeLongText", "type of " + std::to_string(kCharacters) + " characters", 500.0}});
 }
