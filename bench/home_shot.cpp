@@ -17,7 +17,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
-#include "platform/draw/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "platform/net/HttpClient.h"
 #include "standin/StandinServer.h"
 

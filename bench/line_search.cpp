@@ -13,7 +13,7 @@
 
 #include "bus/SearchViewController.h"
 #include "platform/core/RunLoop.h"
-#include "platform/draw/ScreenRenderer.h"
+#include "platform/render/ScreenRenderer.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Driver.h"
 #include "platform/view/TextField.h"

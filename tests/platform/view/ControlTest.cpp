@@ -4,7 +4,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/view/Button.h"
-#include "platform/view/TextMetrics.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/GestureRecognizer.h"
 #include "platform/view/PageControl.h"
 #include "platform/view/PanGestureRecognizer.h"
