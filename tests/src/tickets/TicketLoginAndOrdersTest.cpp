@@ -145,8 +145,8 @@ TEST_F(MyTicketsTest, AnEarlierUsersLateListIsNotShownAndFailuresAreTold) {
     loginTickets("T10002");  // another user before the first list arrived
     page->viewDidAppear(false);
     ASSERT_TRUE(waitForRequests("wszf/getOrderList", 2));
-    waitFor([&] { return page->ticketArrays().count() > 0; }, 5.0);
-    driver().advance(0.5);
+    // both lists have come back, the earlier user's too, whichever arrived first
+    ASSERT_TRUE(waitForQuiet());
     EXPECT_EQ(orderIds(page), (std::vector<std::string>{"D150003"}));
 
     standin::Fault drop;
