@@ -14,7 +14,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/Launch.h"
-#include "app/QyLang.h"
 #include "phone/CommandLine.h"
 #include "phone/Stats.h"
 #include "platform/core/AppHome.h"
@@ -43,6 +42,7 @@
 #include "platform/view/View.h"
 #include "platform/view/ViewController.h"
 #include "standin/StandinServer.h"
+#include "ui/QyLang.h"
 
 namespace qy::phone {
 

@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/QyLang.h"
 #include "bus/LocationService.h"
 #include "pay/PayReturn.h"
 #include "platform/core/DeviceProfile.h"
@@ -12,6 +11,7 @@
 #include "platform/view/Screen.h"
 #include "platform/geometry/TextMetrics.h"
 #include "app/AppHooks.h"
+#include "ui/QyLang.h"
 
 namespace qy {
 

@@ -48,7 +48,7 @@ public:
     bool parseURL(const std::string& url);
 
     std::shared_ptr<AlipayDelegate> alipayDelegate() const override { return m_alipayDelegate.lock(); }
-    void setAlipayDelegate(std::weak_ptr<AlipayDelegate> d) { m_alipayDelegate = std::move(d); }
+    void setAlipayDelegate(std::weak_ptr<AlipayDelegate> d) override { m_alipayDelegate = std::move(d); }
 
     std::shared_ptr<platform::Window> window() const { return m_window; }
     std::shared_ptr<platform::NavigationController> navigationController() const { return m_navigationController; }

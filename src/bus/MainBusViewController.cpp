@@ -1,8 +1,8 @@
 #include "bus/MainBusViewController.h"
 
-#include "app/QyLang.h"
 #include "platform/view/ClassRegistry.h"
 #include "ui/BaseTabViewController.h"
+#include "ui/QyLang.h"
 
 namespace qy {
 

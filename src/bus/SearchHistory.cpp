@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Value.h"
-#include "shell/NoticeRead.h"
+#include "ui/ListFile.h"
 
 namespace qy {
 
@@ -16,7 +16,7 @@ SearchHistory::SearchHistory(std::string fileName)
 
 void SearchHistory::load() {
     // Documents array files read and write the same way as the read-notices list.
-    Value stored = NoticeRead::readList(m_fileName);
+    Value stored = ListFile::readList(m_fileName);
     auto list = std::make_shared<List>();
     for (const auto& item : stored.items())
         if (item.isText()) list->push_back(item.text());
@@ -27,7 +27,7 @@ bool SearchHistory::save() const {
     auto list = snapshot();
     Value out = Value::array();
     for (const auto& s : *list) out.append(Value(s));
-    return NoticeRead::writeList(m_fileName, out);
+    return ListFile::writeList(m_fileName, out);
 }
 
 bool SearchHistory::add(const std::string& text) {

@@ -19,8 +19,8 @@
 #include "platform/view/PanGestureRecognizer.h"
 #include "shell/WebController.h"
 #include "shell/WebViewRequestSimple.h"
-#include "app/QyLang.h"
 #include "ui/BackViewHelper.h"
+#include "ui/QyLang.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 

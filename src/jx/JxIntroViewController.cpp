@@ -1,10 +1,10 @@
 #include "jx/JxIntroViewController.h"
 
 #include "account/LoginState.h"
-#include "app/QyLang.h"
 #include "platform/core/Settings.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
+#include "ui/QyLang.h"
 
 namespace qy {
 

@@ -1,7 +1,6 @@
 #include "jx/JxMoreViewController.h"
 
 #include "account/LoginState.h"
-#include "app/QyLang.h"
 #include "jx/CommonParam.h"
 #include "jx/StoreListHelper.h"
 #include "jx/TrainingStage.h"
@@ -17,6 +16,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "shell/AboutViewController.h"
+#include "ui/QyLang.h"
 #include "ui/TabBarHelper.h"
 
 namespace qy {

@@ -1,7 +1,6 @@
 #include "jx/JxRecordPages.h"
 
 #include "account/LoginState.h"
-#include "app/QyLang.h"
 #include "jx/JxCostWebViewViewController.h"
 #include "jx/JxPageSupport.h"
 #include "jx/TeamParams.h"
@@ -9,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
+#include "ui/QyLang.h"
 
 namespace qy {
 

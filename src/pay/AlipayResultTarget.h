@@ -16,6 +16,9 @@ public:
     virtual void paymentResult(const std::string& resultString) = 0;
     // The page registered for payment results, or none.
     virtual std::shared_ptr<AlipayDelegate> alipayDelegate() const = 0;
+    // Registers the page that waits for the outcome (held weakly: a page that has gone hears
+    // nothing); none unregisters.
+    virtual void setAlipayDelegate(std::weak_ptr<AlipayDelegate> page) = 0;
 };
 
 }  // namespace qy

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "account/LoginState.h"
-#include "app/QyLang.h"
 #include "net/HttpService.h"
 #include "net/ReplyRoute.h"
 #include "net/WebServiceAsk.h"
@@ -25,6 +24,8 @@
 #include "shell/NoticeRead.h"
 #include "shell/WebController.h"
 #include "shell/WebHttpViewController.h"
+#include "ui/ListFile.h"
+#include "ui/QyLang.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -403,7 +404,7 @@ void MainViewController::formatBadge() {
     background->setHidden(n == 0);
 }
 
-Value MainViewController::readToArray(const std::string& fileName) { return NoticeRead::readList(fileName); }
+Value MainViewController::readToArray(const std::string& fileName) { return ListFile::readList(fileName); }
 
 double MainViewController::getWidhtOfStringSetHeight(double height, double fontSize, const std::string& text) {
     return TextMetrics::measure(text, Font::system(fontSize), Size{10000, height}, LineBreakMode::CharWrap).width;

@@ -1,29 +1,6 @@
 #include "shell/NoticeRead.h"
 
-#include "platform/core/AppHome.h"
-#include "platform/core/PropertyList.h"
-#include "platform/core/SaveQueue.h"
-
 namespace qy {
-
-using platform::Value;
-
-namespace {
-
-std::string documentsFile(const std::string& fileName) { return platform::AppHome::documentsPath() + "/" + fileName; }
-
-}  // namespace
-
-Value NoticeRead::readList(const std::string& fileName) {
-    if (fileName.empty()) return Value::array();
-    Value list = platform::PropertyList::readArray(documentsFile(fileName));
-    return list.isArray() ? list : Value::array();
-}
-
-bool NoticeRead::writeList(const std::string& fileName, const Value& list) {
-    if (fileName.empty() || list.isNull()) return false;
-    return platform::SaveQueue::shared().save(documentsFile(fileName), list);
-}
 
 std::optional<std::string> NoticeRead::noticeIdIn(const std::string& address) {
     const std::string marker = std::string(kContentMarker) + "/";

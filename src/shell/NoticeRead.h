@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Value.h"
+#include "ui/ListFile.h"
 
 namespace qy {
 
@@ -17,14 +18,8 @@ public:
     static constexpr const char* kListMarker = "MobileNotice.aspx";
     static constexpr const char* kContentMarker = "NoticeContent";
 
-    // The array stored under that name in Documents; a new empty array when the file is
-    // missing or unreadable.
-    static platform::Value readList(const std::string& fileName);
-    // Saves the list whole (SaveQueue: atomically, off the main loop); false without saving when
-    // either is none or the list has no property-list form.
-    static bool writeList(const std::string& fileName, const platform::Value& list);
     // The read ids now (empty when none are recorded).
-    static platform::Value readIds() { return readList(kFileName); }
+    static platform::Value readIds() { return ListFile::readList(kFileName); }
 
     // The notice id in a notice page address: the fourth "/"-separated piece after the first
     // "NoticeContent/" (".../NoticeContent/tabid/125/ID/<id>"). None when the address has no

@@ -6,6 +6,7 @@
 #include "shell/NoticeRead.h"
 #include "ui/BackViewHelper.h"
 #include "ui/BaseTabViewController.h"
+#include "ui/ListFile.h"
 
 namespace qy {
 
@@ -50,10 +51,10 @@ void WebController::tabBarControllerDidSelect(TabBarController& tbc, const std::
         page->onSelected(std::dynamic_pointer_cast<TabBarController>(tbc.shared_from_this()));
 }
 
-Value WebController::readToArray(const std::string& fileName) { return NoticeRead::readList(fileName); }
+Value WebController::readToArray(const std::string& fileName) { return ListFile::readList(fileName); }
 
 bool WebController::writeToPlist(const std::string& fileName, const Value& list) {
-    return NoticeRead::writeList(fileName, list);
+    return ListFile::writeList(fileName, list);
 }
 
 QY_BINDINGS(WebController) { return Table().outlet("web", &Self::m_web); }

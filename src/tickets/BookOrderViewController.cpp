@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/AppDelegate.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "pay/AlipayResultTarget.h"
 #include "pay/AlixPayResult.h"
 #include "pay/AlixPayUtil.h"
 #include "platform/core/CalendarClock.h"
@@ -67,9 +67,10 @@ void BookOrderViewController::viewDidAppear(bool animated) {
     registerForPayment();
 }
 
-// The application delegate holds the page weakly: a page that has gone hears nothing.
+// The payment result target (the application delegate) holds the page weakly: a page that has
+// gone hears nothing.
 void BookOrderViewController::registerForPayment() {
-    if (auto app = sharedAppDelegate())
+    if (auto app = AlixPayUtil::resultTarget())
         app->setAlipayDelegate(std::dynamic_pointer_cast<AlipayDelegate>(shared_from_this()));
 }
 
@@ -159,7 +160,7 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
 void BookOrderViewController::paySuccess(const std::shared_ptr<AlixPayResult>& result) {
     m_paymentOut = false;
     if (!result || result->statusCode() != AlixPayResult::kPaid) return;
-    if (auto app = sharedAppDelegate()) app->setAlipayDelegate({});
+    if (auto app = AlixPayUtil::resultTarget()) app->setAlipayDelegate({});
     if (m_button) m_button->setEnabled(false);
     if (m_labels[3]) m_labels[3]->setText("支付成功");
     payed();

@@ -1,6 +1,5 @@
 #include "tickets/DestQueryViewController.h"
 
-#include "app/QyLang.h"
 #include "net/LeftTicAsk.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
@@ -16,6 +15,7 @@
 #include "tickets/DestTicketCell.h"
 #include "tickets/TicketText.h"
 #include "ui/BackViewHelper.h"
+#include "ui/QyLang.h"
 #include "ui/SimpleDateFormat.h"
 #include "ui/ToastView.h"
 

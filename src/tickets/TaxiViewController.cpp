@@ -1,6 +1,5 @@
 #include "tickets/TaxiViewController.h"
 
-#include "app/QyLang.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
@@ -10,6 +9,7 @@
 #include "platform/view/Screen.h"
 #include "tickets/JcWebViewController.h"
 #include "ui/BackViewHelper.h"
+#include "ui/QyLang.h"
 #include "ui/ToastView.h"
 
 namespace qy {

@@ -1,6 +1,5 @@
 #include "travel/BusTypePsViewController.h"
 
-#include "app/QyLang.h"
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
@@ -8,6 +7,7 @@
 #include "platform/view/NavigationController.h"
 #include "travel/PhotosViewController.h"
 #include "travel/TravelPageHelpers.h"
+#include "ui/QyLang.h"
 
 namespace qy {
 

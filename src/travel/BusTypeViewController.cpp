@@ -1,6 +1,5 @@
 #include "travel/BusTypeViewController.h"
 
-#include "app/QyLang.h"
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/view/Button.h"
@@ -8,6 +7,7 @@
 #include "travel/PhotosViewController.h"
 #include "travel/RentCells.h"
 #include "travel/TravelPageHelpers.h"
+#include "ui/QyLang.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 

@@ -1,6 +1,5 @@
 #include "travel/ProViewController.h"
 
-#include "app/QyLang.h"
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
@@ -8,6 +7,7 @@
 #include "travel/ProContentViewController.h"
 #include "travel/RentCells.h"
 #include "travel/TravelPageHelpers.h"
+#include "ui/QyLang.h"
 #include "ui/TabBarHelper.h"
 
 namespace qy {

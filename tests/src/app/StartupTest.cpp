@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "app/AppDelegate.h"
-#include "app/QyLang.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/FileIO.h"
@@ -14,6 +13,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/Window.h"
 #include "tests/harness/AppTest.h"
+#include "ui/QyLang.h"
 
 using namespace platform;
 

@@ -32,6 +32,7 @@ public:
         PayReturn::handleOpenURL(url).deliverTo(alipayDelegate());
     }
     std::shared_ptr<AlipayDelegate> alipayDelegate() const override { return page.lock(); }
+    void setAlipayDelegate(std::weak_ptr<AlipayDelegate> d) override { page = std::move(d); }
     std::weak_ptr<AlipayDelegate> page;
     std::vector<std::string> events;
 };

@@ -9,6 +9,7 @@
 #include "shell/NoticeRead.h"
 #include "shell/WebController.h"
 #include "tests/src/shell/HomeFixture.h"
+#include "ui/ListFile.h"
 
 using namespace platform;
 using namespace qy;
@@ -29,7 +30,7 @@ protected:
     static void writeReadIds(const std::vector<std::string>& ids) {
         auto list = Value::array();
         for (const auto& id : ids) list.append(Value(id));
-        ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, list));
+        ASSERT_TRUE(ListFile::writeList(NoticeRead::kFileName, list));
     }
     static std::vector<std::string> readIds() {
         std::vector<std::string> out;

@@ -19,6 +19,7 @@
 #include "shell/WebViewController.h"
 #include "shell/WebViewRequestSimple.h"
 #include "tests/harness/AppTest.h"
+#include "ui/ListFile.h"
 
 using namespace platform;
 using namespace qy;
@@ -133,7 +134,7 @@ TEST_F(WebPagesTest, ReturningToTheListRereadsTheFile) {
     // meanwhile another page records a notice
     auto list = NoticeRead::readIds();
     list.append(Value("103"));
-    ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, list));
+    ASSERT_TRUE(ListFile::writeList(NoticeRead::kFileName, list));
 
     backToList(page);
     EXPECT_EQ(page->reads().count(), 2u);
@@ -142,7 +143,7 @@ TEST_F(WebPagesTest, ReturningToTheListRereadsTheFile) {
 }
 
 TEST_F(WebPagesTest, ANoticeOpenedWithoutTheListIsNotRecorded) {
-    ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, Value::array({Value("7")})));
+    ASSERT_TRUE(ListFile::writeList(NoticeRead::kFileName, Value::array({Value("7")})));
     auto page = openWeb(site() + kNoticePath + "101");
     ASSERT_TRUE(waitForPage(page->web(), "/ID/101"));
     EXPECT_FALSE(page->reads());
@@ -176,7 +177,7 @@ TEST_F(WebPagesTest, ACorruptOrStrangeFileReadsAsEmptyAndIsReplacedWhole) {
 }
 
 TEST_F(WebPagesTest, AFailedWriteLeavesTheOldFileWholeAndTheNoticeUnread) {
-    ASSERT_TRUE(NoticeRead::writeList(NoticeRead::kFileName, Value::array({Value("101")})));
+    ASSERT_TRUE(ListFile::writeList(NoticeRead::kFileName, Value::array({Value("101")})));
     // on disk before writes start failing: the save queue would otherwise meet the hook with it
     ASSERT_TRUE(SaveQueue::shared().flush());
     auto page = openWeb(site() + "/Mobile/MobileNotice.aspx");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/QyLang.h"
 #include "net/DataCacheManager.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
@@ -28,6 +27,7 @@
 #include "travel/ShopViewController.h"
 #include "travel/TravelPageHelpers.h"
 #include "ui/LoadingView.h"
+#include "ui/QyLang.h"
 #include "ui/ToastView.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "app/QyLang.h"
+#include "ui/QyLang.h"
 
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
