@@ -1,5 +1,6 @@
 #include "jx/JxRecordListController.h"
 
+#include "account/LoginState.h"
 #include "jx/JxPageSupport.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
@@ -61,6 +62,12 @@ void JxRecordListController::requestJsonFinished(const Value& json, const std::s
 void JxRecordListController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("jx", address + ": " + error.description());
     if (!failureText().empty()) ToastView::me()->show(failureText(), 3.0);
+}
+
+Value JxRecordListController::studentForm() {
+    auto form = Value::dictionary();
+    form.set("strStuId", jxStudentId());
+    return form;
 }
 
 }  // namespace qy

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "jx/JxPageSupport.h"
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/Value.h"
+#include "platform/view/Bindings.h"
 #include "platform/view/InterfaceOwner.h"
 #include "platform/view/Label.h"
 #include "platform/view/TableView.h"
@@ -28,6 +30,14 @@ public:
     const std::vector<std::shared_ptr<platform::Label>>& labels() const { return m_labels; }
     // Binding: the label shown at `index` of the keys.
     void bindLabel(size_t index, std::shared_ptr<platform::Label> label);
+
+    // Outlets "label" (for 0) or "labelN", from first to last: the labels in key order.
+    template <class Cell>
+    static platform::BindingTable<Cell> labelOutlets(platform::BindingTable<Cell> table, int first, int last) {
+        return jx::withLabelOutlets(table, first, last, [](Cell& cell, size_t index, std::shared_ptr<platform::Label> label) {
+            cell.bindLabel(index, std::move(label));
+        });
+    }
 
 private:
     std::vector<std::shared_ptr<platform::Label>> m_labels;
@@ -70,6 +80,8 @@ protected:
     virtual std::string failureText() const { return {}; }
     // The whole result, after the table has reloaded.
     virtual void didShowResult(const platform::Value& /*result*/) {}
+    // The form of a request about the signed-in student: its id as "strStuId".
+    static platform::Value studentForm();
 
     std::shared_ptr<platform::TableView> m_tableView;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/AppDelegate.h"
-#include "bus/BusPages.h"
+#include "bus/BusPjViewController.h"
 #include "bus/CaloutView.h"
 #include "bus/FanganViewController.h"
 #include "bus/GpsCarViewController.h"

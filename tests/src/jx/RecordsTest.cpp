@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "jx/CostViewController.h"
+#include "jx/JxBcCell.h"
+#include "jx/JxBcViewController.h"
+#include "jx/JxCostListCell.h"
 #include "jx/JxCostWebViewViewController.h"
-#include "jx/JxRecordPages.h"
+#include "jx/JxExamListController.h"
 #include "net/DataCacheManager.h"
 #include "platform/core/CalendarClock.h"
 #include "platform/core/Settings.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Three small bus pages that no page of the app opens (the program's `open` reaches them):
-// the riding rules as a text, the bus evaluation form, and the customised-bus page.
+// The bus evaluation form: a bus page no page of the app opens (the program's `open`
+// reaches it).
 
 #include <memory>
 #include <string>
@@ -10,21 +10,10 @@
 #include "platform/view/Bindings.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/TextField.h"
-#include "platform/view/TextView.h"
 #include "ui/BaseViewController.h"
 #include "ui/KeyBoardWithToolBar.h"
 
 namespace qy {
-
-class BusInfoViewController : public BaseViewController {
-    QY_CLASS(BusInfoViewController, BaseViewController)
-public:
-    void viewDidLoad() override;
-    const std::shared_ptr<platform::TextView>& textView() const { return m_textView; }
-
-private:
-    std::shared_ptr<platform::TextView> m_textView;
-};
 
 class BusPjViewController : public BaseViewController,
                             public HttpServiceJsonDelegate,
@@ -52,13 +41,6 @@ private:
     std::shared_ptr<platform::TextField> m_textField1;
     std::shared_ptr<platform::View> m_view1;
     std::shared_ptr<BusWebServiceAsk> m_busAsk;
-};
-
-class DingzhigjViewController : public BaseViewController {
-    QY_CLASS(DingzhigjViewController, BaseViewController)
-public:
-    void viewDidLoad() override;
-    double viewOffset() override { return 0; }
 };
 
 }  // namespace qy

@@ -1,36 +1,15 @@
-#include "bus/BusPages.h"
+#include "bus/BusPjViewController.h"
 
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
-#include "platform/view/NavigationItem.h"
-#include "platform/view/Screen.h"
+#include "ui/QyLang.h"
 #include "ui/ToastView.h"
 
 namespace qy {
 
 using namespace platform;
-
-namespace {
-
-// Grows a view's height by what the screen has over the 480 points the files are drawn for.
-void growWithScreen(const std::shared_ptr<View>& v) {
-    if (!v) return;
-    const Rect f = v->frame();
-    v->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + Screen::main().bounds().height() - 480));
-}
-
-}  // namespace
-
-void BusInfoViewController::viewDidLoad() {
-    BaseViewController::viewDidLoad();
-    setTitle("乘坐规则");
-    growWithScreen(m_textView);
-}
-
-QY_BINDINGS(BusInfoViewController) { return Table().outlet("textView", &Self::m_textView); }
-QY_REGISTER_VIEW_CONTROLLER(BusInfoViewController)
 
 void BusPjViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
@@ -48,7 +27,8 @@ void BusPjViewController::viewDidLoad() {
     }
     m_busAsk = std::make_shared<BusWebServiceAsk>();
     m_busAsk->setAction("pingJ");
-    growWithScreen(imageView());
+    // The file is drawn for a 480-point screen; the picture takes what a taller one has over it.
+    QyLang::fitView(imageView(), 480);
 }
 
 std::string BusPjViewController::getPj(const std::shared_ptr<SegmentedControl>& segment) {
@@ -107,13 +87,5 @@ QY_BINDINGS(BusPjViewController) {
         .action("busPj:", &Self::busPj);
 }
 QY_REGISTER_VIEW_CONTROLLER(BusPjViewController)
-
-void DingzhigjViewController::viewDidLoad() {
-    BaseViewController::viewDidLoad();
-    setTitle("定制公交");
-}
-
-QY_BINDINGS(DingzhigjViewController) { return Table(); }
-QY_REGISTER_VIEW_CONTROLLER(DingzhigjViewController)
 
 }  // namespace qy
