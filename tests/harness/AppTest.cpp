@@ -66,6 +66,16 @@ void resetAppState(const std::string& home) {
     HttpClient::shared().setTimeoutLimit(0);
 }
 
+std::string AppTest::toast() {
+    auto t = ToastView::me();
+    return t && t->isShowing() ? t->message() : std::string();
+}
+
+bool AppTest::busyShown() {
+    auto v = LoadingView::shareInstance();
+    return v->superview() != nullptr && v->alpha() > 0;
+}
+
 void AppTest::SetUp() {
     auto& server = standin();
     server.clearRequests();

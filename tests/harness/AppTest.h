@@ -49,6 +49,11 @@ protected:
     bool waitForText(const std::string& text, double seconds = 10.0);
     std::string screen() const { return m_driver.screenText(); }
 
+    // The toast's text while one shows, else "".
+    static std::string toast();
+    // The busy indicator is up: in a window and not on its way out (a hide's fade has begun).
+    static bool busyShown();
+
 private:
     std::string m_home;
     platform::Driver m_driver;

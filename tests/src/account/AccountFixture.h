@@ -12,7 +12,6 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "tests/harness/AppTest.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace platform {
@@ -50,14 +49,8 @@ protected:
     }
 
     // The toast on screen now ("" when none).
-    static std::string toast() {
-        auto t = ToastView::me();
-        return t->isShowing() ? t->message() : std::string();
-    }
     // Lets every toast and animation run out.
     void settle() { driver().advance(6.0); }
-
-    static bool busyShown() { return LoadingView::shareInstance()->superview() != nullptr; }
 };
 
 }  // namespace qy::testing

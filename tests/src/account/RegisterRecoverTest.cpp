@@ -8,6 +8,7 @@
 #include "platform/view/Screen.h"
 #include "standin/StandinServer.h"
 #include "tests/src/account/AccountFixture.h"
+#include "ui/LoadingView.h"
 
 using namespace platform;
 using namespace qy;

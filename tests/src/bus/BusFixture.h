@@ -15,7 +15,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/ViewController.h"
 #include "tests/harness/AppTest.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace qy::bustest {
@@ -61,15 +60,6 @@ protected:
         return waitFor([] { return platform::HttpClient::shared().activeTransfers() == 0 &&
                                    platform::HttpClient::shared().queuedTransfers() == 0; },
                        seconds);
-    }
-    // Shown and not fading out.
-    static bool busy() {
-        auto v = LoadingView::shareInstance();
-        return v->superview() != nullptr && v->alpha() >= 1.0;
-    }
-    static std::string toast() {
-        auto t = ToastView::me();
-        return t && t->isShowing() ? t->message() : std::string();
     }
     static void hideToast() {
         if (auto t = ToastView::me()) t->hidden();

@@ -38,7 +38,6 @@
 #include "standin/Request.h"
 #include "net/WebServiceAsk.h"
 #include "tests/harness/AppTest.h"
-#include "ui/ToastView.h"
 
 namespace qy {
 namespace {
@@ -81,10 +80,6 @@ protected:
     }
     std::shared_ptr<SearchViewController> searchPage(const std::shared_ptr<MainBusViewController>& bar) {
         return std::dynamic_pointer_cast<SearchViewController>(bar->viewControllers().at(0));
-    }
-    std::string toast() const {
-        auto t = ToastView::me();
-        return t && t->isShowing() ? t->message() : std::string();
     }
     // The list on disk, once the saves already handed to the save queue are written.
     std::vector<std::string> fileList(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/view/Button.h"
+#include "ui/LoadingView.h"
 
 namespace qy::bustest {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(LinePageTest, OpenedAtAStationItDrawsTheDirectionWithBusesTipAndTimes) {
     EXPECT_EQ(page->shoumoban()->text(), "首末班:06:00:00-22:30:00");
     EXPECT_EQ(page->jiange()->text(), "班次间隔:8分钟");
     EXPECT_TRUE(page->queryingLable()->isHidden());
-    EXPECT_FALSE(busy());
+    EXPECT_FALSE(busyShown());
     RunLoop::main().advance(1.5);  // the terminals settle
     EXPECT_EQ(page->startLable()->text(), "火车站");
     EXPECT_EQ(page->endLable()->text(), "晴屿大学");
@@ -160,7 +161,7 @@ TEST_F(LinePageTest, AClosedPagesAnswerLeavesTheOtherPagesIndicatorAndToastAlone
     standin().releaseReplies("bus/gpsForRPF");
     ASSERT_TRUE(idle());
     RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(busy());
+    EXPECT_TRUE(busyShown());
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(page->carsGps().count(), 0u);  // a page off its stack hears nothing
 }
@@ -173,7 +174,7 @@ TEST_F(LinePageTest, AFailedStationListIsToldAndAskedAgainOnRefresh) {
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(page->queryingLable()->isHidden());
     EXPECT_FALSE(page->queryNotice()->isAnimating());
-    EXPECT_FALSE(busy());
+    EXPECT_FALSE(busyShown());
 
     standin().clearFaults();
     page->queryGps();
@@ -211,14 +212,14 @@ TEST_F(LinePageTest, PositionsRepliesOfAnyShapeAreSurvivedAndTold) {
         RunLoop::main().runUntilIdle();
         EXPECT_EQ(page->carsGps().count(), c.buses);
         EXPECT_EQ(toast(), c.toast);
-        EXPECT_FALSE(busy());
+        EXPECT_FALSE(busyShown());
     }
     // A dead service: the indicator goes and the user is told.
     standin().setFault("bus/gpsForRPF", Fault{.dropConnection = true});
     hideToast();
     page->queryGps();
     ASSERT_TRUE(waitFor([&] { return toast() == "服务响应失败"; }));
-    EXPECT_FALSE(busy());
+    EXPECT_FALSE(busyShown());
 }
 
 TEST_F(LinePageTest, PositionsLaterThanTheClientsTimeOutAreToldAsAFailure) {
@@ -229,9 +230,9 @@ TEST_F(LinePageTest, PositionsLaterThanTheClientsTimeOutAreToldAsAFailure) {
     standin().holdReplies("bus/gpsForRPF");
     hideToast();
     page->queryGps();
-    EXPECT_TRUE(busy());
+    EXPECT_TRUE(busyShown());
     ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }));
-    EXPECT_FALSE(busy());
+    EXPECT_FALSE(busyShown());
     EXPECT_EQ(page->carsGps().count(), 6u);  // drawn again with the buses it held
     EXPECT_EQ(page->caloutLable()->text(), "共有6辆车");
     standin().clearFaults();

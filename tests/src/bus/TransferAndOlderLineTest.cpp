@@ -44,7 +44,7 @@ TEST_F(TransferAndOlderLineTest, PlansAreListedDirectAndWithATransfer) {
     ASSERT_TRUE(waitFor([&] { return page->ssStations().count() == 2; }));
     EXPECT_EQ(page->title(), "换乘方案");
     EXPECT_EQ(page->label()->text(), "从\"火车站\"到\"晴屿大学\"共有2种换乘方案");
-    EXPECT_FALSE(busy());
+    EXPECT_FALSE(busyShown());
     auto direct = row(page, 0), transfer = row(page, 1);
     ASSERT_TRUE(direct && transfer);
     EXPECT_EQ(direct->xuhao()->text(), "1");
@@ -89,7 +89,7 @@ TEST_F(TransferAndOlderLineTest, PlansSurviveOddRepliesAndFailures) {
         RunLoop::main().runUntilIdle();
         EXPECT_EQ(page->label()->text(), c.header);
         EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableview(), 0), 0);
-        EXPECT_FALSE(busy());
+        EXPECT_FALSE(busyShown());
         driver().goBack();
     }
     // A plan of odd types still fills its row.
@@ -102,7 +102,7 @@ TEST_F(TransferAndOlderLineTest, PlansSurviveOddRepliesAndFailures) {
     hideToast();
     auto page = plans("火车站", "海滨公园");
     ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }));
-    EXPECT_FALSE(busy());
+    EXPECT_FALSE(busyShown());
 }
 
 TEST_F(TransferAndOlderLineTest, OlderLinePageListsStationsAndOpensTheLinePage) {

@@ -22,7 +22,6 @@
 #include "platform/view/NavigationController.h"
 #include "tests/harness/AppTest.h"
 #include "ui/BaseTabViewController.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace platform {
@@ -126,11 +125,6 @@ protected:
         return platform::CredentialStore::read(StoreListHelper::kPasswordService, StoreListHelper::kPasswordAccount);
     }
 
-    static std::string toast() {
-        auto t = ToastView::me();
-        return t->isShowing() ? t->message() : std::string();
-    }
-    static bool busyShown() { return LoadingView::shareInstance()->superview() != nullptr; }
 };
 
 }  // namespace qy::testing

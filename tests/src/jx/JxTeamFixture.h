@@ -16,7 +16,6 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/TableView.h"
 #include "tests/harness/AppTest.h"
-#include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
 namespace platform {
@@ -84,11 +83,6 @@ protected:
         return done;
     }
 
-    static std::string toast() {
-        auto t = ToastView::me();
-        return t->isShowing() ? t->message() : std::string();
-    }
-    static bool busyShown() { return LoadingView::shareInstance()->superview() != nullptr; }
 
     // Replaces an action's whole reply body (restored after the test).
     static void answer(const std::string& action, const std::string& body) {

@@ -17,7 +17,6 @@
 #include "platform/view/NavigationItem.h"
 #include "shell/MainViewController.h"
 #include "tests/harness/AppTest.h"
-#include "ui/ToastView.h"
 
 namespace qy::testing {
 
@@ -92,11 +91,6 @@ protected:
     }
 
     // The toast on screen now ("" when none).
-    static std::string toast() {
-        auto t = ToastView::me();
-        return t->isShowing() ? t->message() : std::string();
-    }
-
     std::string site() const { return standin().baseUrl(); }
 };
 

@@ -70,11 +70,6 @@ protected:
         return out;
     }
 
-    static bool busyShown() { return LoadingView::shareInstance()->superview() != nullptr; }
-    static std::string toast() {
-        auto t = ToastView::me();
-        return t->isShowing() ? t->message() : std::string();
-    }
     void settle() {
         waitFor([] { return DataCacheManager::getInstance().inFlightCount() == 0; }, 15);
         driver().advance(1.0);

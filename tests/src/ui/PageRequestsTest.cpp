@@ -73,10 +73,6 @@ protected:
         a->setAction(action);
         return a;
     }
-    static bool busyShown() {
-        auto v = LoadingView::shareInstance();
-        return v->superview() != nullptr && v->alpha() > 0;
-    }
     // Lets fades run out.
     static void fade() { RunLoop::main().advance(1.0); }
 
