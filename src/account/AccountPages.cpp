@@ -4,12 +4,6 @@ namespace qy::account {
 
 using namespace platform;
 
-std::string textOf(const Value& v) {
-    if (v.isText()) return v.text();
-    if (v.isNumber()) return v.description();
-    return {};
-}
-
 void slideView(const std::shared_ptr<View>& view, double distance, bool up) {
     if (!view) return;
     const double movement = up ? -distance : distance;

@@ -9,9 +9,6 @@
 
 namespace qy::account {
 
-// The text a reply member shows as ("" for none or a container).
-std::string textOf(const platform::Value& v);
-
 // Moves a page's whole view up (or back down) by `distance` points over 0.3 seconds,
 // beginning from what is on screen now.
 void slideView(const std::shared_ptr<platform::View>& view, double distance, bool up);

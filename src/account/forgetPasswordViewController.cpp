@@ -3,6 +3,7 @@
 #include "account/AccountPages.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "ui/ToastView.h"
 
@@ -55,7 +56,7 @@ void forgetPasswordViewController::queDingMiMa(const std::shared_ptr<View>&) {
 }
 
 void forgetPasswordViewController::requestJsonFinished(const Value& json, const std::string&) {
-    const std::string message = account::textOf(json["result"]["message"]);
+    const std::string message = platform::textOf(json["result"]["message"]);
     if (!message.empty()) ToastView::me()->show(message, 3.0);
 }
 

@@ -4,6 +4,7 @@
 #include "net/NewLoginServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Screen.h"
 #include "ui/ToastView.h"
@@ -79,8 +80,8 @@ void newLoginViewController::requestJsonFinished(const Value& json, const std::s
     const Value r = json["result"];
     const bool done = r.isDict() && r["success"].description() != "0";
     if (!done) {
-        std::string message = account::textOf(r["message"]);
-        if (message.empty()) message = account::textOf(json["error"]);
+        std::string message = platform::textOf(r["message"]);
+        if (message.empty()) message = platform::textOf(json["error"]);
         ToastView::me()->show(message.empty() ? "请求失败！" : message, 2.0);
         return;
     }

@@ -8,6 +8,7 @@
 #include "net/NewLoginServiceAsk.h"
 #include "net/TongjiAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/ImageView.h"
@@ -124,7 +125,7 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
 void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {
     const Value r = json["result"];
     const bool success = r["success"] == Value("1");
-    const std::string message = account::textOf(r["message"]);
+    const std::string message = platform::textOf(r["message"]);
     // A refusal without a message of its own still tells the user it failed.
     if (!message.empty())
         ToastView::me()->show(message, 3.0);

@@ -1,6 +1,5 @@
 #include "bus/GpsCarViewController.h"
 
-#include "bus/BusText.h"
 #include "bus/LineHeader.h"
 #include "bus/ScData.h"
 #include "net/DataAskKey.h"
@@ -8,6 +7,7 @@
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/draw/Image.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/ClassRegistry.h"
@@ -187,8 +187,8 @@ void GpsCarViewController::reloadData() {
 }
 
 std::string GpsCarViewController::breakTimetable(const std::string& text) {
-    if (bus::characterCount(text) <= kTimetableBreakAfter || text.find('\n') != std::string::npos) return text;
-    const std::string head = bus::firstCharacters(text, kTimetableBreakAfter);
+    if (platform::utf8::length(text) <= kTimetableBreakAfter || text.find('\n') != std::string::npos) return text;
+    const std::string head = platform::utf8::characters(text, 0, kTimetableBreakAfter);
     return head + "\n" + text.substr(head.size());
 }
 

@@ -1,6 +1,5 @@
 #include "bus/GpsViewController.h"
 
-#include "bus/BusText.h"
 #include "bus/GpsCarViewController.h"
 #include "bus/LineHeader.h"
 #include "net/DataAskKey.h"
@@ -9,6 +8,7 @@
 #include "net/TongjiAsk.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
@@ -23,7 +23,7 @@ namespace {
 
 std::string firstOf(const Value& v, size_t n) {
     const std::string s = v.stringValue();
-    return s.empty() ? "--" : bus::firstCharacters(s, n);
+    return s.empty() ? "--" : platform::utf8::characters(s, 0, n);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "bus/TreeNode.h"
 
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/ClassRegistry.h"
 
 namespace qy {
@@ -7,17 +8,6 @@ namespace qy {
 using namespace platform;
 
 namespace {
-
-size_t utf16Length(const std::string& s) {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        n += len == 4 ? 2 : 1;  // characters beyond the basic plane take two units
-        i += len;
-    }
-    return n;
-}
 
 // A full stop followed by a digit anywhere in the name (".5号门").
 bool hasStopBeforeDigit(const std::string& name) {
@@ -33,7 +23,7 @@ const Color kSelectedColour = Color::rgba(1.0, 208 / 255.0, 0, 0.8);
 std::string TreeNode::labelText(int32_t number, const std::string& name) { return std::to_string(number) + name; }
 
 int TreeNode::labelRows(const std::string& text, int32_t number, const std::string& name) {
-    int n = int(utf16Length(text));
+    int n = int(TextMetrics::utf16Length(text));
     if (number > 9) --n;
     if (name.find("（") != std::string::npos || hasStopBeforeDigit(name)) --n;
     return n;

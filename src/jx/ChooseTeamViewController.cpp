@@ -5,6 +5,7 @@
 #include "jx/TeamDetailViewController.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
@@ -85,7 +86,7 @@ std::shared_ptr<TableViewCell> ChooseTeamViewController::tableViewCellForRow(con
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
         cell->setSelectionStyle(TableViewCellSelectionStyle::Gray);
     }
-    cell->textLabel()->setText(jx::labelText(own ? m_myTeam : m_teamList[indexPath.row]["teamName"]));
+    cell->textLabel()->setText(platform::textOf(own ? m_myTeam : m_teamList[indexPath.row]["teamName"]));
     return cell;
 }
 

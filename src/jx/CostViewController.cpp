@@ -4,6 +4,7 @@
 
 #include "jx/JxCostListCell.h"
 #include "jx/JxPageSupport.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 
 namespace qy {
@@ -39,8 +40,8 @@ void CostViewController::fillCell(JxRecordCell& cell, const Value& record) {
 void CostViewController::didShowResult(const Value& result) {
     if (!m_noticeLabel) return;
     const Value totals = result["totlecost"];
-    m_noticeLabel->setText("应收:" + jx::labelText(totals["ysmon"]) + " 实收:" + jx::labelText(totals["ssmon"]) +
-                           " 未收:" + jx::labelText(totals["wsmon"]));
+    m_noticeLabel->setText("应收:" + platform::textOf(totals["ysmon"]) + " 实收:" + platform::textOf(totals["ssmon"]) +
+                           " 未收:" + platform::textOf(totals["wsmon"]));
 }
 
 QY_BINDINGS(CostViewController) {

@@ -6,6 +6,8 @@
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ValueText.h"
+#include "ui/FailureTexts.h"
 
 namespace qy {
 
@@ -73,13 +75,13 @@ void JXLogin::finished(const Value& sent, const Value& json) {
         NotificationCenter::defaultCenter().post(kSuccess, Value(), sent);
         return;
     }
-    const Value message = result["errorString"];
-    NotificationCenter::defaultCenter().post(kError, message.isText() || message.isNumber() ? Value(message.stringValue()) : Value());
+    const auto message = platform::scalarText(result["errorString"]);
+    NotificationCenter::defaultCenter().post(kError, message ? Value(*message) : Value());
 }
 
 void JXLogin::failed(const Value&) {
     m_pending.reset();
-    NotificationCenter::defaultCenter().post(kError, Value(kTransportFailure));
+    NotificationCenter::defaultCenter().post(kError, Value(kRequestFailed));
 }
 
 }  // namespace qy

@@ -21,7 +21,6 @@ public:
     static constexpr const char* kSuccess = "JXModuleLoginSuccess";
     static constexpr const char* kError = "JXModuleLoginError";
     static constexpr const char* kNoEnvelope = "用户名或密码不正确!";
-    static constexpr const char* kTransportFailure = "服务请求失败，请稍候再试!";
 
     static std::shared_ptr<JXLogin> me();
 

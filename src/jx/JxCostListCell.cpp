@@ -4,6 +4,7 @@
 #include "jx/JxCostWebViewViewController.h"
 #include "jx/JxPageSupport.h"
 #include "platform/core/Settings.h"
+#include "platform/core/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
@@ -24,7 +25,7 @@ void JxCostListCell::setData(Value record) {
 std::string JxCostListCell::payAddress(const Value& record) {
     // The values are outside text (a typed student id, a school address that may hold "&"),
     // so each is encoded on its own.
-    auto value = [](const Value& v) { return urlEncode(jx::labelText(v)); };
+    auto value = [](const Value& v) { return urlEncode(platform::textOf(v)); };
     return Settings::shared().webServiceBaseUrl() + "/jx/pay.jsp?strId=" + value(record["strId"]) +
            "&strSumXS=" + value(record["totalTime"]) + "&strStuId=" + value(jxStudentId()) +
            "&webUrl=" + value(jxServiceUrl());

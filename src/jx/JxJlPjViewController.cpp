@@ -7,6 +7,7 @@
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "ui/ToastView.h"
@@ -91,7 +92,7 @@ int JxJlPjViewController::pickerViewNumberOfRowsInComponent(const std::shared_pt
 }
 
 std::string JxJlPjViewController::pickerViewTitleForRow(const std::shared_ptr<PickerView>&, int row, int) {
-    return jx::labelText(m_teachers[row]["name"]);
+    return platform::textOf(m_teachers[row]["name"]);
 }
 
 void JxJlPjViewController::didCancelSheet(MyActionSheet&) { setIsUp(false); }
@@ -104,7 +105,7 @@ void JxJlPjViewController::didSelectedView(const std::shared_ptr<View>&, int ind
 
 void JxJlPjViewController::setSelectedJl(Value coach) {
     m_selectedJl = std::move(coach);
-    const std::string name = jx::labelText(m_selectedJl["name"]);
+    const std::string name = platform::textOf(m_selectedJl["name"]);
     if (m_teacher) m_teacher->setText(name);
     if (m_jlLabel) m_jlLabel->setText(name);
 }
@@ -136,7 +137,7 @@ void JxJlPjViewController::commint(const std::shared_ptr<View>&) {
     if (requests().committing() || !m_listArrived) return;
     const int index = m_segMent ? m_segMent->selectedSegmentIndex() : SegmentedControl::NoSegment;
     // A rating names a coach and a grade, or it is not sent at all.
-    const std::string coachNumber = jx::labelText(m_selectedJl["no"]);
+    const std::string coachNumber = platform::textOf(m_selectedJl["no"]);
     if (coachNumber.empty()) {
         ToastView::me()->show("请选择教练", 3.0);
         return;

@@ -1,6 +1,7 @@
 #include "jx/JxPageSupport.h"
 
 #include "account/LoginState.h"
+#include "platform/core/ValueText.h"
 
 namespace qy::jx {
 
@@ -12,10 +13,8 @@ std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action) {
     return ask;
 }
 
-std::string labelText(const Value& v) { return v.isText() || v.isNumber() ? v.stringValue() : std::string(); }
-
 Value studentTeam() {
-    const std::string team = labelText(jxLoginInfo()["stuInfo"]["teamName"]);
+    const std::string team = textOf(jxLoginInfo()["stuInfo"]["teamName"]);
     return team.empty() ? Value() : Value(team);
 }
 

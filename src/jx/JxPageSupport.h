@@ -22,9 +22,6 @@ namespace qy::jx {
 // A school request object for the action (the page sends it through its requests()).
 std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action);
 
-// What a label shows for a reply value: a text or a number as text, anything else nothing.
-std::string labelText(const platform::Value& v);
-
 // The student's team ("stuInfo" "teamName" of jxLoginInfo, read afresh), or none for a
 // student without one (an empty name included).
 platform::Value studentTeam();

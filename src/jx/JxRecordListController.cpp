@@ -4,6 +4,7 @@
 #include "jx/JxPageSupport.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/InterfaceFile.h"
 #include "ui/ToastView.h"
 
@@ -13,7 +14,7 @@ using namespace platform;
 
 void JxRecordCell::showRecord(const Value& record, const std::vector<const char*>& keys) {
     for (size_t i = 0; i < keys.size() && i < m_labels.size(); ++i)
-        if (m_labels[i]) m_labels[i]->setText(jx::labelText(record[keys[i]]));
+        if (m_labels[i]) m_labels[i]->setText(platform::textOf(record[keys[i]]));
 }
 
 void JxRecordCell::bindLabel(size_t index, std::shared_ptr<Label> label) {

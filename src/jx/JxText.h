@@ -7,13 +7,8 @@
 
 namespace qy::jx {
 
-// What a page says when the services cannot be reached or answer nonsense.
-inline constexpr const char* kRequestFailed = "服务请求失败，请稍候再试!";
 // The bookings could not be had.
 inline constexpr const char* kBookingsFailed = "获取预约信息失败";
-
-// A text member as text: numbers in their written form, anything else (a list, none) empty.
-std::string textOf(const platform::Value& value);
 
 // An hour text as a range to the next hour with the same minutes: "08:30" gives
 // "08:30-09:30", "23:00" gives "23:00-00:00", "08:30:00" gives "08:30-09:30". A text of

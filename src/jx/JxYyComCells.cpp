@@ -4,9 +4,11 @@
 #include "net/JxWebServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/Window.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -59,10 +61,10 @@ void JxYyComBusCell::requestJsonFinished(const Value& json, const std::string& a
 }
 
 void JxYyComBusCell::requestError(const ServiceError&, const std::string&) {
-    ToastView::me()->show(jx::kRequestFailed, 3.0);
+    ToastView::me()->show(kRequestFailed, 3.0);
 }
 
-std::string JxYyComBusCell::busTitle(const Value& bus) { return jx::textOf(bus["name"]) + " " + jx::textOf(bus["sName"]); }
+std::string JxYyComBusCell::busTitle(const Value& bus) { return platform::textOf(bus["name"]) + " " + platform::textOf(bus["sName"]); }
 
 void JxYyComBusCell::setBus(const Value& bus) {
     m_bus = bus;

@@ -10,8 +10,10 @@
 #include "net/JxWebServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -87,12 +89,12 @@ void JxYyComViewController::viewDidLoad() {
     }
     relocationFace(false);
 
-    if (m_dateCell->second()) m_dateCell->second()->setText(jx::textOf(m_date["date"]));
-    if (m_jxCell->second()) m_jxCell->second()->setText(jx::textOf(m_teacher["name"]));
-    if (jx::textOf(m_teacher["quxiao"]) == "2") setIs(false);
+    if (m_dateCell->second()) m_dateCell->second()->setText(platform::textOf(m_date["date"]));
+    if (m_jxCell->second()) m_jxCell->second()->setText(platform::textOf(m_teacher["name"]));
+    if (platform::textOf(m_teacher["quxiao"]) == "2") setIs(false);
     else setIs(m_is);
     const Value hour = m_time.has("date") ? m_time["date"] : m_time["time"];
-    if (!hour.isNull() && m_timeCell->second()) m_timeCell->second()->setText(jx::timeRange(jx::textOf(hour)));
+    if (!hour.isNull() && m_timeCell->second()) m_timeCell->second()->setText(jx::timeRange(platform::textOf(hour)));
 
     check();
 
@@ -176,7 +178,7 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
     const Value result = response ? response->result() : Value();
 
     if (isCheck) {
-        const std::string answer = jx::textOf(result["success"]);
+        const std::string answer = platform::textOf(result["success"]);
         if (answer == "Y") {
             if (m_button1) m_button1->setEnabled(true);
             return;
@@ -185,7 +187,7 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
         if (m_is) ToastView::me()->show(answer.empty() || answer == "N" ? "不能预约，请重新选择" : answer, 3.0);
         else yuyueba();
     } else if (isCommit) {
-        if (jx::textOf(result["success"]) == "Y") {
+        if (platform::textOf(result["success"]) == "Y") {
             if (m_button1) m_button1->setEnabled(false);
             if (m_is) {
                 if (m_noticeImage) m_noticeImage->setHidden(false);
@@ -219,7 +221,7 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
 void JxYyComViewController::requestError(const ServiceError&, const std::string& address) {
     const bool isCommit = isReplyTo(address, "jx", "precontract");
     // A check or commit that never got an answer would otherwise look like nothing happened.
-    if (isCommit || isReplyTo(address, "jx", "checkPrecontract")) ToastView::me()->show(jx::kRequestFailed, 3.0);
+    if (isCommit || isReplyTo(address, "jx", "checkPrecontract")) ToastView::me()->show(kRequestFailed, 3.0);
 }
 
 int JxYyComViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {

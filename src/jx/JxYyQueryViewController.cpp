@@ -7,6 +7,7 @@
 #include "net/JxWebServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
@@ -96,17 +97,17 @@ void JxYyQueryViewController::setPreYyList(const Value& list) {
         const Value record = list[i];
         auto cell = PreconstractListCell::load();
         cell->showBooking(record);
-        if (!jx::textOf(record["busLine"]).empty()) {
-            if (cell->bcLuxian()) cell->bcLuxian()->setText(jx::textOf(record["busLine"]));
-            if (cell->bcZhandian()) cell->bcZhandian()->setText(jx::textOf(record["busstation"]));
-            if (cell->bcFcsj()) cell->bcFcsj()->setText(jx::textOf(record["beginTime"]));
+        if (!platform::textOf(record["busLine"]).empty()) {
+            if (cell->bcLuxian()) cell->bcLuxian()->setText(platform::textOf(record["busLine"]));
+            if (cell->bcZhandian()) cell->bcZhandian()->setText(platform::textOf(record["busstation"]));
+            if (cell->bcFcsj()) cell->bcFcsj()->setText(platform::textOf(record["beginTime"]));
             cell->setHasBc(true);
         } else if (cell->bcLuxian()) {
             cell->bcLuxian()->setText("");
         }
         cell->setIndexTag(int(i));
         cell->setCanExpand(true);
-        const std::string state = jx::textOf(record["preState"]);
+        const std::string state = platform::textOf(record["preState"]);
         if (auto button = cell->jxPre()) {
             if (state == "0") {
                 button->setHidden(true);
@@ -209,7 +210,7 @@ std::shared_ptr<TableViewCell> PreListViewController::tableViewCellForRow(const 
     if (!cell) cell = PreconstractListCell::load();
     const Value record = m_preYyList[indexPath.row];
     cell->showBooking(record);
-    const std::string state = jx::textOf(record["preState"]);
+    const std::string state = platform::textOf(record["preState"]);
     if (auto button = cell->jxPre()) {
         if (state == "0") {
             button->setEnabled(false);

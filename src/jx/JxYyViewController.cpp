@@ -6,9 +6,11 @@
 #include "net/JxWebServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/TapGestureRecognizer.h"
+#include "ui/FailureTexts.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
@@ -95,7 +97,7 @@ void JxYyViewController::ask(const std::shared_ptr<JxWebServiceAsk>& ask, Kind k
 
 void JxYyViewController::setSelectedDate(const Value& record) {
     m_selectedDate = record;
-    if (m_dateCell->second()) m_dateCell->second()->setText(jx::textOf(record["date"]));
+    if (m_dateCell->second()) m_dateCell->second()->setText(platform::textOf(record["date"]));
     if (record.isNull()) return;
     clearSelected(false);
     const Value params = paramsUntilMissing({{"strDate", record["date"]}, {"strTeamName", jx::studentInfo("teamName")}});
@@ -118,7 +120,7 @@ void JxYyViewController::setSelectedDate(const Value& record) {
 
 void JxYyViewController::setSelectedTeacher(const Value& record) {
     m_selectedTeacher = record;
-    if (m_jlCell->second()) m_jlCell->second()->setText(jx::textOf(record["name"]));
+    if (m_jlCell->second()) m_jlCell->second()->setText(platform::textOf(record["name"]));
     if (record.isNull()) {
         m_byTeacher = false;
         return;
@@ -130,7 +132,7 @@ void JxYyViewController::setSelectedTeacher(const Value& record) {
 
 void JxYyViewController::setSelectedTime(const Value& record) {
     m_selectedTime = record;
-    if (m_timeCell->second()) m_timeCell->second()->setText(record.isNull() ? "" : timeFor(jx::textOf(record["date"])));
+    if (m_timeCell->second()) m_timeCell->second()->setText(record.isNull() ? "" : timeFor(platform::textOf(record["date"])));
     if (record.isNull()) return;
     m_byTeacher = false;
     setSelectedTeacher(Value());
@@ -205,7 +207,7 @@ void JxYyViewController::requestJsonFinished(const Value& json, const std::strin
 
 void JxYyViewController::requestError(const ServiceError&, const std::string& address) {
     // The lists keep what they held; the user learns why nothing changed.
-    ToastView::me()->show(isReplyTo(address, "jx", "getDate") ? "查询预约日期出错!" : jx::kRequestFailed, 3.0);
+    ToastView::me()->show(isReplyTo(address, "jx", "getDate") ? "查询预约日期出错!" : kRequestFailed, 3.0);
 }
 
 void JxYyViewController::reloadResult() {
@@ -216,7 +218,7 @@ void JxYyViewController::reloadResult() {
 
 std::string JxYyViewController::resultText(int row) const {
     const Value record = m_resultList[row];
-    const std::string text = m_byTeacher ? timeFor(jx::textOf(record["time"])) : jx::textOf(record["name"]);
+    const std::string text = m_byTeacher ? timeFor(platform::textOf(record["time"])) : platform::textOf(record["name"]);
     return std::to_string(row + 1) + "、" + text;
 }
 
@@ -265,9 +267,9 @@ std::string JxYyViewController::pickerViewTitleForRow(const std::shared_ptr<Pick
     auto sheet = std::dynamic_pointer_cast<MyActionSheet>(picker);
     if (!sheet) return {};
     const Value record = listFor(*sheet)[row];
-    if (sheet == m_dateSheet) return jx::textOf(record["date"]);
-    if (sheet == m_teacherSheet) return jx::textOf(record["name"]);
-    return timeFor(jx::textOf(record["date"]));
+    if (sheet == m_dateSheet) return platform::textOf(record["date"]);
+    if (sheet == m_teacherSheet) return platform::textOf(record["name"]);
+    return timeFor(platform::textOf(record["date"]));
 }
 
 void JxYyViewController::didSelectedView(const std::shared_ptr<View>&, int index, MyActionSheet& sheet) {

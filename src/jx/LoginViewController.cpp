@@ -9,6 +9,7 @@
 #include "net/ServiceResponse.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
@@ -25,7 +26,7 @@ constexpr const char* kYes = "YES";
 constexpr const char* kNo = "NO";
 
 // A text that is there and not empty.
-bool hasText(const Value& v) { return (v.isText() || v.isNumber()) && !v.stringValue().empty(); }
+bool hasText(const Value& v) { return !textOf(v).empty(); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/CalendarClock.h"
+#include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
@@ -80,7 +81,7 @@ void MyInfoViewController::viewDidLoad() {
 
 void MyInfoViewController::viewDidAppear(bool animated) {
     BaseTabViewController::viewDidAppear(animated);
-    if (!m_isshow && jx::textOf(jx::studentInfo("ifBirthday")) == "Y") {
+    if (!m_isshow && platform::textOf(jx::studentInfo("ifBirthday")) == "Y") {
         m_isshow = true;
         auto tabBar = tabBarController();
         auto nav = tabBar ? tabBar->navigationController() : navigationController();
@@ -111,7 +112,7 @@ void MyInfoViewController::findNear() {
     double nearestDay = 0;
     for (const auto& booking : m_preYyList.items()) {
         // A booking without a readable date takes no part.
-        const auto day = SimpleDateFormat::defaultFormatDate(jx::textOf(booking["preDate"]));
+        const auto day = SimpleDateFormat::defaultFormatDate(platform::textOf(booking["preDate"]));
         if (!day || *day < CalendarClock::shared().now()) continue;
         if (nearest.isNull() || nearestDay > *day) {
             nearest = booking;
@@ -168,7 +169,7 @@ std::string MyInfoViewController::rowLabel(int row) { return row >= 0 && row < k
 
 std::string MyInfoViewController::rowValue(int row) {
     if (row < 0 || row >= kInfoRows) return {};
-    return jx::textOf(jxLoginInfo()[kRows[row].record][kRows[row].key]);
+    return platform::textOf(jxLoginInfo()[kRows[row].record][kRows[row].key]);
 }
 
 int MyInfoViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {
@@ -184,7 +185,7 @@ std::shared_ptr<TableViewCell> MyInfoViewController::tableViewCellForRow(const s
         cell->setCanExpand(false);
         cell->setCellTitleLength(true);
         if (cell->title()) cell->title()->setImage(Image::named("t_top.png"));
-        const std::string state = jx::textOf(m_nearPreInfo["preState"]);
+        const std::string state = platform::textOf(m_nearPreInfo["preState"]);
         if (auto button = cell->jxPre()) {
             if (state == "0") button->setHidden(true);
             else if (state == "1") button->setHidden(false);

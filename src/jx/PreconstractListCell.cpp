@@ -4,6 +4,7 @@
 
 #include "jx/JxText.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
@@ -31,7 +32,7 @@ void PreconstractListCell::showBooking(const Value& record) {
     const std::pair<const std::shared_ptr<Label>&, const char*> fields[] = {
         {m_jxJl, "teaName"}, {m_jxDate, "preDate"}, {m_jxTime, "preTime"}, {m_jxType, "preType"}};
     for (const auto& [label, key] : fields)
-        if (label) label->setText(jx::textOf(record[key]));
+        if (label) label->setText(platform::textOf(record[key]));
 }
 
 double PreconstractListCell::openHeight() const {

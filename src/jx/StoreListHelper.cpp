@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/SaveQueue.h"
+#include "platform/core/ValueText.h"
 
 namespace qy {
 
@@ -72,7 +73,7 @@ std::string StoreListHelper::schoolPassword() {
     if (auto stored = CredentialStore::read(kPasswordService, kPasswordAccount)) return *stored;
     // A password that could not be moved yet is still where the earlier version left it.
     const Value unmoved = defaultStoreList()[kLegacyPasswordKey];
-    return unmoved.isText() || unmoved.isNumber() ? unmoved.stringValue() : std::string();
+    return platform::textOf(unmoved);
 }
 
 bool StoreListHelper::saveSchoolPassword(const std::string& password) {

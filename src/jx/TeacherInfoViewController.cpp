@@ -5,6 +5,7 @@
 #include "jx/TeamParams.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "ui/ToastView.h"
 #include "ui/VrImages.h"
@@ -55,16 +56,16 @@ void TeacherInfoViewController::setNotice(const Value& number, Label& label, boo
 void TeacherInfoViewController::reloadData() {
     if (!m_teacherInfo.isDict()) return;
     // Without a school address there is nowhere to fetch the photo from: the placeholder stays.
-    const std::string school = jx::labelText(jxServiceUrl());
-    const std::string photo = jx::labelText(m_teacherInfo["photourl"]);
+    const std::string school = platform::textOf(jxServiceUrl());
+    const std::string photo = platform::textOf(m_teacherInfo["photourl"]);
     if (m_webImage && !school.empty() && !photo.empty()) m_webImage->setImageURL(school + "/" + photo);
-    if (m_labels[0]) m_labels[0]->setText(jx::labelText(m_teacherInfo["teachername"]));
+    if (m_labels[0]) m_labels[0]->setText(platform::textOf(m_teacherInfo["teachername"]));
     for (int i = 0; i < 5; ++i) {
         const auto& label = m_labels[i + 1];
         if (!label) continue;
         const Value value = m_teacherInfo[kRateKeys[i]];
         setNotice(value, *label, i == 4);
-        label->setText(jx::labelText(value));
+        label->setText(platform::textOf(value));
     }
 }
 

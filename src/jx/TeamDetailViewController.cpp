@@ -10,6 +10,7 @@
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "ui/ToastView.h"
@@ -59,7 +60,7 @@ void TeamDetailViewController::viewDidLoad() {
     }
 }
 
-std::string TeamDetailViewController::teamText() const { return jx::labelText(m_teamName); }
+std::string TeamDetailViewController::teamText() const { return platform::textOf(m_teamName); }
 
 void TeamDetailViewController::setIsMy(bool isMy) {
     m_isMy = isMy;
@@ -144,7 +145,7 @@ void TeamDetailViewController::checkUpdateReply(const Value& json) {
     auto response = ServiceResponse::initWithJson(json);
     const Value canStr = response ? response->result()["canStr"] : Value();
     if (canStr != Value("Y")) {
-        ToastView::me()->show(jx::labelText(canStr), 3.0);
+        ToastView::me()->show(platform::textOf(canStr), 3.0);
         return;
     }
     auto nav = navigationController();
@@ -187,7 +188,7 @@ std::shared_ptr<TableViewCell> TeamDetailViewController::tableViewCellForRow(con
         const Value value = row.key ? m_teamDetailInfo[row.key] : m_teamName;
         if (cell->first()) cell->first()->setText(row.caption);
         if (auto second = cell->second()) {
-            second->setText(jx::labelText(value));
+            second->setText(platform::textOf(value));
             std::optional<Color> colour;
             if (row.rule == Rule::Name) colour = Color::gray();
             else colour = jx::teamRateColor(value.doubleValue(), row.rule == Rule::Booking);
@@ -202,7 +203,7 @@ std::shared_ptr<TableViewCell> TeamDetailViewController::tableViewCellForRow(con
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
         cell->setSelectionStyle(TableViewCellSelectionStyle::Gray);
     }
-    cell->textLabel()->setText(jx::labelText(m_teachers[indexPath.row]["name"]));
+    cell->textLabel()->setText(platform::textOf(m_teachers[indexPath.row]["name"]));
     return cell;
 }
 

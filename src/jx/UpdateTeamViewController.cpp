@@ -6,6 +6,7 @@
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "ui/ToastView.h"
 
@@ -49,8 +50,8 @@ void UpdateTeamViewController::viewDidAppear(bool animated) {
 }
 
 void UpdateTeamViewController::showTeams() {
-    if (m_oldLabel) m_oldLabel->setText(jx::labelText(m_oldTeamName));
-    if (m_newLabel) m_newLabel->setText(jx::labelText(m_newTeamName));
+    if (m_oldLabel) m_oldLabel->setText(platform::textOf(m_oldTeamName));
+    if (m_newLabel) m_newLabel->setText(platform::textOf(m_newTeamName));
 }
 
 void UpdateTeamViewController::loadWithNew(const Value& newTeam, const Value& oldTeam) {
@@ -65,7 +66,7 @@ void UpdateTeamViewController::loadWithNew(const Value& newTeam, const Value& ol
 
 void UpdateTeamViewController::setSelectedTeacher(Value coach) {
     m_selectedTeacher = std::move(coach);
-    if (m_jlButton) m_jlButton->setTitle(jx::labelText(m_selectedTeacher["name"]));
+    if (m_jlButton) m_jlButton->setTitle(platform::textOf(m_selectedTeacher["name"]));
 }
 
 void UpdateTeamViewController::changeResean(const std::shared_ptr<View>&) { m_sheet->showInView(view()); }
@@ -89,7 +90,7 @@ int UpdateTeamViewController::pickerViewNumberOfRowsInComponent(const std::share
 }
 
 std::string UpdateTeamViewController::pickerViewTitleForRow(const std::shared_ptr<PickerView>& picker, int row, int) {
-    if (m_sheet1 && picker == m_sheet1) return jx::labelText(m_teamTeachers[row]["name"]);
+    if (m_sheet1 && picker == m_sheet1) return platform::textOf(m_teamTeachers[row]["name"]);
     return row >= 0 && size_t(row) < m_reseans.size() ? m_reseans[size_t(row)] : std::string();
 }
 

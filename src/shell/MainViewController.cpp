@@ -10,6 +10,7 @@
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/Application.h"
@@ -38,13 +39,6 @@ const std::string kLoginImage = "denglu.png";
 const std::string kLogoutImage = "zhuxiao.png";
 
 std::string siteUrl() { return Settings::shared().operatorSiteUrl(); }
-
-// The reply member as text: scalars as they read, containers and none as nothing.
-std::optional<std::string> scalarText(const Value& v) {
-    if (v.isText()) return v.text();
-    if (v.isNumber()) return v.stringValue();
-    return std::nullopt;
-}
 
 // The notice ids of "5,6,7". An empty piece names no notice, so "" is no notices at all
 // rather than one unread notice without an id.

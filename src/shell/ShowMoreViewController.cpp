@@ -5,6 +5,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
 #include "platform/view/Application.h"
 #include "platform/view/ClassRegistry.h"
@@ -156,7 +157,7 @@ void ShowMoreViewController::requestJsonFinished(const Value& json, const std::s
         return;
     }
     showVersionNotice("发现新版本");
-    auto alert = std::make_shared<AlertView>("发现新版本", versionText.isText() || versionText.isNumber() ? versionText.stringValue() : "",
+    auto alert = std::make_shared<AlertView>("发现新版本", textOf(versionText),
                                              std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), "取消",
                                              std::vector<std::string>{"去更新"});
     alert->show();

@@ -11,6 +11,7 @@
 #include "platform/core/CalendarClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Screen.h"
@@ -22,7 +23,7 @@
 namespace qy {
 
 using namespace platform;
-using tickets::textOf;
+using platform::textOf;
 
 namespace {
 

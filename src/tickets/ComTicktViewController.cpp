@@ -4,6 +4,8 @@
 #include "net/ServiceResponse.h"
 #include "net/TicketWebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/NavigationController.h"
@@ -19,7 +21,7 @@
 namespace qy {
 
 using namespace platform;
-using tickets::textOf;
+using platform::textOf;
 
 namespace {
 constexpr const char* kBookingFailed = "预约失败，请稍后再试！";
@@ -29,7 +31,7 @@ std::string ComTicktViewController::departureText(const Value& record) {
     const std::string date = textOf(record["DRIVE_DATE"]);
     const std::string time = textOf(record["FIELDS2"]);
     const std::string shownTime =
-        tickets::charCount(time) == 4 ? tickets::chars(time, 0, 2) + ":" + tickets::chars(time, 2, 2) : time;
+        utf8::length(time) == 4 ? utf8::characters(time, 0, 2) + ":" + utf8::characters(time, 2, 2) : time;
     return tickets::dashedDate(date) + "  " + shownTime;
 }
 

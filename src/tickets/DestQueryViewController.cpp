@@ -5,6 +5,7 @@
 #include "net/ServiceResponse.h"
 #include "platform/core/CalendarClock.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
@@ -22,7 +23,7 @@
 namespace qy {
 
 using namespace platform;
-using tickets::textOf;
+using platform::textOf;
 
 namespace {
 constexpr const char* kCellId = "DestTicketCell";

@@ -1,16 +1,18 @@
 #include "tickets/DestTicketCell.h"
 
+#include "platform/core/Utf8.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "tickets/TicketText.h"
 
 namespace qy {
 
 using platform::Value;
-using tickets::textOf;
+using platform::textOf;
 
 std::string DestTicketCell::timeText(const std::string& hhmm) {
-    if (tickets::charCount(hhmm) < 3) return hhmm;
-    return tickets::chars(hhmm, 0, 2) + ":" + tickets::chars(hhmm, 2, std::string::npos);
+    if (platform::utf8::length(hhmm) < 3) return hhmm;
+    return platform::utf8::characters(hhmm, 0, 2) + ":" + platform::utf8::characters(hhmm, 2);
 }
 
 void DestTicketCell::setTicketInfo(const Value& record) {

@@ -1,12 +1,13 @@
 #include "tickets/MyTicketInfoCell.h"
 
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "tickets/TicketText.h"
 
 namespace qy {
 
 using platform::Value;
-using tickets::textOf;
+using platform::textOf;
 
 std::string MyTicketInfoCell::departureText(const Value& order) {
     // A date of another length than eight characters is shown as it came.

@@ -4,6 +4,7 @@
 #include "net/ServiceResponse.h"
 #include "net/TicketWebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
@@ -135,7 +136,7 @@ std::shared_ptr<TableViewCell> MyTicketViewController::tableViewCellForRow(const
 }
 
 void MyTicketViewController::tableViewDidSelectRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
-    const std::string orderId = tickets::textOf(m_ticketArrays[indexPath.row]["orderId"]);
+    const std::string orderId = platform::textOf(m_ticketArrays[indexPath.row]["orderId"]);
     pushViewController(std::make_shared<BookOrderViewController>(orderId));
 }
 

@@ -3,6 +3,7 @@
 #include "account/LoginState.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "tickets/TicketText.h"
 #include "ui/ToastView.h"
 
@@ -46,7 +47,7 @@ void TicketLogin::requestJsonFinished(const Value& json, const std::string&) {
         return;
     }
     // A refusal says why, so the user knows the page did not just ignore the tap.
-    const std::string reason = tickets::textOf(result["message"]);
+    const std::string reason = platform::textOf(result["message"]);
     ToastView::me()->show(reason.empty() ? "登录失败，用户名或密码错误" : reason, 3.0);
     if (listener) listener->loginError(result);
 }

@@ -17,13 +17,6 @@ bool isTicketLoggedIn();
 // The ticket user id as a form carries it ("" when there is none).
 std::string ticketUser();
 
-// A scalar member as text ("" for none or a container).
-std::string textOf(const platform::Value& v);
-
-// `count` characters from character `from` (fewer when the text is shorter).
-std::string chars(const std::string& text, size_t from, size_t count);
-size_t charCount(const std::string& text);
-
 // "yyyyMMdd" as "yyyy-MM-dd"; a text of another length is shown as it is.
 std::string dashedDate(const std::string& yyyymmdd);
 

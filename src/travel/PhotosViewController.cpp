@@ -2,6 +2,7 @@
 
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/ClassRegistry.h"

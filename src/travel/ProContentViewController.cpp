@@ -2,6 +2,7 @@
 
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
+#include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/geometry/TextMetrics.h"
 #include "travel/GetZCSortParam.h"

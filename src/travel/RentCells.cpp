@@ -1,4 +1,5 @@
 #include "travel/RentCells.h"
+#include "platform/core/ValueText.h"
 #include "travel/TravelPageHelpers.h"
 
 #include "platform/view/ClassRegistry.h"
@@ -6,7 +7,7 @@
 namespace qy {
 
 using namespace platform;
-using travel::textOf;
+using platform::textOf;
 
 QY_BINDINGS(CxListCell) {
     return Table().outlet("mkqImageView", &Self::m_mkqImageView).outlet("titleLabel", &Self::m_titleLabel);

@@ -17,6 +17,7 @@
 #include "platform/view/WebView.h"
 #include "ui/BackViewHelper.h"
 #include "ui/BaseTabViewController.h"
+#include "ui/FailureTexts.h"
 #include "ui/PageRequests.h"
 #include "ui/BaseViewController.h"
 
@@ -29,11 +30,6 @@ inline void grow(const std::shared_ptr<platform::View>& view, double by) {
     if (!view) return;
     platform::Rect f = view->frame();
     view->setFrame(platform::Rect(f.x(), f.y(), f.width(), f.height() + by));
-}
-
-// A text or number of a reply as text; anything else as empty text.
-inline std::string textOf(const platform::Value& v) {
-    return v.isText() || v.isNumber() ? v.stringValue() : std::string();
 }
 
 // "result" "array" of a reply; anything that is not a list counts as none.
@@ -83,10 +79,6 @@ inline void popPage(platform::ViewController& page) {
 // Puts the tab page's back item (leaving the section) on the tab bar when it has no left
 // button yet, and shows it.
 void showBackOnTabBar(BaseTabViewController& page, const std::shared_ptr<platform::TabBarController>& tabBar);
-
-// What the user is told when a page's data does not come: no connection, a time-out, or a
-// reply the page cannot read.
-inline constexpr const char* kRequestFailed = "服务请求失败，请稍候再试!";
 
 // How a page asks for its data: the busy indicator, and the failure told.
 inline PageAsk dataAsk() { return PageAsk{.failureText = kRequestFailed}; }

@@ -271,7 +271,7 @@ TEST_F(TravelTest, AWebPageThatCannotLoadSaysSoAndLoadsWhenOpenedAgain) {
             standin().setFault(p.address, fault);
             auto page = open<ViewController>(p.page);
             ASSERT_TRUE(page);
-            ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; })) << screen();
+            ASSERT_TRUE(waitFor([] { return toast() == qy::kRequestFailed; })) << screen();
             EXPECT_EQ(top(), page);
 
             limitTimeouts(0);
@@ -447,7 +447,7 @@ TEST_P(TravelFailureTest, TheUserIsToldAndTryingAgainShowsTheData) {
 
         ASSERT_TRUE(ask(asker.page)) << screen();
         const auto page = top();
-        ASSERT_TRUE(waitFor([] { return toast() == travel::kRequestFailed; }, breakage.within)) << screen();
+        ASSERT_TRUE(waitFor([] { return toast() == qy::kRequestFailed; }, breakage.within)) << screen();
         driver().advance(1.0);
         EXPECT_FALSE(busyShown());
         EXPECT_EQ(top(), page) << "the page stays open";
