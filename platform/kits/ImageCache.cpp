@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/draw/Image.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 
 namespace platform {
 
@@ -63,7 +64,8 @@ private:
 };
 
 bool isWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    const std::string scheme = splitUrl(url).scheme;
+    return scheme == "http" || scheme == "https";
 }
 
 size_t imageBytes(const Image& img) { return size_t(img.pixelWidth()) * size_t(img.pixelHeight()) * 4; }

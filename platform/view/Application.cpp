@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/core/SaveQueue.h"
+#include "platform/net/Url.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
 
@@ -60,20 +61,8 @@ void Application::simulateMemoryWarning() {
 
 std::shared_ptr<Window> Application::keyWindow() const { return Window::keyWindow(); }
 
-namespace {
-std::string schemeOf(const std::string& url) {
-    auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return {};
-    std::string s = url.substr(0, colon);
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-}  // namespace
-
 bool Application::canOpenURL(const std::string& url) const {
-    std::string scheme = schemeOf(url);
+    const std::string scheme = splitUrl(url).scheme;
     if (scheme.empty()) return false;
     if (scheme == "http" || scheme == "https" || scheme == "tel" || scheme == "mailto" || scheme == "sms") return true;
     return m_installedSchemes.count(scheme) > 0;

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 #include "platform/view/ScrollView.h"
 
 namespace platform {
@@ -188,16 +189,6 @@ std::string dropComments(const std::string& html) {
     return out;
 }
 
-std::string schemeOf(const std::string& url) {
-    auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return {};
-    for (size_t i = 0; i < colon; ++i) {
-        char c = url[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-    }
-    return lower(url.substr(0, colon));
-}
-
 }  // namespace
 
 WebView::WebView() : WebView(Rect(0, 0, 320, 480)) {}
@@ -359,7 +350,7 @@ void WebView::startLoad(const std::string& url, WebViewNavigationType type, bool
     if (m_generation != gen) return;  // the delegate started another load meanwhile
 
     std::weak_ptr<View> weak = weak_from_this();
-    std::string scheme = schemeOf(url);
+    const std::string scheme = splitUrl(url).scheme;
     if (lower(url) == "about:blank") {
         RunLoop::main().post([weak, gen, url] {
             if (auto v = weak.lock()) std::static_pointer_cast<WebView>(v)->finish(gen, url, 200, {});
@@ -480,18 +471,12 @@ std::vector<WebLink> WebView::extractLinks(const std::string& page, const std::s
 
 std::string WebView::resolveUrl(const std::string& base, const std::string& ref) {
     if (ref.empty()) return base;
-    if (!schemeOf(ref).empty()) return ref;
-    std::string scheme = schemeOf(base);
-    if (scheme.empty()) return ref;
-    if (ref.rfind("//", 0) == 0) return scheme + ":" + ref;
-    // scheme://authority
-    size_t authStart = base.find("//", scheme.size() + 1);
-    size_t pathStart = authStart == std::string::npos ? scheme.size() + 1 : base.find_first_of("/?#", authStart + 2);
-    std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
-    std::string basePath = pathStart == std::string::npos ? "/" : base.substr(pathStart);
-    size_t cut = basePath.find_first_of("?#");
-    std::string pathOnly = cut == std::string::npos ? basePath : basePath.substr(0, cut);
-    if (pathOnly.empty()) pathOnly = "/";
+    if (!splitUrl(ref).scheme.empty()) return ref;
+    const UrlParts b = splitUrl(base);
+    if (b.scheme.empty()) return ref;
+    if (ref.rfind("//", 0) == 0) return b.scheme + ":" + ref;
+    const std::string origin = b.scheme + ":" + (b.authority ? "//" + *b.authority : std::string());
+    const std::string pathOnly = b.path.empty() ? "/" : b.path;
     if (ref[0] == '#') {
         size_t hash = base.find('#');
         return (hash == std::string::npos ? base : base.substr(0, hash)) + ref;

@@ -14,6 +14,7 @@
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/Url.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/PanGestureRecognizer.h"
@@ -382,13 +383,9 @@ void SearchViewController::didSelectedView(const std::shared_ptr<View>&, int ind
 }
 
 std::optional<std::string> SearchViewController::noticeIdOf(const std::string& url) {
-    static const std::string scheme = "appinterface:";
-    if (url.size() < scheme.size()) return std::nullopt;
-    for (size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return std::nullopt;
-    const size_t hash = url.find('#');
-    if (hash == std::string::npos) return std::nullopt;
-    std::string id = url.substr(hash + 1);
+    const UrlParts parts = splitUrl(url);
+    if (parts.scheme != "appinterface" || !parts.fragment) return std::nullopt;
+    const std::string& id = *parts.fragment;
     if (id.empty() || id.size() > 18) return std::nullopt;
     for (char c : id)
         if (c < '0' || c > '9') return std::nullopt;
@@ -396,7 +393,7 @@ std::optional<std::string> SearchViewController::noticeIdOf(const std::string& u
 }
 
 bool SearchViewController::webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType) {
-    if (!noticeIdOf(url) && url.rfind("appinterface:", 0) != 0) return true;
+    if (splitUrl(url).scheme != "appinterface") return true;
     // The strip's own links are handled here and never loaded.
     if (auto id = noticeIdOf(url)) {
         auto page = std::dynamic_pointer_cast<WebController>(QyLang::loadNib("WebController"));

@@ -1,8 +1,7 @@
 #include "jx/JxCostWebViewViewController.h"
 
-#include <cctype>
-
 #include "platform/core/Log.h"
+#include "platform/net/Url.h"
 #include "platform/view/Application.h"
 #include "platform/view/ClassRegistry.h"
 
@@ -16,11 +15,15 @@ const std::string kBridge = "appinterface://";
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+// "appinterface://…", the page's own links to the outside.
+bool isBridgeLink(const std::string& url) {
+    const UrlParts parts = splitUrl(url);
+    return parts.scheme == "appinterface" && parts.authority;
+}
+
 bool isWebAddress(const std::string& url) {
-    std::string scheme = url.substr(0, url.find(':'));
-    for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return (scheme == "http" || scheme == "https") && url.compare(scheme.size(), 3, "://") == 0 &&
-           url.size() > scheme.size() + 3 && url[scheme.size() + 3] != '/';
+    const UrlParts parts = splitUrl(url);
+    return (parts.scheme == "http" || parts.scheme == "https") && !parts.host.empty();
 }
 
 }  // namespace
@@ -37,7 +40,7 @@ void JxCostWebViewViewController::viewDidAppear(bool animated) {
 }
 
 std::string JxCostWebViewViewController::outsideAddress(const std::string& link) {
-    if (!startsWith(link, kBridge)) return {};
+    if (!isBridgeLink(link)) return {};
     const std::string rest = link.substr(kBridge.size());
     if (startsWith(rest, "https//")) return "https://" + rest.substr(7);
     if (startsWith(rest, "http//")) return "http://" + rest.substr(6);
@@ -45,7 +48,7 @@ std::string JxCostWebViewViewController::outsideAddress(const std::string& link)
 }
 
 bool JxCostWebViewViewController::webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType) {
-    if (!startsWith(url, kBridge)) return true;
+    if (!isBridgeLink(url)) return true;
     Log::debug("jx", "打开系统浏览器！");
     const std::string address = outsideAddress(url);
     if (isWebAddress(address)) {

@@ -1,16 +1,14 @@
 #include "net/ReplyRoute.h"
+#include "platform/net/Url.h"
 
 #include <vector>
 
 namespace qy {
 
 ReplyRoute replyRouteOf(std::string_view address) {
-    if (auto cut = address.find_first_of("?#"); cut != std::string_view::npos) address = address.substr(0, cut);
-    // skip "scheme://host" so a host is never taken for a module
-    if (auto scheme = address.find("://"); scheme != std::string_view::npos) {
-        auto pathStart = address.find('/', scheme + 3);
-        address = pathStart == std::string_view::npos ? std::string_view() : address.substr(pathStart);
-    }
+    // the path alone, so a host is never taken for a module
+    const std::string path = platform::splitUrl(address).path;
+    address = path;
     std::string_view last, beforeLast;
     size_t pos = 0;
     while (pos < address.size()) {

@@ -4,33 +4,11 @@
 #include "pay/AlixPayResult.h"
 #include "pay/PayLog.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/net/Url.h"
 
 namespace qy {
 
 namespace {
-
-struct UrlParts {
-    std::optional<std::string> host;
-    std::optional<std::string> query;
-};
-
-UrlParts splitUrl(const std::string& url) {
-    UrlParts parts;
-    auto schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos) return parts;
-    auto authStart = schemeEnd + 3;
-    auto authEnd = url.find_first_of("/?#", authStart);
-    std::string authority = url.substr(authStart, authEnd == std::string::npos ? std::string::npos : authEnd - authStart);
-    if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    if (auto colon = authority.find(':'); colon != std::string::npos) authority.erase(colon);
-    parts.host = authority;
-    auto q = url.find('?', authStart);
-    if (q != std::string::npos) {
-        auto hash = url.find('#', q);
-        parts.query = url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
-    }
-    return parts;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -128,13 +106,13 @@ PayOutcome PayReturn::handleLaunchOptions(const platform::Value& launchOptions) 
 
 std::shared_ptr<AlixPayResult> PayReturn::resultForURL(const std::string& url) {
     if (url.empty()) return nullptr;
-    UrlParts parts = splitUrl(url);
-    if (!parts.host || *parts.host != kReturnHost) return nullptr;
+    const platform::UrlParts parts = platform::splitUrl(url);
+    if (!parts.authority || parts.host != kReturnHost) return nullptr;
     return resultFromURL(url);
 }
 
 std::shared_ptr<AlixPayResult> PayReturn::resultFromURL(const std::string& url) {
-    UrlParts parts = splitUrl(url);
+    const platform::UrlParts parts = platform::splitUrl(url);
     std::optional<std::string> decoded;
     if (parts.query) decoded = percentDecodeUtf8(*parts.query);
     if (!decoded) return std::make_shared<AlixPayResult>();

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 #include "platform/view/Application.h"
 #include "platform/view/ClassRegistry.h"
 
@@ -83,14 +84,7 @@ void JcWebViewController::didChangeAuthorizationStatus(const std::shared_ptr<Loc
     }
 }
 
-std::string JcWebViewController::originOf(const std::string& url) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos || scheme == 0) return {};
-    const auto end = url.find_first_of("/?#", scheme + 3);
-    std::string origin = url.substr(0, end);
-    std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return origin;
-}
+std::string JcWebViewController::originOf(const std::string& url) { return splitUrl(url).origin(); }
 
 std::optional<std::string> JcWebViewController::dialledNumber(const std::string& url) {
     const auto hash = url.find('#');

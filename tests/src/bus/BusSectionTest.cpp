@@ -282,12 +282,16 @@ TEST_F(BusSectionTest, NoticeLinksOpenTheNoticeAndOnlyTheirOwnScheme) {
     EXPECT_EQ(SearchViewController::noticeIdOf("appinterface://notice#1/../../x"), std::nullopt);
     EXPECT_EQ(SearchViewController::noticeIdOf("http://evil.example/appinterface#12"), std::nullopt);
     EXPECT_EQ(SearchViewController::noticeIdOf("appinterface://notice#"), std::nullopt);
+    EXPECT_EQ(SearchViewController::noticeIdOf("AppInterface://notice#8"), std::optional<std::string>("8"));
 
     auto bar = openSection();
     ASSERT_TRUE(bar);
     auto page = searchPage(bar);
     WebView web;
     EXPECT_TRUE(page->webViewShouldStartLoadWithRequest(web, "http://example.com/appinterface#12", WebViewNavigationType::LinkClicked));
+    EXPECT_EQ(top(), bar);
+    // the strip's own scheme is never loaded, whatever its case, a notice or not
+    EXPECT_FALSE(page->webViewShouldStartLoadWithRequest(web, "APPINTERFACE://other", WebViewNavigationType::LinkClicked));
     EXPECT_EQ(top(), bar);
     EXPECT_FALSE(page->webViewShouldStartLoadWithRequest(web, "appinterface://notice#7", WebViewNavigationType::LinkClicked));
     driver().advance(1.0);

@@ -188,6 +188,8 @@ TEST_F(RecordsTest, OnlyLinksThatStartWithTheBridgeLeaveAndOnlyForWebAddresses) 
         {"appinterface://tel:10086", false, ""},
         {"appinterface://", false, ""},
         {"appinterface://https//", false, ""},
+        {"appinterface://https//user@/x", false, ""},  // no host
+        {"AppInterface://https//pay.example/a", false, "https://pay.example/a"},  // a scheme has no case
         // the bridge text or a scheme without its colon somewhere later is an ordinary link
         {"http://school.example/pay.jsp?next=appinterface://https//evil.example", true, ""},
         {"https://school.example/help?u=https//x", true, ""},
