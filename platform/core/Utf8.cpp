@@ -41,4 +41,15 @@ std::string characters(std::string_view text, size_t from, size_t count) {
     return std::string(text.substr(begin, end - begin));
 }
 
+bool isValid(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        UChar32 c;
+        U8_NEXT(s, i, size, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace platform::utf8

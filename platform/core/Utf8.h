@@ -15,5 +15,8 @@ size_t length(std::string_view text);
 size_t offsetOf(std::string_view text, size_t n);
 // `count` characters from character `from` (fewer, or none, when the text is shorter).
 std::string characters(std::string_view text, size_t from, size_t count = std::string_view::npos);
+// Well-formed UTF-8: no stray or missing trail bytes, overlong forms, surrogates or code
+// points beyond U+10FFFF.
+bool isValid(std::string_view text);
 
 }  // namespace platform::utf8

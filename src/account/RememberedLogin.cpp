@@ -4,6 +4,7 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/ValueText.h"
 
 namespace qy {
 
@@ -19,13 +20,13 @@ std::optional<std::string> RememberedLogin::moveLegacyPassword() {
     auto& defaults = UserDefaults::standard();
     const Value old = defaults.objectForKey(kLegacyPasswordKey);
     if (old.isNull()) return std::nullopt;
-    if (old.isText() || old.isNumber()) {
+    if (const auto password = platform::scalarText(old)) {
         // Removed only once the store holds it: a failed store write keeps the password where
         // it was, to be moved by a later read, rather than losing it.
         platform::FileIO::DiskWaitAllowed wait;  // rare: once, for a password an older version left
-        if (!CredentialStore::write(kStoreService, kStoreAccount, old.stringValue())) {
+        if (!CredentialStore::write(kStoreService, kStoreAccount, *password)) {
             platform::Log::debug("account", "the remembered password could not be moved to the credential store");
-            return old.stringValue();
+            return password;
         }
     }
     // Anything else under the key is no password: nothing to keep, nothing to leave in clear.

@@ -27,7 +27,7 @@ void showFields(const std::shared_ptr<TextField>& a, const std::shared_ptr<TextF
     if (b) b->setHidden(!shown);
 }
 
-std::string textOf(const std::shared_ptr<TextField>& field) { return field ? field->text() : std::string(); }
+std::string fieldText(const std::shared_ptr<TextField>& field) { return field ? field->text() : std::string(); }
 
 }  // namespace
 
@@ -147,11 +147,11 @@ void JxJlPjViewController::commint(const std::shared_ptr<View>&) {
         return;
     }
     if (index > 0) {
-        if (textOf(m_textField).empty()) {
+        if (fieldText(m_textField).empty()) {
             ToastView::me()->show("请填写教学态度", 3.0);
             return;
         }
-        if (textOf(m_textField1).empty()) {
+        if (fieldText(m_textField1).empty()) {
             ToastView::me()->show("请填写教学技能", 3.0);
             return;
         }
@@ -162,8 +162,8 @@ void JxJlPjViewController::commint(const std::shared_ptr<View>&) {
     form.set("strStage", stageOfStudent());
     form.set("strPingJ", kGrades[index]);
     if (index > 0) {
-        form.set("strJXTD", textOf(m_textField));
-        form.set("strJXJN", textOf(m_textField1));
+        form.set("strJXTD", fieldText(m_textField));
+        form.set("strJXJN", fieldText(m_textField1));
     }
     if (!m_commitPj) m_commitPj = jx::makeAsk("TeacherPJ");
     requests().send(m_commitPj, form, {.once = true});

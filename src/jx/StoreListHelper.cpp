@@ -27,12 +27,12 @@ Value StoreListHelper::readPlistInfo(const std::string& name) {
 bool StoreListHelper::moveLegacyPassword(Value& dict) {
     const Value old = dict[kLegacyPasswordKey];
     if (old.isNull()) return true;
-    if (old.isText() || old.isNumber()) {
+    if (const auto password = platform::scalarText(old)) {
         // Removed only once the store holds it, so a failed store write loses nothing: the
         // next read tries again. The credential store writes at once, so the save without the
         // password is always queued after the password is safely there.
         platform::FileIO::DiskWaitAllowed wait;  // rare: once, for a password an older version left
-        if (!saveSchoolPassword(old.stringValue())) {
+        if (!saveSchoolPassword(*password)) {
             Log::debug("jx", "the school password could not be moved to the credential store");
             return false;
         }

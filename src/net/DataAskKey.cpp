@@ -17,7 +17,7 @@ uint32_t textHash(std::string_view s) {
 }
 
 // Parameter values compare as text.
-std::string textOf(const platform::Value& v) {
+std::string comparedText(const platform::Value& v) {
     return v.stringValue();
 }
 
@@ -41,7 +41,7 @@ uint32_t DataAskKey::hash() const {
     uint32_t h = textHash("com.tarnex_DataAskKey");
     h += m_action ? 31u * textHash(*m_action) : 1u;
     // A sum, so the order of the parameters does not matter.
-    for (const auto& [name, value] : m_params.entries()) h += 31u * (textHash(name) + textHash(textOf(value)));
+    for (const auto& [name, value] : m_params.entries()) h += 31u * (textHash(name) + textHash(comparedText(value)));
     return h;
 }
 
@@ -52,7 +52,7 @@ bool DataAskKey::isEqual(const DataAskKey& other) const {
     if (mine.size() != theirs.size()) return false;
     for (const auto& [name, value] : mine) {
         if (!other.m_params.has(name)) return false;
-        if (textOf(value) != textOf(other.m_params.get(name))) return false;
+        if (comparedText(value) != comparedText(other.m_params.get(name))) return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "pay/AlixPayResult.h"
 #include "pay/PayLog.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Utf8.h"
 #include "platform/net/Url.h"
 
 namespace qy {
@@ -15,26 +16,6 @@ int hexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-bool validUtf8(const std::string& s) {
-    size_t i = 0;
-    const size_t n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) return false;
-        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
 }
 
 // Strict: a stray "%" or bytes that are not UTF-8 mean the text does not decode.
@@ -52,7 +33,7 @@ std::optional<std::string> percentDecodeUtf8(const std::string& s) {
         out.push_back(char(hi * 16 + lo));
         i += 2;
     }
-    if (!validUtf8(out)) return std::nullopt;
+    if (!platform::utf8::isValid(out)) return std::nullopt;
     return out;
 }
 

@@ -55,6 +55,29 @@ TEST(Utf8Test, CutsOnCharacterBoundaries) {
         EXPECT_EQ(utf8::characters(c.text, c.from, c.count), c.cut) << c.text << " from " << c.from;
 }
 
+TEST(Utf8Test, OnlyWellFormedTextIsValid) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ASCII and Chinese", "9000 支付成功", true},
+        {"four-byte", "\xF0\x9F\x9A\x8C", true},
+        {"highest code point", "\xF4\x8F\xBF\xBF", true},
+        {"stray trail byte", "a\x80", false},
+        {"cut-off character", "\xE4\xB8", false},
+        {"lead without trail", "\xE4" "a", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three-byte", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"byte FF", "\xFF", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::isValid(c.text), c.valid) << c.what;
+}
+
 TEST(Utf8Test, OffsetsStopAtTheEnd) {
     EXPECT_EQ(utf8::offsetOf("会展", 0), 0u);
     EXPECT_EQ(utf8::offsetOf("会展", 1), 3u);
