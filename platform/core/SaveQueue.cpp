@@ -77,6 +77,9 @@ void SaveQueue::perform(std::function<bool()> write, std::function<void(bool)> d
     m_writer->dispatch([counted, write = std::move(write), done = std::move(done)]() mutable {
         const bool ok = write();
         if (done) RunLoop::main().post([counted, done = std::move(done), ok] { done(ok); });
+        // Nothing to tell: a loop waiting for quiet learns the write is over without a post.
+        counted.reset();
+        RunLoop::main().wake();
     });
 }
 
@@ -187,6 +190,9 @@ void SaveQueue::write(const std::string& path) {
             for (auto& done : *completions) done(ok);
         });
         --m_telling;
+    } else {
+        // A loop waiting for quiet learns the write is over without a post.
+        RunLoop::main().wake();
     }
 }
 
