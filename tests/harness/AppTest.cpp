@@ -1,5 +1,7 @@
 #include "tests/harness/AppTest.h"
 
+#include "tests/harness/ScratchFolder.h"
+
 #include "app/AppDelegate.h"
 
 #include <cstdlib>
@@ -87,10 +89,8 @@ void AppTest::SetUp() {
     FileIO::setMainLoopSyncHook(
         [](const std::string& path) { ADD_FAILURE() << "a main-loop task waited for the disk writing " << path; });
 
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qingyu-test-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    ASSERT_NE(made, nullptr);
-    m_home = made;
+    m_home = makeScratchFolder("qingyu-test");
+    ASSERT_FALSE(m_home.empty());
 
     auto& settings = Settings::shared();
     settings.clearOverrides();

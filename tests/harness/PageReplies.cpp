@@ -1,6 +1,7 @@
 #include "tests/harness/PageReplies.h"
 
 #include "tests/harness/AppTest.h"
+#include "tests/harness/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,9 +69,8 @@ std::string PageReplies::addressOf(const std::string& action) {
 }
 
 PageReplies::PageReplies() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qingyu-replies-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    m_home = tmpl;
+    m_home = makeScratchFolder("qingyu-replies");
+    if (m_home.empty()) std::abort();
     auto& settings = Settings::shared();
     settings.clearOverrides();
     settings.setUserFile(m_home + "/no-user-settings.json");

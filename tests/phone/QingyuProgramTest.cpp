@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/draw/Image.h"
+#include "tests/harness/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,8 @@ std::string readAll(const fs::path& p) {
 class QingyuProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "qingyu-phone-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = qy::testing::makeScratchFolder("qingyu-phone");
+        ASSERT_FALSE(dir.empty());
         // The program sits beside this test program's folder in the build tree.
         program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "phone" / "qingyu";
         ASSERT_TRUE(fs::exists(program)) << "build the qingyu target first: " << program;
@@ -380,7 +380,8 @@ TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
                            "alert BUTTON", "link TEXT|ADDRESS", "swipe left|right|up|down", "back", "open CLASS",
                            "pages", "wait SECONDS", "shot FILE.png", "help", "quit"};
     Outcome help = run({"--help"});
-    Outcome prompt = run({}, "help\nquit\n");
+    // the help command, from a script: on the virtual clock, with the text a prompt shows
+    Outcome prompt = script("help\n");
     fs::path readme = source / "README.md";
     std::string readmeText = readAll(readme);
     ASSERT_FALSE(readmeText.empty()) << readme;

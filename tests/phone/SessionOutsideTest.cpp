@@ -15,6 +15,7 @@
 #include "platform/kits/PaymentClient.h"
 #include "platform/view/Application.h"
 #include "platform/view/WebView.h"
+#include "tests/harness/ScratchFolder.h"
 #include "tests/src/pay/PayTestKeys.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(SessionOutsideTest, EachThingThatLeavesTheAppIsToldOnceWithSecretsMasked) {
-    std::string tmpl = (fs::temp_directory_path() / "qingyu-session-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::string tmpl = qy::testing::makeScratchFolder("qingyu-session");
+    ASSERT_FALSE(tmpl.empty());
     {
         qy::phone::Session session;
         qy::phone::Options options;
@@ -75,8 +76,8 @@ TEST(SessionOutsideTest, EachThingThatLeavesTheAppIsToldOnceWithSecretsMasked) {
 // The shot goes only to a new or a regular file: it must never replace a pipe, a folder or what
 // a link points at (a device too, not made here: that needs privileges a test should not use).
 TEST(SessionShotTest, AShotReplacesOnlyANewOrRegularFileAndSaysWhyOtherwise) {
-    std::string tmpl = (fs::temp_directory_path() / "qingyu-shot-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::string tmpl = qy::testing::makeScratchFolder("qingyu-shot");
+    ASSERT_FALSE(tmpl.empty());
     const fs::path dir = tmpl;
     {
         qy::phone::Session session;

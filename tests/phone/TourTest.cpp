@@ -14,6 +14,7 @@
 #include "phone/Session.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/ViewController.h"
+#include "tests/harness/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +30,8 @@ std::vector<std::string> tourSteps() {
 TEST(TourTest, OneLoopVisitsEveryPageAndEndsOnTheHomeScreen) {
     const auto steps = tourSteps();
     ASSERT_FALSE(steps.empty()) << "bench/tour.txt not found";
-    std::string tmpl = (fs::temp_directory_path() / "qingyu-tour-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::string tmpl = qy::testing::makeScratchFolder("qingyu-tour");
+    ASSERT_FALSE(tmpl.empty());
     std::set<std::string> visited;
     {
         qy::phone::Session session;

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh app home under the system temp folder for one test, removed afterwards.
+// A fresh app home in a scratch folder for one test, removed afterwards.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,11 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/SaveQueue.h"
+#include "tests/harness/ScratchFolder.h"
 
 namespace coretest {
 
-inline std::string makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qycore-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    return made ? std::string(made) : std::string();
-}
+inline std::string makeTempDir() { return qy::testing::makeScratchFolder("qycore"); }
 
 class TempHomeTest : public ::testing::Test {
 protected:
