@@ -23,18 +23,6 @@ using namespace platform;
 namespace {
 
 constexpr int kMaxRetries = 4;
-constexpr double kOldRowHeight = 110;
-
-// The booking list of a reply, or none when it has no envelope (the toast has then been shown).
-std::optional<Value> bookingsOf(const Value& json) {
-    auto response = ServiceResponse::initWithJson(json);
-    if (!response) {
-        ToastView::me()->show(jx::kBookingsFailed, 3.0);
-        return std::nullopt;
-    }
-    const Value list = response->result()["array"];
-    return list.isArray() ? list : Value();
-}
 
 void setBoundsHeight(const std::shared_ptr<View>& view, double height) {
     if (view) view->setBounds(Rect(0, 0, 320, height));
@@ -43,6 +31,16 @@ void setBoundsHeight(const std::shared_ptr<View>& view, double height) {
 }  // namespace
 
 Value precontractListForm() { return CommonParam::forCurrentStudent().param(); }
+
+std::optional<Value> JxYyQueryViewController::bookingsOf(const Value& json) {
+    auto response = ServiceResponse::initWithJson(json);
+    if (!response) {
+        ToastView::me()->show(jx::kBookingsFailed, 3.0);
+        return std::nullopt;
+    }
+    const Value list = response->result()["array"];
+    return list.isArray() ? list : Value();
+}
 
 JxYyQueryViewController::JxYyQueryViewController() {
     setTitle("预约查询");
@@ -169,70 +167,7 @@ double JxYyQueryViewController::tableViewHeightForRow(const std::shared_ptr<Tabl
     return m_lists[size_t(indexPath.row)]->frame().height();
 }
 
-void PreListViewController::viewDidLoad() {
-    BaseViewController::viewDidLoad();
-    std::weak_ptr<PreListViewController> weak = std::dynamic_pointer_cast<PreListViewController>(shared_from_this());
-    navigationItem()->setLeftBarButtonItem(BackViewHelper::newBackItem(weak, [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto nav = self->navigationController()) nav->popViewController(true);
-    }));
-    auto self = weak.lock();
-    m_ask = std::make_shared<JxWebServiceAsk>();
-    m_ask->setAction("getPrecontractList");
-    if (m_tableView) {
-        m_tableView->setBackgroundColor(Color::clear());
-        m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-        m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-    }
-    requests().send(m_ask, precontractListForm());
-}
-
-void PreListViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (!isReplyTo(address, "jx", "getPrecontractList")) return;
-    const auto list = bookingsOf(json);
-    if (!list) return;
-    m_preYyList = *list;
-    if (m_tableView) m_tableView->reloadData();
-}
-
-void PreListViewController::requestError(const ServiceError&, const std::string&) {
-    ToastView::me()->show(jx::kBookingsFailed, 3.0);
-}
-
-int PreListViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
-    return int(m_preYyList.count());
-}
-
-std::shared_ptr<TableViewCell> PreListViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
-                                                                         const IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<PreconstractListCell>(table->dequeueReusableCell("PreconstractListCell"));
-    if (!cell) cell = PreconstractListCell::load();
-    const Value record = m_preYyList[indexPath.row];
-    cell->showBooking(record);
-    const std::string state = platform::textOf(record["preState"]);
-    if (auto button = cell->jxPre()) {
-        if (state == "0") {
-            button->setEnabled(false);
-            button->setBackgroundImage(Image::named("com_gray_btn.png"), StateDisabled);
-        } else if (state == "1") {
-            button->setEnabled(true);
-            button->setBackgroundImage(Image::named("com_orange_btn.png"));
-        }
-    }
-    cell->layer().cornerRadius = 8;
-    cell->layer().masksToBounds = true;
-    return cell;
-}
-
-double PreListViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath&) {
-    return kOldRowHeight;
-}
-
 QY_BINDINGS(JxYyQueryViewController) { return Table().outlet("tableView", &Self::m_tableView); }
-QY_BINDINGS(PreListViewController) { return Table().outlet("tableView", &Self::m_tableView); }
-
 QY_REGISTER_VIEW_CONTROLLER(JxYyQueryViewController)
-QY_REGISTER_VIEW_CONTROLLER(PreListViewController)
 
 }  // namespace qy

@@ -5,6 +5,8 @@
 // tab's life.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "jx/PreconstractListCell.h"
@@ -40,6 +42,9 @@ public:
     const std::vector<std::shared_ptr<PreconstractListCell>>& lists() const { return m_lists; }
     const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
     int errorCount() const { return m_errorCount; }
+    // The booking list of a "getPrecontractList" reply (none when the result holds no array);
+    // nothing, with the failure shown as a toast, when the reply has no envelope.
+    static std::optional<platform::Value> bookingsOf(const platform::Value& json);
 
     void precontractCellForIndexForExpand(PreconstractListCell& cell, int index, bool expand) override;
     void precontractCellClicked(PreconstractListCell& cell, int index) override;
@@ -58,32 +63,6 @@ private:
     std::vector<std::shared_ptr<PreconstractListCell>> m_lists;
     std::shared_ptr<platform::TableView> m_tableView;
     int m_errorCount = 0;
-};
-
-// An older stand-alone page of the same list in plain rows, without a cancel action.
-class PreListViewController : public BaseViewController,
-                              public platform::TableViewDataSource,
-                              public platform::TableViewHeightForRow,
-                              public HttpServiceJsonDelegate,
-                              public HttpServiceErrorDelegate {
-    QY_CLASS(PreListViewController, BaseViewController)
-public:
-
-    void viewDidLoad() override;
-    const platform::Value& preYyList() const { return m_preYyList; }
-
-    int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
-    std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
-                                                                 const platform::IndexPath& indexPath) override;
-    double tableViewHeightForRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
-
-    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
-    void requestError(const ServiceError& error, const std::string& address) override;
-
-private:
-    std::shared_ptr<JxWebServiceAsk> m_ask;
-    platform::Value m_preYyList;
-    std::shared_ptr<platform::TableView> m_tableView;
 };
 
 // The form of "getPrecontractList": the logged-in student, or an empty form without one.
