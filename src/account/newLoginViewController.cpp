@@ -7,6 +7,7 @@
 #include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Screen.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -82,7 +83,7 @@ void newLoginViewController::requestJsonFinished(const Value& json, const std::s
     if (!done) {
         std::string message = platform::textOf(r["message"]);
         if (message.empty()) message = platform::textOf(json["error"]);
-        ToastView::me()->show(message.empty() ? "请求失败！" : message, 2.0);
+        ToastView::me()->show(message.empty() ? kAskFailed : message, 2.0);
         return;
     }
     if (isReplyTo(address, "common", "getValidateCode")) {
@@ -95,7 +96,7 @@ void newLoginViewController::requestJsonFinished(const Value& json, const std::s
 
 void newLoginViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("account", "registration failed: " + error.description());
-    ToastView::me()->show("请求失败！", 3.0);
+    ToastView::me()->show(kAskFailed, 3.0);
 }
 
 QY_BINDINGS(newLoginViewController) {

@@ -14,6 +14,7 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -130,7 +131,7 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
     if (!message.empty())
         ToastView::me()->show(message, 3.0);
     else if (!success)
-        ToastView::me()->show("请求失败！", 3.0);
+        ToastView::me()->show(kAskFailed, 3.0);
     if (!success) return;
 
     const std::string user = m_name ? m_name->text() : std::string();
@@ -150,7 +151,7 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
 
 void newSumbitViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("account", "login failed: " + error.description());
-    ToastView::me()->show("请求失败！", 3.0);
+    ToastView::me()->show(kAskFailed, 3.0);
 }
 
 QY_BINDINGS(newSumbitViewController) {

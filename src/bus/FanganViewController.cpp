@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -81,7 +82,7 @@ void FanganViewController::viewDidLoad() {
     if (!key) return;
     key->setParam("start", m_startname);
     key->setParam("end", m_endname);
-    requests().sendCached(key, {.failureText = "服务响应失败"});
+    requests().sendCached(key, {.failureText = kServiceFailed});
 }
 
 void FanganViewController::requestJsonFinished(const Value& json, const std::string&) {

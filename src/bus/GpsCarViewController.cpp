@@ -15,6 +15,7 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/geometry/TextMetrics.h"
 #include "ui/BackViewHelper.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -131,7 +132,7 @@ void GpsCarViewController::positionsReplied(const Value& json, uint64_t serial, 
 
 void GpsCarViewController::positionsFailed(uint64_t serial) {
     if (serial != m_positionsSerial) return;
-    ToastView::me()->show("服务响应失败", kToastSeconds);
+    ToastView::me()->show(kServiceFailed, kToastSeconds);
     reloadData();
 }
 
@@ -158,7 +159,7 @@ void GpsCarViewController::requestError(const ServiceError& error, const std::st
         if (m_runPathInfo.isDict()) return;
         showQuerying(false);
         if (m_caloutLable) m_caloutLable->setText("");
-        ToastView::me()->show("服务响应失败", kToastSeconds);
+        ToastView::me()->show(kServiceFailed, kToastSeconds);
     }
 }
 

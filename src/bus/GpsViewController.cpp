@@ -13,6 +13,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "ui/BackViewHelper.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -54,7 +55,7 @@ void GpsViewController::loadRunPath(const Value& runPath) {
     view();  // the replies draw into the outlets
     m_runPath = runPath;
     setTitle(runPath["runPathName"].stringValue());
-    const PageAsk how{.failureText = "服务响应失败"};
+    const PageAsk how{.failureText = kServiceFailed};
     if (auto key = DataAskKey::initWithAction(std::string("searchSSR"), WebServiceAsk::webServiceBaseUrl() + "/bus")) {
         key->setParam("rpId", runPath["runPathId"]);
         requests().sendCached(key, how);

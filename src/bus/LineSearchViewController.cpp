@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -55,7 +56,7 @@ void LineSearchViewController::requestJsonFinished(const Value& json, const std:
 
 void LineSearchViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("bus", "lines of a station failed: " + error.message);
-    ToastView::me()->show("服务响应失败", 3.0);
+    ToastView::me()->show(kServiceFailed, 3.0);
 }
 
 int LineSearchViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {

@@ -21,6 +21,7 @@
 #include "shell/WebController.h"
 #include "shell/WebViewRequestSimple.h"
 #include "ui/BackViewHelper.h"
+#include "ui/FailureTexts.h"
 #include "ui/QyLang.h"
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
@@ -323,7 +324,7 @@ void SearchViewController::requestJsonFinished(const Value& json, const std::str
 
 void SearchViewController::requestError(const ServiceError& error, const std::string&) {
     Log::debug("bus", "search failed: " + error.message);
-    ToastView::me()->show("服务响应失败", kFailureToast);
+    ToastView::me()->show(kServiceFailed, kFailureToast);
 }
 
 int SearchViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {

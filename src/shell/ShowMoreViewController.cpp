@@ -144,20 +144,19 @@ void ShowMoreViewController::openWeb(const std::string& path, const std::string&
 
 void ShowMoreViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyToPage(address, "check_update.jsp")) return;
-    const Value version = json["version"];
-    const Value versionText = json["versionText"];
+    const auto version = scalarText(json["version"]);
     Log::debug("more", "版本是" + Lang::appVersion());
     // A reply that names no version is as good as no reply.
-    if (!version.isText() && !version.isNumber()) {
+    if (!version) {
         requestError(ServiceError{ServiceError::Kind::NotJson, -1, "no version in the reply"}, address);
         return;
     }
-    if (Lang::appVersion() == version.stringValue()) {
+    if (Lang::appVersion() == *version) {
         showVersionNotice("已经是最新版本");
         return;
     }
     showVersionNotice("发现新版本");
-    auto alert = std::make_shared<AlertView>("发现新版本", textOf(versionText),
+    auto alert = std::make_shared<AlertView>("发现新版本", textOf(json["versionText"]),
                                              std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), "取消",
                                              std::vector<std::string>{"去更新"});
     alert->show();
