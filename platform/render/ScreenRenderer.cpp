@@ -6,12 +6,19 @@
 #include "platform/core/CalendarClock.h"
 #include "platform/draw/Layer.h"
 #include "platform/view/Application.h"
+#include "platform/view/Keyboard.h"
 #include "platform/view/Painting.h"
 #include "platform/view/Screen.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
 namespace platform {
+
+namespace {
+// The window subview the keyboard is drawn over while a shot is made (none: no keyboard).
+const View* g_keyboardAbove = nullptr;
+void drawKeyboard(GraphicsContext& ctx, const std::shared_ptr<View>& responder, Size screen);
+}  // namespace
 
 namespace {
 
@@ -97,8 +104,12 @@ void drawViewBody(GraphicsContext& ctx, View& view) {
     }
     // A copy: drawing must not trip over a subview list that changes underneath.
     auto subviews = view.subviews();
-    for (const auto& sub : subviews)
-        if (sub) ScreenRenderer::drawView(ctx, *sub);
+    for (const auto& sub : subviews) {
+        if (!sub) continue;
+        ScreenRenderer::drawView(ctx, *sub);
+        // the keyboard covers the page being edited; alerts, sheets and toasts stand above it
+        if (sub.get() == g_keyboardAbove) drawKeyboard(ctx, View::currentFirstResponder(), Screen::main().bounds().size);
+    }
     view.paintOverSubviews(ctx);
     ctx.restoreState();
     drawBorder(ctx, view, b);
@@ -134,7 +145,7 @@ void drawStatusBar(GraphicsContext& ctx, double width) {
 
 // The keyboard the platform shows under an editing field, with the field's accessory bar.
 void drawKeyboard(GraphicsContext& ctx, const std::shared_ptr<View>& responder, Size screen) {
-    double kh = 216, top = screen.height - kh;
+    double kh = Keyboard::kHeight, top = screen.height - kh;
     fill(ctx, Rect(0, top, screen.width, kh), Color::rgb255(209, 213, 219));
     const int rows[3] = {10, 9, 7};
     double keyW = (screen.width - 6) / 10, keyH = 42, gap = 6;
@@ -159,10 +170,6 @@ void drawKeyboard(GraphicsContext& ctx, const std::shared_ptr<View>& responder, 
         ScreenRenderer::drawView(ctx, *acc);
         ctx.restoreState();
     }
-}
-
-bool isInTree(const std::shared_ptr<View>& v, const View* root) {
-    return v && root && (v.get() == root || v->isDescendantOf(root));
 }
 
 std::shared_ptr<View> findViewForLayer(const std::shared_ptr<View>& root, const Layer& layer) {
@@ -213,9 +220,14 @@ std::shared_ptr<Image> ScreenRenderer::renderKeyWindow() {
     auto ctx = GraphicsContext::createBitmap(screen.size, true, Screen::main().scale());
     if (!ctx) return nullptr;
     ctx->setDefersLargeDecodes(g_defersLargeDecodes);
+    // the window's view that holds the field being edited gets the keyboard drawn over it
+    g_keyboardAbove = nullptr;
+    if (auto edited = Keyboard::editedView()) {
+        for (auto v = edited; v; v = v->superview())
+            if (v->superview() == window) g_keyboardAbove = v.get();
+    }
     drawView(*ctx, *window);
-    auto responder = View::currentFirstResponder();
-    if (isInTree(responder, window.get()) && responder->isVisibleOnScreen()) drawKeyboard(*ctx, responder, screen.size);
+    g_keyboardAbove = nullptr;
     drawStatusBar(*ctx, screen.width());
     return ctx->makeImage();
 }

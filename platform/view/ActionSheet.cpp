@@ -1,5 +1,7 @@
 #include "platform/view/ActionSheet.h"
 
+#include "platform/view/Keyboard.h"
+
 #include <algorithm>
 
 #include "platform/view/Button.h"
@@ -85,7 +87,8 @@ void ActionSheet::layoutButtons() {
     }
     y += kGap;
     auto host = m_dimmer;
-    double hostH = host ? host->bounds().height() : 480;
+    // on the keyboard's bar when a field is being edited
+    double hostH = std::min(host ? host->bounds().height() : 480, Keyboard::top());
     setFrame(Rect(0, std::max(0.0, hostH - y), w, y));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/view/AlertController.h"
 
+#include "platform/view/Keyboard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,7 +81,8 @@ void AlertController::buildChrome() {
     if (m_panel) m_panel->removeFromSuperview();
     m_actionViews.clear();
     bool sheet = m_style == AlertControllerStyle::ActionSheet;
-    double W = root->bounds().width(), H = root->bounds().height();
+    // above the keyboard and its bar when a field is being edited
+    double W = root->bounds().width(), H = std::min(root->bounds().height(), Keyboard::top());
     double pw = sheet ? W - 16 : kAlertWidth;
     auto panel = std::make_shared<View>(Rect(0, 0, pw, 100));
     panel->setBackgroundColor(Color::white(0.97));

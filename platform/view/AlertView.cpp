@@ -1,5 +1,7 @@
 #include "platform/view/AlertView.h"
 
+#include "platform/view/Keyboard.h"
+
 #include <algorithm>
 
 #include "platform/view/Button.h"
@@ -132,7 +134,9 @@ void AlertView::build() {
             y += kButtonHeight;
         }
     }
-    box->setFrame(Rect((area.width() - kBoxWidth) / 2, std::max(20.0, (area.height() - y) / 2), kBoxWidth, y));
+    // centred in what the keyboard and its bar leave of the screen
+    const double free = std::min(area.height(), Keyboard::top());
+    box->setFrame(Rect((area.width() - kBoxWidth) / 2, std::max(20.0, (free - y) / 2), kBoxWidth, y));
     box->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
     m_box = box;
     addSubview(box);

@@ -17,6 +17,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/PickerView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/Stepper.h"
@@ -408,6 +409,30 @@ std::shared_ptr<ActionSheet> sheetOf(const std::shared_ptr<View>& v) {
 }
 }  // namespace
 
+// A sheet holding a wheel: a person turns the wheel to the row and confirms with the sheet's
+// one control (its 完成).
+bool Driver::pickInSheet(View& sheet, const std::string& title) {
+    std::shared_ptr<PickerView> picker;
+    std::vector<std::shared_ptr<Control>> controls;
+    for (auto& sub : sheet.subviews()) {
+        if (!sub || !isVisible(sub)) continue;
+        if (auto p = std::dynamic_pointer_cast<PickerView>(sub)) picker = p;
+        else if (auto c = std::dynamic_pointer_cast<Control>(sub)) controls.push_back(c);
+    }
+    if (!picker || picker->numberOfComponents() < 1) return false;
+    for (int row = 0; row < picker->numberOfRowsInComponent(0); ++row) {
+        if (picker->titleForRow(row, 0) != title) continue;
+        picker->pickRow(row, 0);
+        if (controls.size() != 1) return true;
+        if (auto seg = std::dynamic_pointer_cast<SegmentedControl>(controls[0])) {
+            seg->tapSegment(0);
+            return true;
+        }
+        return tap(controls[0]);
+    }
+    return false;
+}
+
 bool Driver::tapAlertButton(const std::string& title) {
     for (auto& o : overlays(window())) {
         if (auto alert = std::dynamic_pointer_cast<AlertView>(o)) {
@@ -420,6 +445,7 @@ bool Driver::tapAlertButton(const std::string& title) {
         } else if (auto sheet = sheetOf(o)) {
             for (int i = 0; i < sheet->numberOfButtons(); ++i)
                 if (sheet->buttonTitleAtIndex(i) == title) return tap(sheet->buttonView(i));
+            return pickInSheet(*sheet, title);
         }
         // only the front-most overlay takes touches
         return false;

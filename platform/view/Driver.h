@@ -93,7 +93,9 @@ public:
     // table counts the page's own tables, not a suggestion table.
     bool tapSuggestion(int row);
 
-    // An alert button, a sheet button or an alert-controller action, by title (front-most first).
+    // An alert button, a sheet button or an alert-controller action, by title (front-most first);
+    // on a sheet holding a wheel, the wheel's row of that title, confirmed with the sheet's
+    // one control.
     bool tapAlertButton(const std::string& title);
     bool hasAlert() const;
     // Title and message of the front-most alert or alert controller (empty when none).
@@ -131,6 +133,9 @@ public:
 
     // ---- the screen as text ----
     std::string screenText() const;
+
+private:
+    bool pickInSheet(View& sheet, const std::string& title);
 };
 
 }  // namespace platform

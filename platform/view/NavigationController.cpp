@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/DeviceProfile.h"
+#include "platform/view/Application.h"
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
@@ -102,11 +102,9 @@ void NavigationController::layoutContent(const std::shared_ptr<ViewController>& 
         size_t index = it == container->subviews().end() ? container->subviews().size() : size_t(it - container->subviews().begin());
         container->insertSubview(v, index);
     }
-    // From system 7 a page lies under the status and navigation bars and keeps its content
-    // clear of them itself; before 7 the platform lays it out below them.
+    // The page's content area: below the status bar and the navigation bar, on every system.
     Rect full = container->bounds();
-    double top = 0;
-    if (DeviceProfile::current().systemVersionNumber() < 7.0) top = kStatusBar + (m_barHidden ? 0 : kBarHeight);
+    double top = (Application::shared().isStatusBarHidden() ? 0 : kStatusBar) + (m_barHidden ? 0 : kBarHeight);
     v->setFrame(Rect(full.x(), full.y() + top, full.width(), std::max(0.0, full.height() - top)));
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
 }

@@ -4,8 +4,10 @@
 // page's will-appear, the outgoing page's will-disappear, then the outgoing did-disappear
 // and the incoming did-appear. A page's view is loaded during its push.
 //
-// The content fills the whole controller view; the navigation bar (20 points below the
-// top, 44 high) lies over it, as on the system where the bars are translucent.
+// The navigation bar lies 20 points below the top (under the status bar), 44 high. The page
+// on top gets the content area: the rest of the controller view below the status bar and the
+// navigation bar (below the status bar alone while the bar is hidden), on every system.
+// Pages lay out in it and keep nothing of theirs under a bar.
 
 #include <memory>
 #include <vector>

@@ -44,6 +44,12 @@ void TabBarController::loadView() {
     if (m_selected >= 0) show(m_selected, false);
 }
 
+Rect TabBarController::contentArea() {
+    Rect b = view()->bounds();
+    if (!m_tabBar || m_tabBar->isHidden()) return b;
+    return Rect(b.x(), b.y(), b.width(), std::max(0.0, b.height() - m_tabBar->frame().height()));
+}
+
 std::vector<std::shared_ptr<ViewController>> TabBarController::appearanceChildren() const {
     if (m_shown) return {m_shown};
     return {};
@@ -119,7 +125,7 @@ void TabBarController::show(int index, bool animated) {
     auto it = std::find(container->subviews().begin(), container->subviews().end(), m_tabBar);
     size_t at = it == container->subviews().end() ? container->subviews().size() : size_t(it - container->subviews().begin());
     container->insertSubview(v, at);
-    v->setFrame(container->bounds());
+    v->setFrame(contentArea());
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     if (outgoing && outgoing->isViewLoaded() && outgoing->view()->superview() == container) outgoing->view()->removeFromSuperview();
     m_shown = incoming;

@@ -2,11 +2,13 @@
 // A tab bar controller: pages side by side, one shown at a time, chosen through the tab
 // bar. Choosing in code (setSelectedIndex) tells the delegate nothing; a user's tap asks the
 // delegate's should-select and then tells it did-select (also when the tab was already
-// chosen). The pages fill the controller view; the bar (49 high) lies over their bottom.
+// chosen). The bar (49 high) sits at the bottom of the controller view; the page shown gets
+// the content area above it.
 
 #include <memory>
 #include <vector>
 
+#include "platform/geometry/Geometry.h"
 #include "platform/view/ViewController.h"
 
 namespace platform {
@@ -58,6 +60,9 @@ public:
     void tabItemsChanged() { syncBar(); }
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
     std::vector<std::shared_ptr<ViewController>> childViewControllers() const override { return m_pages; }
+
+    // Where the page shown lies: the controller view above the tab bar.
+    Rect contentArea();
 
 private:
     void show(int index, bool animated);

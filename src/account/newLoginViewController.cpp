@@ -16,8 +16,11 @@ using namespace platform;
 
 void newLoginViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    const Rect frame(0, 0, 320, Screen::main().bounds().height());
-    if (m_scroll) m_scroll->setFrame(frame);
+    const Rect frame = view()->bounds();
+    if (m_scroll) {
+        m_scroll->setFrame(frame);
+        m_scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    }
     if (m_theView) {
         m_theView->setFrame(frame);
         if (m_scroll) {

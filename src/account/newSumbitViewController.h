@@ -23,7 +23,6 @@ class newSumbitViewController : public BaseViewController,
 public:
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
 
     // The remember switch changed.
     void jizhumima(const std::shared_ptr<platform::View>& sender);

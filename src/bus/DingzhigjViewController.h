@@ -11,7 +11,6 @@ class DingzhigjViewController : public BaseViewController {
     QY_CLASS(DingzhigjViewController, BaseViewController)
 public:
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
 };
 
 }  // namespace qy

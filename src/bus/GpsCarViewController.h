@@ -39,7 +39,6 @@ public:
                                                               const platform::Value& currentName);
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
 
     void queryGps();
     void reloadData();

@@ -98,7 +98,6 @@ void NearByViewController::viewDidLoad() {
         const Rect f = m_tableView->frame();
         m_tableView->setFrame(Rect(f.x(), -f.height(), f.width(), f.height()));
     }
-    offset(48);
 }
 
 void NearByViewController::viewWillAppear(bool animated) {

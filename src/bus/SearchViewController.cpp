@@ -109,7 +109,6 @@ void SearchViewController::viewDidLoad() {
         t->setDataSource(std::weak_ptr<TableViewDataSource>(std::static_pointer_cast<TableViewDataSource>(me)));
         t->setDelegate(std::weak_ptr<TableViewDelegate>(std::static_pointer_cast<TableViewDelegate>(me)));
     }
-    offset(48);
     if (m_noticeWeb) {
         m_noticeWeb->setDelegate(std::weak_ptr<WebViewDelegate>(std::static_pointer_cast<WebViewDelegate>(me)));
         RequestSimple::loadUrl(*m_noticeWeb, "/common/notices.jsp?fromOs=IOS");

@@ -93,7 +93,6 @@ void ShoucangController::viewDidLoad() {
         t->setDataSource(std::weak_ptr<TableViewDataSource>(std::static_pointer_cast<TableViewDataSource>(me)));
         t->setDelegate(std::weak_ptr<TableViewDelegate>(std::static_pointer_cast<TableViewDelegate>(me)));
     }
-    offset(48);
     if (m_scrollView) {
         // the interface file stacks the two tables; they lie side by side, one page each
         const double h = m_scrollView->frame().height();

@@ -17,7 +17,6 @@ class CostViewController : public JxRecordListController {
 public:
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
     const std::shared_ptr<platform::Label>& noticeLabel() const { return m_noticeLabel; }
 
 protected:

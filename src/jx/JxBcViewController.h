@@ -16,7 +16,6 @@ class JxBcViewController : public JxRecordListController {
 public:
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
 
 protected:
     void sendAsk() override;

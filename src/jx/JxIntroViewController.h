@@ -17,7 +17,6 @@ class JxIntroViewController : public BaseViewController {
 public:
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
 
     // The entry button: decided afresh at each tap.
     void login(const std::shared_ptr<platform::View>& sender);

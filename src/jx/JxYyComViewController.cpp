@@ -158,11 +158,9 @@ void JxYyComViewController::rechoose(const std::shared_ptr<View>&) {
 }
 
 void JxYyComViewController::relocationFace(bool withBus) {
-    double base = withBus ? 213 : (isVersion7OrLater() ? 182 : 168);
-    if (isVersion7OrLater()) {
-        moveTo(m_tableView, m_tableView ? m_tableView->frame().y() - 8 : 0);
-        base += 54;
-    }
+    // in the content area below the bars, the same on every system
+    moveTo(m_tableView, m_tableView ? m_tableView->frame().y() - 8 : 0);
+    const double base = withBus ? 203 : 172;
     moveTo(m_button1, base);
     moveTo(m_button2, base);
     moveTo(m_flipImageIVew, base + 45);

@@ -42,8 +42,6 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     // The page keeps its views where its interface file puts them.
-    double viewOffset() override { return 0; }
-    void relayoutView() override {}
 
     // The login button, and every appearance with the switch on.
     void login(const std::shared_ptr<platform::View>& sender);

@@ -67,9 +67,10 @@ void TeamDetailViewController::setIsMy(bool isMy) {
     if (!isMy) return;
     if (m_button) m_button->setHidden(true);
     if (m_tableView) {
-        // 3 points below the bars, which the page's views sit under from system 7 on.
+        // without the button the list takes the whole page, 3 points below the bar
         const Rect f = m_tableView->frame();
-        m_tableView->setFrame(Rect(f.x(), 3 + (isVersion7OrLater() ? viewOffset() : 0), f.width(), f.height()));
+        const double bottom = m_tableView->superview() ? m_tableView->superview()->bounds().height() : f.maxY();
+        m_tableView->setFrame(Rect(f.x(), 3, f.width(), std::max(0.0, bottom - 3)));
     }
 }
 

@@ -112,10 +112,8 @@ void MainViewController::buildLayout() {
     background->setImage(Image::named("main_bg.jpg"));
     page->addSubview(background);
 
-    // From system 7 the bars lie over the top of the page's view; the content starts below
-    // them, where the page bases put the views of interface files.
-    const double top = isVersion7OrLater() ? viewOffset() : 0;
-    m_mainScroll = make<ScrollView>(Rect(load.x(), load.y() + top, V, load.height() - top));
+    m_mainScroll = make<ScrollView>(load);
+    m_mainScroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     m_mainScroll->setScrollEnabled(true);
     page->addSubview(m_mainScroll);
 
@@ -153,13 +151,8 @@ void MainViewController::buildLayout() {
     m_webdown->scrollView()->setScrollEnabled(false);
     m_webdown->setDelegate(std::dynamic_pointer_cast<WebViewDelegate>(shared_from_this()));
     m_mainScroll->addSubview(m_webdown);
-
-    // Taller screens than the 480-point layout of the interface file.
-    const double grow = H - 480;
-    Rect f = page->frame();
-    page->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + grow));
-    f = m_mainScroll->frame();
-    m_mainScroll->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + grow));
+    // the outer scroll view follows the page, which the navigation controller sizes to the
+    // content area of the screen
 }
 
 void MainViewController::buildTiles(double V, double hg, double s) {

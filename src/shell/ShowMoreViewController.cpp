@@ -88,9 +88,6 @@ void ShowMoreViewController::viewDidLoad() {
     m_tableView->setAutoresizingMask(FlexibleBottomMargin);
     page->addSubview(m_tableView);
 
-    // The views made here sit below the bars as interface-file views do.
-    relayoutView();
-
     setTitle("更多信息");
     m_versionNotice = "已经是最新版本";
     Lang::checkUpdate(requests());

@@ -31,7 +31,6 @@ public:
 
     void viewDidLoad() override;
     void viewDidUnload() override;
-    double viewOffset() override { return 0; }
 
     // Every load goes ahead; a notice page opened after the list is recorded as read.
     bool webViewShouldStartLoadWithRequest(platform::WebView& web, const std::string& url,

@@ -29,7 +29,6 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    double viewOffset() override { return 0; }
 
     void webViewDidStartLoad(platform::WebView& web) override;
     void webViewDidFinishLoad(platform::WebView& web) override;

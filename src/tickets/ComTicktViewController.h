@@ -24,7 +24,6 @@ public:
     explicit ComTicktViewController(platform::Value tickInfo) : ComTicktViewController() { m_tickInfo = std::move(tickInfo); }
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
     using BaseViewController::back;
     void back(const std::shared_ptr<platform::View>& sender);
     void commit(const std::shared_ptr<platform::View>& sender);

@@ -42,14 +42,6 @@ void DestQueryViewController::viewDidLoad() {
         const Rect f = m_containerView->frame();
         m_containerView->setFrame(Rect(f.x(), 0, f.width(), f.height()));
     }
-    if (isVersion7OrLater()) {
-        if (m_containerView) m_containerView->setAutoresizingMask(0);
-        const double height = Screen::main().bounds().height();
-        if (m_tableView && QyLang::isRetinaDisplay() && height >= 480) {
-            const Rect f = m_tableView->frame();
-            m_tableView->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + (height - 480)));
-        }
-    }
     if (m_tableView) {
         auto self = std::dynamic_pointer_cast<DestQueryViewController>(shared_from_this());
         m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));

@@ -32,7 +32,6 @@ public:
     }
 
     void viewDidLoad() override;
-    double viewOffset() override { return 0; }
     // Pops this page.
     void back(const std::shared_ptr<platform::View>& sender) override;
 

@@ -26,7 +26,6 @@ void TaxiViewController::viewDidLoad() {
     if (auto background = imageView()) {
         const Rect f = background->frame();
         double height = f.height() + (Screen::main().bounds().height() - 480);
-        if (isVersion7OrLater()) height += 64;
         background->setFrame(Rect(0, 0, f.width(), height));
     }
     if (auto bar = toolBar()) bar->setControlList({m_un, m_pw});

@@ -24,7 +24,6 @@ std::shared_ptr<KeyBoardWithToolBar> BaseViewController::toolBar() const {
 void BaseViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(Color::white());
-    relayoutView();
     backAble();
     m_toolBarReady = true;
     PageRequests::hideStrayBusy();
@@ -64,33 +63,6 @@ void BaseViewController::back() {
 }
 
 void BaseViewController::backPage() { back(); }
-
-void BaseViewController::relayoutView() {
-    if (!isVersion7OrLater()) return;
-    double o = viewOffset();
-    for (auto& sub : view()->subviews()) {
-        unsigned mask = sub->autoresizingMask();
-        Rect f = sub->frame();
-        if (mask & FlexibleHeight) {
-            sub->setFrame(Rect(f.x(), f.y() + o, f.width(), f.height() - o));
-        } else if (mask & FlexibleBottomMargin) {
-            sub->setFrame(Rect(f.x(), f.y() + o, f.width(), f.height()));
-        }
-    }
-}
-
-void BaseViewController::offset(double d) {
-    if (!isVersion7OrLater()) return;
-    for (auto& sub : view()->subviews()) {
-        unsigned mask = sub->autoresizingMask();
-        Rect f = sub->frame();
-        if (mask & FlexibleHeight) {
-            sub->setFrame(Rect(f.x(), f.y(), f.width(), f.height() - d));
-        } else if (!(mask & FlexibleBottomMargin)) {
-            sub->setFrame(Rect(f.x(), f.y() - d, f.width(), f.height()));
-        }
-    }
-}
 
 void BaseViewController::alertShow(const Value& message) {
     std::string title = this->title().empty() ? "提示" : this->title();

@@ -1,8 +1,9 @@
 #pragma once
 // Base of nearly every page: white background, back button, a keyboard bar for the page's
 // fields, the page's requests (requests(): its busy indicator, replies only while it is on
-// its stack, commits sent once), the layout shift below the bars from system version 7, a
-// standard alert, and the reply cache emptied on a memory warning.
+// its stack, commits sent once), a standard alert, and the reply cache emptied on a memory
+// warning. A page lays out in the content area its navigation or tab controller gives its view
+// (below the bars, above a tab bar) on every system, so it shifts nothing of its own.
 
 #include <functional>
 #include <memory>
@@ -36,9 +37,6 @@ public:
     void backPage();
     // A view laid over the top of the page from system version 7; none by default.
     virtual std::shared_ptr<platform::View> getStateBarView() { return nullptr; }
-    virtual void relayoutView();
-    virtual double viewOffset() { return 64.0; }
-    void offset(double d);
     // A blocking alert titled with the page title (or "提示") and the single button "确定".
     virtual void alertShow(const platform::Value& message);
 

@@ -1,5 +1,6 @@
 #include "ui/ToastView.h"
 
+#include "platform/view/Keyboard.h"
 #include "platform/view/Screen.h"
 #include "platform/view/Window.h"
 
@@ -59,7 +60,9 @@ void ToastView::show(const std::string& text, double duration) {
     setAlpha(1);
     const platform::Rect screen = platform::Screen::main().bounds();
     const platform::Size size = frame().size;
-    setFrame(platform::Rect((screen.width() - size.width) / 2, screen.height() - 270, size.width, size.height));
+    // above the keyboard and its bar while a field is being edited
+    const double y = std::min(screen.height() - 270, platform::Keyboard::top() - size.height - 10);
+    setFrame(platform::Rect((screen.width() - size.width) / 2, y, size.width, size.height));
     if (auto window = platform::Window::keyWindow()) window->addSubview(shared_from_this());
     auto self = std::static_pointer_cast<ToastView>(shared_from_this());
     View::beginAnimations(kFadeName, m_showCount);

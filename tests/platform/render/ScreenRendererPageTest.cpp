@@ -37,7 +37,9 @@ public:
 
     void viewDidLoad() override {
         setTitle("线路查询");
-        table = make<TableView>(Rect(0, 64, 320, 504), TableViewStyle::Plain);
+        // the page's content area lies below the bars
+        table = make<TableView>(view()->bounds(), TableViewStyle::Plain);
+        table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         view()->addSubview(table);
         navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>("刷新", BarButtonItemStyle::Plain));
     }

@@ -49,7 +49,7 @@ TEST_F(RegisterTest, CodeThenRegistrationClosesThePageAndTheNewAccountLogsIn) {
     EXPECT_EQ(page->title(), "注册");
     EXPECT_EQ(login->navigationItem()->backBarButtonItem()->image()->name, "back.png");
     // the form sits in a scroll view 100 points taller than the form
-    EXPECT_EQ(page->scroll()->frame(), Rect(0, 0, 320, Screen::main().bounds().height()));
+    EXPECT_EQ(page->scroll()->frame(), page->view()->bounds());
     EXPECT_EQ(page->theView()->superview(), page->scroll());
     EXPECT_EQ(page->scroll()->contentSize().height, page->theView()->frame().height() + 100);
 

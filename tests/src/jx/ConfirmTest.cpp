@@ -60,7 +60,7 @@ TEST_F(ConfirmTest, BookingWithTheShuttleAtTheSchoolThatRunsIt) {
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 4);
     ASSERT_TRUE(waitFor([&] { return page->busCell() && page->busCell()->buses().count() == 2; }));
     EXPECT_EQ(page->busCell()->busPicker()->currentTitle(), "1号班车 火车站北广场");
-    EXPECT_EQ(page->button1()->frame().y(), 267);
+    EXPECT_EQ(page->button1()->frame().y(), 203);
 
     // the second bus, and the shuttle wanted
     ASSERT_TRUE(driver().tap(page->busCell()->busPicker()));
@@ -93,7 +93,7 @@ TEST_F(ConfirmTest, WithoutTheToggleNoBusIsSentAndOtherSchoolsShowNoShuttleRow) 
         auto other = openSlot("T01", "王建国", "14:00");
         EXPECT_EQ(other->tableView()->numberOfRowsInSection(0), 3);
         EXPECT_FALSE(other->busCell());
-        EXPECT_EQ(other->button1()->frame().y(), 236);
+        EXPECT_EQ(other->button1()->frame().y(), 172);
         nav()->popViewController(false);
     }
 }

@@ -88,10 +88,10 @@ TEST_P(HomeLayoutTest, FollowsTheScreenHeight) {
     constexpr double eps = 0.01;
     const double V = 320, tileW = V / 3;
 
-    // the page and its outer scroll view grow with the screen; the content sits below the bars
-    EXPECT_NEAR(page->view()->frame().height(), c.height, eps);
+    // the page and its outer scroll view fill the content area below the bars
+    EXPECT_NEAR(page->view()->frame().height(), c.height - 64, eps);
     const Rect outer = page->mainScroll()->frame();
-    EXPECT_NEAR(outer.y(), 64, eps);
+    EXPECT_NEAR(outer.y(), 0, eps);
     EXPECT_NEAR(outer.height(), c.height - 64, eps);
     EXPECT_NEAR(outer.width(), V, eps);
 

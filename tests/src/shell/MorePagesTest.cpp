@@ -64,11 +64,11 @@ TEST_F(MorePagesTest, MorePageShowsItsRowsAndOpensTheOperatorsPages) {
         if (auto image = std::dynamic_pointer_cast<ImageView>(v); image && image->image() && image->image()->name == "more_logo.png")
             logo = image;
     ASSERT_TRUE(logo) << screen();
-    EXPECT_EQ(logo->frame(), Rect(120, 64 + 10, 80, 80));  // below the bars
+    EXPECT_EQ(logo->frame(), Rect(120, 10, 80, 80));  // in the content area below the bars
 
     auto table = page->tableView();
     EXPECT_EQ(table->style(), TableViewStyle::Grouped);
-    EXPECT_EQ(table->frame(), Rect(0, 64 + 110, 320, 330));
+    EXPECT_EQ(table->frame(), Rect(0, 110, 320, 330));
     const std::vector<std::string> rows = {"版本更新   (已经是最新版本)", "关于我们", "功能介绍", "帮助信息",
                                            "清除缓存", "推荐给好友", "投诉建议"};
     ASSERT_EQ(table->numberOfRowsInSection(0), int(rows.size()));
@@ -199,11 +199,11 @@ TEST_F(MorePagesTest, TableIsInsetAndRoundedOnlyOnSystem7) {
     ASSERT_TRUE(launchHome());
     struct Case { std::string system; Rect frame; bool rounded; };
     const Case cases[] = {
-        {"7.1", Rect(8, 64 + 110, 304, 330), true},
-        {"7.0.4", Rect(8, 64 + 110, 304, 330), true},
-        {"8.4", Rect(0, 64 + 110, 320, 330), false},
-        {"10.3", Rect(0, 64 + 110, 320, 330), false},  // "1" first, not "7"
-        {"6.1", Rect(0, 110, 320, 330), false},        // before 7 the page starts below the bars
+        {"7.1", Rect(8, 110, 304, 330), true},
+        {"7.0.4", Rect(8, 110, 304, 330), true},
+        {"8.4", Rect(0, 110, 320, 330), false},
+        {"10.3", Rect(0, 110, 320, 330), false},  // "1" first, not "7"
+        {"6.1", Rect(0, 110, 320, 330), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.system);

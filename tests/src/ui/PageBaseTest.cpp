@@ -19,7 +19,6 @@ namespace {
 
 class Page : public BaseViewController {
 public:
-    double offsetToUse = 64.0;
     bool askedForStateBar = false;
     std::shared_ptr<View> flexHeight, fixedBottom, flexBottom, both;
     void loadView() override {
@@ -35,62 +34,56 @@ public:
         flexBottom = add(FlexibleBottomMargin);
         both = add(FlexibleHeight | FlexibleBottomMargin);
     }
-    double viewOffset() override { return offsetToUse; }
     std::shared_ptr<View> getStateBarView() override {
         askedForStateBar = true;
         return nullptr;
     }
 };
 
-class PageBaseTest : public qy::testing::AppTest {
-protected:
-    void setVersion(const std::string& v) {
-        auto d = DeviceProfile::current();
-        d.systemVersion = v;
-        DeviceProfile::setCurrent(d);
-    }
-};
+class PageBaseTest : public qy::testing::AppTest {};
 
-TEST_F(PageBaseTest, LayoutShiftFollowsAutoresizingFromVersion7) {
-    struct Case { std::string version; double offset; Rect flexHeight, fixedBottom, flexBottom, both; bool asked; };
-    const Rect orig(10, 100, 100, 200);
-    const Case cases[] = {
-        {"6.1", 64, orig, orig, orig, orig, false},
-        {"7.0", 64, Rect(10, 164, 100, 136), orig, Rect(10, 164, 100, 200), Rect(10, 164, 100, 136), true},
-        {"8.4", 0, orig, orig, orig, orig, true},
-    };
+// A page lies in the content area its navigation or tab controller gives it, on every system:
+// below the status and navigation bars, above a tab bar; its views follow their autoresizing
+// and nothing of the page shifts itself.
+TEST_F(PageBaseTest, PagesLieInTheContentAreaOnEverySystem) {
+    struct Case { std::string version; double height; bool asked; };
+    const Case cases[] = {{"6.1", 480, false}, {"6.1", 568, false}, {"7.1", 480, true}, {"7.1", 568, true}, {"8.4", 568, true}};
     for (const auto& c : cases) {
-        setVersion(c.version);
+        SCOPED_TRACE(c.version + " " + std::to_string(int(c.height)));
+        auto d = DeviceProfile::current();
+        d.systemVersion = c.version;
+        d.screenHeight = c.height;
+        DeviceProfile::setCurrent(d);
         Application::shared().setStatusBarStyle(StatusBarStyle::Default);
-        auto page = std::make_shared<Page>();
-        page->offsetToUse = c.offset;
-        page->view();
-        SCOPED_TRACE(c.version);
-        EXPECT_EQ(page->flexHeight->frame(), c.flexHeight);
-        EXPECT_EQ(page->fixedBottom->frame(), c.fixedBottom);
-        EXPECT_EQ(page->flexBottom->frame(), c.flexBottom);
-        EXPECT_EQ(page->both->frame(), c.both);
-        EXPECT_EQ(page->askedForStateBar, c.asked);
+        auto window = std::make_shared<Window>(Rect(0, 0, 320, c.height));
+        auto root = std::make_shared<Page>();
+        auto nav = std::make_shared<NavigationController>();
+        nav->setViewControllers({root}, false);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+
+        const double area = c.height - 64;  // the page's view was 568 high before
+        EXPECT_EQ(root->view()->convertRectToView(root->view()->bounds(), nullptr), Rect(0, 64, 320, area));
+        EXPECT_EQ(root->flexHeight->frame(), Rect(10, 100, 100, 200 - (568 - area)));
+        EXPECT_EQ(root->fixedBottom->frame(), Rect(10, 100, 100, 200));
+        EXPECT_EQ(root->flexBottom->frame(), Rect(10, 100, 100, 200));
+        EXPECT_EQ(root->askedForStateBar, c.asked);
         EXPECT_EQ(Application::shared().statusBarStyle(), c.asked ? StatusBarStyle::LightContent : StatusBarStyle::Default);
-        EXPECT_EQ(page->view()->backgroundColor(), Color::white());
-        EXPECT_TRUE(page->toolBar());
+        EXPECT_EQ(root->view()->backgroundColor(), Color::white());
+        EXPECT_TRUE(root->toolBar());
+
+        // a tab page: below the navigation bar, above the tab bar
+        auto tabs = std::make_shared<TabBarController>();
+        auto tabPage = std::make_shared<Page>();
+        tabs->setViewControllers({tabPage});
+        nav->pushViewController(tabs, false);
+        EXPECT_EQ(tabPage->view()->convertRectToView(tabPage->view()->bounds(), nullptr), Rect(0, 64, 320, area - 49));
+
+        // without the navigation bar, below the status bar alone
+        nav->setNavigationBarHidden(true);
+        EXPECT_EQ(tabs->view()->convertRectToView(tabs->view()->bounds(), nullptr), Rect(0, 20, 320, c.height - 20));
+        Window::resetKeyWindow();
     }
-}
-
-TEST_F(PageBaseTest, OffsetShrinksMovesOrKeeps) {
-    auto page = std::make_shared<Page>();
-    page->offsetToUse = 0;
-    page->view();
-    page->offset(48);
-    EXPECT_EQ(page->flexHeight->frame(), Rect(10, 100, 100, 152));
-    EXPECT_EQ(page->fixedBottom->frame(), Rect(10, 52, 100, 200));
-    EXPECT_EQ(page->flexBottom->frame(), Rect(10, 100, 100, 200));
-
-    setVersion("6.0");
-    auto old = std::make_shared<Page>();
-    old->view();
-    old->offset(48);
-    EXPECT_EQ(old->fixedBottom->frame(), Rect(10, 100, 100, 200));
 }
 
 TEST_F(PageBaseTest, AlertTitleFallsBackAndShowsTheMessageText) {
