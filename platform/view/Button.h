@@ -76,6 +76,10 @@ public:
 
 protected:
     void stateDidChange() override;
+    // The label and image view as made so far, for a layout of a subclass (asking titleLabel()
+    // or imageView() from a layout would lay out again).
+    const std::shared_ptr<Label>& madeTitleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ImageView>& madeImageView() const { return m_imageView; }
 
 private:
     void refresh();

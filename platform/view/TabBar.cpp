@@ -2,10 +2,44 @@
 #include "platform/draw/GraphicsContext.h"
 #include "platform/view/Painting.h"
 
+#include <algorithm>
+
 #include "platform/view/Button.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Label.h"
 #include "platform/view/TabBarItem.h"
 
 namespace platform {
+
+namespace {
+
+constexpr double kTitleHeight = 13;
+
+// A tab: its picture above its title, as the phone lays them out, so four or five titles
+// fit side by side.
+class TabBarButton : public Button {
+public:
+    void layoutSubviews() override {
+        Rect b = bounds();
+        const auto& image = madeImageView();
+        const auto& title = madeTitleLabel();
+        Size picture{};
+        if (image && image->image()) {
+            picture = image->image()->size();
+            picture.width = std::min(picture.width, b.width());
+            picture.height = std::min(picture.height, std::max(0.0, b.height() - kTitleHeight - 4));
+        }
+        const bool hasTitle = title && !title->text().empty();
+        const double used = picture.height + (hasTitle ? kTitleHeight + 1 : 0);
+        const double top = std::max(0.0, (b.height() - used) / 2);
+        if (image) image->setFrame(Rect(b.midX() - picture.width / 2, top, picture.width, picture.height));
+        if (!title) return;
+        title->setTextAlignment(TextAlignment::Center);
+        title->setFrame(Rect(b.x() + 1, top + picture.height + 1, std::max(0.0, b.width() - 2), hasTitle ? kTitleHeight : 0));
+    }
+};
+
+}  // namespace
 
 TabBar::TabBar() : TabBar(Rect(0, 0, 320, 49)) {}
 
@@ -60,7 +94,8 @@ void TabBar::rebuild() {
     std::weak_ptr<View> weak = weak_from_this();
     for (size_t i = 0; i < m_items.size(); ++i) {
         auto item = m_items[i];
-        auto b = std::make_shared<Button>();
+        auto b = std::make_shared<TabBarButton>();
+        b->titleLabel()->setFont(Font::system(10));
         bool selected = int(i) == m_selected;
         if (item) {
             b->setTitle(item->title());

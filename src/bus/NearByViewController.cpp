@@ -85,12 +85,6 @@ void NearByViewController::viewDidLoad() {
         m_stepper->setValue(16);
     }
     m_mapBundle = MapBundle::findBundle("mapapi.bundle");
-    const double grow = Screen::main().bounds().height() - 480;
-    for (auto& v : {m_mapContainer, std::static_pointer_cast<View>(m_mapView)}) {
-        if (!v) continue;
-        const Rect f = v->frame();
-        v->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + grow));
-    }
     if (m_tableView) {
         auto me = self();
         m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(std::static_pointer_cast<TableViewDataSource>(me)));

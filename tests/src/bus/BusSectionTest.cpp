@@ -369,18 +369,28 @@ TEST_F(BusSectionTest, TheNearbyMapMarksTheStationsAroundAndATapListsTheirLines)
     auto asks = standin().requestsFor("bus/getStations");
     ASSERT_FALSE(asks.empty());
 
-    auto marker = nearBy->stationAnnotations().front();
-    auto view = nearBy->mapView()->viewForAnnotation(marker);
-    ASSERT_TRUE(view);
-    nearBy->mapView()->annotationViewTapped(view);
-    driver().advance(0.2);
-    settle();
-    driver().advance(0.5);
-    EXPECT_GT(nearBy->rpArrays().count(), 0u);
-    EXPECT_EQ(nearBy->tableView()->frame().y(), 0);
-    ASSERT_TRUE(bar->navigationItem()->rightBarButtonItem());
-    nearBy->closeTable(nullptr);
-    EXPECT_FALSE(bar->navigationItem()->rightBarButtonItem());
+    // every station's lines slide in below the navigation bar: the first row is seen whole,
+    // also where a single line passes the station
+    for (const auto& marker : nearBy->stationAnnotations()) {
+        SCOPED_TRACE(marker->title());
+        auto view = nearBy->mapView()->viewForAnnotation(marker);
+        ASSERT_TRUE(view);
+        nearBy->mapView()->annotationViewTapped(view);
+        driver().advance(0.2);
+        settle();
+        driver().advance(0.5);
+        ASSERT_GT(nearBy->rpArrays().count(), 0u);
+        auto table = nearBy->tableView();
+        const Rect first = table->convertRectToView(table->rectForRow(IndexPath(0, 0)), nullptr);
+        EXPECT_GE(first.minY(), 64) << "under the navigation bar";
+        auto cell = table->cellForRow(IndexPath(0, 0));
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(driver().isVisible(cell));
+        ASSERT_TRUE(bar->navigationItem()->rightBarButtonItem());
+        nearBy->closeTable(nullptr);
+        driver().advance(0.5);
+        EXPECT_FALSE(bar->navigationItem()->rightBarButtonItem());
+    }
 }
 
 TEST_F(BusSectionTest, HidingTheLinesTableLeavesItWhereItIsUntilTheNextStationTap) {
