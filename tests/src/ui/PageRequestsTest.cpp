@@ -196,7 +196,7 @@ TEST_F(PageRequestsTest, AFailureShowsThePagesFailureTextAndReachesItsHandler) {
         page->requests().send(ask("getDate"), Value::dictionary(), {.failureText = c.text});
         ASSERT_TRUE(waitForQuiet());
         const bool failed = c.heard[0].find("failure") != std::string::npos;
-        EXPECT_EQ(ToastView::me()->isShowing() ? ToastView::me()->message() : "", failed ? c.text : "");
+        EXPECT_EQ(toast(), failed ? c.text : "");
         EXPECT_EQ(page->heard, c.heard);
     }
 
