@@ -149,6 +149,19 @@ GraphicsContext::~GraphicsContext() {
     if (m_surface) cairo_surface_destroy(m_surface);
 }
 
+void GraphicsContext::restart() {
+    popMaskGroups(0);
+    if (m_cr) cairo_destroy(m_cr);
+    m_cr = cairo_create(m_surface);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(m_cr, m_scale, m_scale);
+    m_states.clear();
+    m_states.emplace_back();
+    m_masks.clear();
+}
+
 std::shared_ptr<GraphicsContext> GraphicsContext::beginImageContext(Size size, bool opaque, double scale) {
     auto ctx = createBitmap(size, opaque, scale);
     // A failed begin still takes a place, so the matching end pops the right one.
@@ -488,10 +501,30 @@ Rect GraphicsContext::clipBoundingBox() const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-void GraphicsContext::paintImage(const Image& image, const Rect& r) {
+void GraphicsContext::paintImage(const Image& whole, const Rect& r) {
     // Draws the whole image stretched over r (no shadow handling here).
+    if (r.isEmpty()) return;
+    // Drawn smaller than it is (on either side): the picture's copy at the drawn size, made
+    // once, stands in for it. Only for a transform that keeps the axes (no turn, no shear).
+    const Image* drawn = &whole;
+    std::shared_ptr<const Image> scaled;
+    const InterpolationQuality quality = state().interpolation;
+    if (quality != InterpolationQuality::None && quality != InterpolationQuality::Low) {
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        if (m.xy == 0 && m.yx == 0) {
+            const double w = std::fabs(m.xx * r.width()), h = std::fabs(m.yy * r.height());
+            const int pw = std::min(whole.pixelWidth(), int(std::lround(w)));
+            const int ph = std::min(whole.pixelHeight(), int(std::lround(h)));
+            if (pw >= 1 && ph >= 1 && (pw < whole.pixelWidth() || ph < whole.pixelHeight())) {
+                scaled = whole.scaledDown(pw, ph, quality == InterpolationQuality::High);
+                if (scaled) drawn = scaled.get();
+            }
+        }
+    }
+    const Image& image = *drawn;
     SurfacePtr s = surfaceOverImage(image);
-    if (!s || r.isEmpty()) return;
+    if (!s) return;
     cairo_save(m_cr);
     cairo_new_path(m_cr);
     cairo_translate(m_cr, r.x(), r.y());

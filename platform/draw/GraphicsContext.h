@@ -50,6 +50,10 @@ public:
     static std::shared_ptr<GraphicsContext> createGray(int pixelWidth, int pixelHeight);
 
     ~GraphicsContext();
+    // Starts drawing again over the same pixels, as a new context of the same size would:
+    // the first state, no clip, every pixel transparent (black when opaque). A screen drawn
+    // again and again keeps its bitmap instead of allocating a new one each time.
+    void restart();
     GraphicsContext(const GraphicsContext&) = delete;
     GraphicsContext& operator=(const GraphicsContext&) = delete;
 

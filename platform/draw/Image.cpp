@@ -334,11 +334,64 @@ void Image::clearNamedCache() {
 
 std::shared_ptr<Image> Image::copy() const {
     auto img = std::make_shared<Image>(*this);
+    img->m_scaled.reset();  // a copy's pixels are its own to change
     if (img->m_deferred) {
         img->m_pixels = pixels();
         img->m_deferred.reset();
     }
     return img;
+}
+
+struct Image::ScaledCopies {
+    struct Entry {
+        int width, height;
+        bool best;
+        std::shared_ptr<const Image> image;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;  // most recently drawn first
+};
+
+std::shared_ptr<const Image> Image::scaledDown(int pixelWidth, int pixelHeight, bool best) const {
+    const int w = m_width, h = m_height;
+    if (w <= 0 || h <= 0 || pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > w || pixelHeight > h ||
+        (pixelWidth == w && pixelHeight == h))
+        return nullptr;
+    std::shared_ptr<ScaledCopies> copies;
+    {
+        static std::mutex slot;
+        std::lock_guard<std::mutex> lock(slot);
+        if (!m_scaled) m_scaled = std::make_shared<ScaledCopies>();
+        copies = m_scaled;
+    }
+    std::lock_guard<std::mutex> lock(copies->mutex);
+    auto& entries = copies->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].width != pixelWidth || entries[i].height != pixelHeight || entries[i].best != best) continue;
+        std::rotate(entries.begin(), entries.begin() + long(i), entries.begin() + long(i) + 1);
+        return entries.front().image;
+    }
+    SurfacePtr source = surfaceOverImage(*this);
+    if (!source) return nullptr;
+    // Same size in points: the copy's scale grows as its pixels shrink (by the width).
+    auto scaled = std::make_shared<Image>(pixelWidth, pixelHeight, m_scale * pixelWidth / w);
+    scaled->name = name;
+    scaled->opaque = opaque;
+    scaled->grayscale = grayscale;
+    SurfacePtr target = surfaceOverImage(*scaled);
+    if (!target) return nullptr;
+    CairoPtr cr(cairo_create(target.get()));
+    cairo_scale(cr.get(), double(pixelWidth) / w, double(pixelHeight) / h);
+    cairo_set_source_surface(cr.get(), source.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), best ? CAIRO_FILTER_BEST : CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(target.get());
+    entries.insert(entries.begin(), ScaledCopies::Entry{pixelWidth, pixelHeight, best, scaled});
+    if (entries.size() > kScaledSizesKept) entries.pop_back();
+    return scaled;
 }
 
 std::shared_ptr<Image> Image::stretchable(EdgeInsets insets) const {

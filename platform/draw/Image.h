@@ -68,6 +68,13 @@ public:
     bool writePng(const std::string& path) const;
     // A copy with its own pixels.
     std::shared_ptr<Image> copy() const;
+    // The picture scaled down to a pixel size no larger than its own, made once and kept with
+    // the picture: cairo's filter for a downscale convolves every source pixel at each draw,
+    // a kept copy is drawn pixel for pixel. Each picture keeps the few sizes it was last drawn
+    // at. `best` asks for the finer filter. None for an empty picture or a size that is not
+    // smaller. A picture's pixels must not change once it has been drawn scaled.
+    std::shared_ptr<const Image> scaledDown(int pixelWidth, int pixelHeight, bool best = false) const;
+    static constexpr size_t kScaledSizesKept = 3;
 
     // Forgets the images named() has loaded (after the device scale changes, in tests).
     static void clearNamedCache();
@@ -76,10 +83,12 @@ public:
 
 private:
     struct Deferred;
+    struct ScaledCopies;
     std::vector<uint32_t>& pixelStore() const;
     static std::shared_ptr<Image> deferredFromFile(const std::string& path, double scale);
 
     std::shared_ptr<Deferred> m_deferred;  // a bundle picture's bytes until they are decoded
+    mutable std::shared_ptr<ScaledCopies> m_scaled;  // made on the first scaled draw
     int m_width = 0, m_height = 0;
     double m_scale = 1;
     std::vector<uint32_t> m_pixels;

@@ -217,8 +217,18 @@ std::shared_ptr<Image> ScreenRenderer::renderKeyWindow() {
     auto window = Window::keyWindow();
     if (!window) return nullptr;
     Rect screen = Screen::main().bounds();
-    auto ctx = GraphicsContext::createBitmap(screen.size, true, Screen::main().scale());
-    if (!ctx) return nullptr;
+    // The screen's bitmap is kept from one shot to the next (a new one is a few megabytes of
+    // fresh pages to fault in and clear); a new screen size or scale makes a new one.
+    static std::shared_ptr<GraphicsContext> kept;
+    const double scale = Screen::main().scale();
+    if (kept && kept->size() == screen.size && kept->scale() == scale) {
+        kept->restart();
+    } else {
+        kept.reset();
+        kept = GraphicsContext::createBitmap(screen.size, true, scale);
+    }
+    if (!kept) return nullptr;
+    auto ctx = kept;
     ctx->setDefersLargeDecodes(g_defersLargeDecodes);
     // the window's view that holds the field being edited gets the keyboard drawn over it
     g_keyboardAbove = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -166,6 +167,65 @@ TEST(GraphicsContextTest, DrawsImagesStretchedAndInNineParts) {
     EXPECT_EQ(capped->capInsets, (EdgeInsets{2, 4, 3, 5}));
     auto wide = Image::create(10, 6, 1)->stretchable(0, 0);
     EXPECT_FALSE(wide->isStretchable());
+}
+
+// A picture drawn smaller than it is is drawn from a copy at the drawn size, made once: the
+// colours land where a direct draw puts them, at every scale and on one side only too.
+TEST(GraphicsContextTest, PicturesDrawnSmallerUseACopyAtTheDrawnSize) {
+    auto src = quadrants(40, 40);
+    struct Case {
+        double scale;
+        Rect target;
+        int copyW, copyH;  // the copy's pixels
+    } cases[] = {{1, Rect(0, 0, 10, 10), 10, 10}, {2, Rect(0, 0, 10, 10), 20, 20}, {1, Rect(0, 0, 40, 10), 40, 10}};
+    for (const auto& c : cases) {
+        auto ctx = GraphicsContext::createBitmap({40, 40}, false, c.scale);
+        for (int i = 0; i < 2; ++i) ctx->drawImage(*src, c.target);
+        auto img = ctx->makeImage();
+        const double s = c.scale, w = c.target.width(), h = c.target.height();
+        EXPECT_TRUE(near(rgbaAt(*img, int(w * s / 4), int(h * s / 4)), 255, 0, 0, 255)) << c.copyW;
+        EXPECT_TRUE(near(rgbaAt(*img, int(w * s * 3 / 4), int(h * s / 4)), 0, 255, 0, 255)) << c.copyW;
+        EXPECT_TRUE(near(rgbaAt(*img, int(w * s / 4), int(h * s * 3 / 4)), 0, 0, 255, 255)) << c.copyW;
+        EXPECT_TRUE(near(rgbaAt(*img, int(w * s * 3 / 4), int(h * s * 3 / 4)), 255, 255, 255, 255)) << c.copyW;
+        EXPECT_TRUE(near(rgbaAt(*img, int(w * s) + 1, int(h * s) + 1), 0, 0, 0, 0)) << "nothing beyond the target";
+        auto copy = src->scaledDown(c.copyW, c.copyH);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy, src->scaledDown(c.copyW, c.copyH));
+        EXPECT_EQ(copy->pixelWidth(), c.copyW);
+        EXPECT_EQ(copy->pixelHeight(), c.copyH);
+    }
+    // Drawn again at a kept size, the copy is drawn, not the picture (whose pixels must not
+    // change once drawn scaled: changed here only to tell the two apart).
+    auto changing = quadrants(40, 40);
+    auto before = GraphicsContext::createBitmap({10, 10}, false, 1);
+    before->drawImage(*changing, Rect(0, 0, 10, 10));
+    std::fill(changing->pixels().begin(), changing->pixels().end(), 0u);
+    auto after = GraphicsContext::createBitmap({10, 10}, false, 1);
+    after->drawImage(*changing, Rect(0, 0, 10, 10));
+    EXPECT_TRUE(near(rgbaAt(*after->makeImage(), 2, 2), 255, 0, 0, 255));
+
+    EXPECT_FALSE(src->scaledDown(40, 40)) << "its own size is no copy";
+    EXPECT_FALSE(src->scaledDown(41, 20)) << "never larger";
+    EXPECT_FALSE(src->scaledDown(0, 20));
+
+    // Only the last few sizes are kept: an older one is made again.
+    auto first = src->scaledDown(5, 5);
+    for (int n = 6; n < 6 + int(Image::kScaledSizesKept); ++n) src->scaledDown(n, n);
+    EXPECT_NE(first, src->scaledDown(5, 5));
+
+    // A copy of the picture has pixels of its own to change: it starts without copies.
+    auto other = src->copy();
+    other->pixels()[0] = 0;
+    EXPECT_NE(other->scaledDown(10, 10), src->scaledDown(10, 10));
+
+    // Turned, the picture is drawn from its own pixels still, in the right place.
+    auto turned = GraphicsContext::createBitmap({40, 40}, false, 1);
+    turned->translate(20, 20);
+    turned->rotate(M_PI);
+    turned->drawImage(*src, Rect(0, 0, 20, 20));  // upside down into the top-left quarter
+    auto img = turned->makeImage();
+    EXPECT_TRUE(near(rgbaAt(*img, 3, 3), 255, 255, 255, 255));
+    EXPECT_TRUE(near(rgbaAt(*img, 16, 16), 255, 0, 0, 255));
 }
 
 TEST(GraphicsContextTest, TilesPatternColours) {

@@ -88,6 +88,29 @@ TEST_F(ScreenRendererTest, OutputHasTheScreensPixelSize) {
     EXPECT_FALSE(ScreenRenderer::renderKeyWindow()) << "no key window, no screen";
 }
 
+// Shots draw into one kept bitmap: each starts as a new one would (black under a clear
+// window, no clip or transform left over), and a shot taken earlier keeps its own pixels.
+TEST_F(ScreenRendererTest, EachShotStartsAfreshAndKeepsItsPixels) {
+    window->setBackgroundColor(Color::clear());
+    auto red = std::make_shared<View>(Rect(0, 0, 50, 50));
+    red->setBackgroundColor(Color::rgba(1, 0, 0));
+    red->setClipsToBounds(true);
+    red->layer().cornerRadius = 10;
+    window->addSubview(red);
+    auto first = shot();
+    EXPECT_TRUE(near(at(*first, 25, 25), 255, 0, 0, 255));
+
+    red->removeFromSuperview();
+    auto blue = std::make_shared<View>(Rect(100, 100, 50, 50));
+    blue->setBackgroundColor(Color::rgba(0, 0, 1));
+    window->addSubview(blue);
+    auto second = shot();
+    EXPECT_TRUE(near(at(*second, 25, 25), 0, 0, 0, 255)) << at(*second, 25, 25);
+    EXPECT_TRUE(near(at(*second, 125, 125), 0, 0, 255, 255)) << "drawn where it is, unclipped";
+    EXPECT_TRUE(near(at(*first, 25, 25), 255, 0, 0, 255)) << "the first shot is not drawn over";
+    EXPECT_TRUE(near(at(*first, 125, 125), 0, 0, 0, 255));
+}
+
 TEST_F(ScreenRendererTest, BordersCornersClippingAndHiddenViews) {
     // A rounded, clipping card with a red border; a blue child runs over its corner.
     auto card = make<View>(Rect(20, 40, 100, 100));
