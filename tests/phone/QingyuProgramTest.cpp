@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 
@@ -73,17 +74,22 @@ protected:
         extra.insert(extra.begin(), {"--script", file.string()});
         return run(extra, {}, true, at);
     }
-    // Several scripts (text, extra arguments), each a program in a folder of its own, all at once.
-    using Script = std::pair<std::string, std::vector<std::string>>;
-    std::vector<Outcome> scripts(const std::vector<Script>& texts) {
+    // Runs that need not wait for each other, all at once: each is given a folder of its own.
+    std::vector<Outcome> atOnce(const std::vector<std::function<Outcome(const std::string& at)>>& each) {
         std::vector<std::future<Outcome>> runs;
-        for (size_t i = 0; i < texts.size(); ++i)
-            runs.push_back(std::async(std::launch::async, [this, &texts, i] {
-                return script(texts[i].first, texts[i].second, "run" + std::to_string(i));
-            }));
+        for (size_t i = 0; i < each.size(); ++i)
+            runs.push_back(std::async(std::launch::async, [&each, i] { return each[i]("run" + std::to_string(i)); }));
         std::vector<Outcome> out;
         for (auto& r : runs) out.push_back(r.get());
         return out;
+    }
+    // Several scripts (text, extra arguments), each a program in a folder of its own, all at once.
+    using Script = std::pair<std::string, std::vector<std::string>>;
+    std::vector<Outcome> scripts(const std::vector<Script>& texts) {
+        std::vector<std::function<Outcome(const std::string&)>> each;
+        for (const auto& [text, extra] : texts)
+            each.push_back([this, &text, &extra](const std::string& at) { return script(text, extra, at); });
+        return atOnce(each);
     }
 
     fs::path dir, program;
@@ -181,12 +187,17 @@ TEST_F(QingyuProgramTest, BadArgumentsAreRefusedWithTheUsage) {
         {{"--script", "/nonexistent/visit.txt"}, "cannot read /nonexistent/visit.txt"},
         {{"--script", "-", "--shot", "x"}, "do not go together"},
     };
-    for (const auto& c : cases) {
-        Outcome r = run(c.args);
+    std::vector<std::function<Outcome(const std::string&)>> each;
+    for (const auto& c : cases) each.push_back([this, &c](const std::string& at) { return run(c.args, {}, true, at); });
+    each.push_back([this](const std::string& at) { return run({"--help"}, {}, true, at); });
+    const auto outcomes = atOnce(each);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const Outcome& r = outcomes[i];
         EXPECT_EQ(r.exitCode, 2) << c.says << "\n" << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    Outcome help = run({"--help"});
+    const Outcome& help = outcomes.back();
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("tap TEXT"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--service-root"), std::string::npos);
@@ -238,7 +249,9 @@ TEST_F(QingyuProgramTest, InteractiveSessionsReadCommandsUntilQuitOrEndOfInput) 
 }
 
 TEST_F(QingyuProgramTest, PagesNoPageOpensOpenByClassName) {
-    Outcome r = script("wait 3\npages\nopen ShowMoreViewController\nback\nopen NoSuchPage\n");
+    const auto outcomes = scripts({{"wait 3\npages\nopen ShowMoreViewController\nback\nopen NoSuchPage\n", {}},
+                                   {"open ShowMoreViewController\n", {}}});
+    const Outcome& r = outcomes[0];
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     // the list holds the app's pages, not the platform's own classes
     EXPECT_NE(r.out.find("\nShowMoreViewController\n"), std::string::npos) << r.out;
@@ -253,7 +266,7 @@ TEST_F(QingyuProgramTest, PagesNoPageOpensOpenByClassName) {
     EXPECT_NE(r.err.find("no page class NoSuchPage"), std::string::npos) << r.err;
 
     // Before the home screen there is no stack to push on.
-    Outcome early = script("open ShowMoreViewController\n");
+    const Outcome& early = outcomes[1];
     EXPECT_EQ(early.exitCode, 1);
     EXPECT_NE(early.err.find("no navigation stack"), std::string::npos) << early.err;
 }
@@ -379,9 +392,12 @@ TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
     const char* verbs[] = {"screen", "tap TEXT", "tap TEXT @N", "tap #TAG", "tap +", "row [SECTION] N", "type FIELD TEXT",
                            "alert BUTTON", "link TEXT|ADDRESS", "swipe left|right|up|down", "back", "open CLASS",
                            "pages", "wait SECONDS", "shot FILE.png", "help", "quit"};
-    Outcome help = run({"--help"});
-    // the help command, from a script: on the virtual clock, with the text a prompt shows
-    Outcome prompt = script("help\n");
+    // the help command from a script (on the virtual clock, the text a prompt shows); and a
+    // verb the help names without its argument
+    const auto outcomes = atOnce({[this](const std::string& at) { return run({"--help"}, {}, true, at); },
+                                  [this](const std::string& at) { return script("help\n", {}, at); },
+                                  [this](const std::string& at) { return script("link\n", {}, at); }});
+    const Outcome &help = outcomes[0], &prompt = outcomes[1], &unknown = outcomes[2];
     fs::path readme = source / "README.md";
     std::string readmeText = readAll(readme);
     ASSERT_FALSE(readmeText.empty()) << readme;
@@ -392,7 +408,6 @@ TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
         EXPECT_NE(readmeText.find(std::string("`") + verb), std::string::npos) << verb << " in README.md";
     }
     // each verb the help names is one the program takes
-    Outcome unknown = script("link\n");
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err.find("unknown command"), std::string::npos) << unknown.err;
 }
