@@ -272,7 +272,7 @@ TEST_F(HttpClientTest, TimesOutWithAnError) {
 
     HttpRequest r(server.url("/slow"));
     EXPECT_DOUBLE_EQ(r.timeoutSeconds, 10.0);
-    r.timeoutSeconds = 1.0;
+    r.timeoutSeconds = 0.4;
     auto started = std::chrono::steady_clock::now();
     auto o = fetch(r);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -285,7 +285,7 @@ TEST_F(HttpClientTest, TimesOutWithAnError) {
     ASSERT_TRUE(o->error);
     EXPECT_EQ(o->error->code, 28);  // libcurl's time-out
     EXPECT_FALSE(o->error->message.empty());
-    EXPECT_GE(took, 0.9);
+    EXPECT_GE(took, 0.35);
     EXPECT_LT(took, 3.0);
 }
 

@@ -24,17 +24,24 @@ protected:
         return k;
     }
     static DataCacheManager& cache() { return DataCacheManager::getInstance(); }
-    void slow(const std::string& action) { server().setFault("jx/" + action, Fault{0.3, false, false, false}); }
+    // The action's replies wait in the stand-in until let go: its transfer stays under way.
+    static void hold(const std::string& action) { server().holdReplies("jx/" + action); }
+    // Once the action's request waits there, lets it go on.
+    void letGo(const std::string& action) {
+        ASSERT_TRUE(waitForHeld("jx/" + action)) << action;
+        server().releaseReplies("jx/" + action);
+    }
 };
 
 TEST_F(DataCacheTest, EqualAsksInFlightShareOneTransferAndAreAnsweredInAskingOrder) {
-    slow("getDate");
+    hold("getDate");
     auto a = std::make_shared<JsonPage>("a", log);
     auto b = std::make_shared<JsonPage>("b", log);
     cache().askParamCache(key("getDate", {{"strStuId", "7"}, {"day", "1"}}), true, a);
     cache().askParamCache(key("getDate", {{"day", "1"}, {"strStuId", "7"}}), true, b);
     cache().askParamCache(key("getDate", {{"strStuId", "7"}, {"day", "1"}}), true, a);
     EXPECT_TRUE(log->empty());
+    letGo("getDate");
     ASSERT_TRUE(waitForEvents(3));
     settle();
 
@@ -53,12 +60,12 @@ TEST_F(DataCacheTest, EqualAsksInFlightShareOneTransferAndAreAnsweredInAskingOrd
     ASSERT_EQ(log->size(), 4u);
     EXPECT_EQ(log->at(3).page, "c");
     EXPECT_TRUE(log->at(3).json.sameObject(log->at(0).json));
-    settle(0.1);
+    settle();
     EXPECT_EQ(server().requests().size(), 1u);
 }
 
 TEST_F(DataCacheTest, AKeyChangedAfterAskingDoesNotStrandItsPage) {
-    slow("getDate");
+    hold("getDate");
     auto page = std::make_shared<JsonPage>("p", log);
     auto k = key("getDate", {{"strStuId", "7"}, {"day", "1"}});
     cache().askParamCache(k, true, page);
@@ -66,6 +73,7 @@ TEST_F(DataCacheTest, AKeyChangedAfterAskingDoesNotStrandItsPage) {
     k->setParam("day", "2");
     k->setParam("extra", "x");
 
+    letGo("getDate");
     ASSERT_TRUE(waitForEvents(1));
     ASSERT_TRUE(waitUntil([] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
     EXPECT_EQ(log->at(0).json["result"]["day"].text(), "1") << "sent with the parameters it had when asked";
@@ -126,14 +134,15 @@ TEST_F(DataCacheTest, DifferentParametersAreDifferentTransfersAndEntries) {
 }
 
 TEST_F(DataCacheTest, AFailedTransferTellsEveryWaiterAndStoresNothing) {
-    server().setFault("jx/getDate", Fault{0.2, true, false, false});
+    server().setFault("jx/getDate", Fault{.dropConnection = true, .hold = true});
     auto withError = std::make_shared<JsonErrorPage>("e", log);
     auto jsonOnly = std::make_shared<JsonPage>("j", log);
     cache().askParamCache(key("getDate", {}), true, withError);
     cache().askParamCache(key("getDate", {}), true, jsonOnly);
     cache().askParamCache(key("getDate", {}), true, withError);
+    letGo("getDate");
     ASSERT_TRUE(waitUntil([] { return DataCacheManager::getInstance().inFlightCount() == 0; }));
-    settle(0.1);
+    settle();
     ASSERT_EQ(log->size(), 2u);
     for (const auto& e : *log) {
         EXPECT_EQ(e.page, "e");
@@ -163,10 +172,11 @@ TEST_F(DataCacheTest, NotJsonIsAFailureForTheCache) {
 }
 
 TEST_F(DataCacheTest, IdleAllDuringATransferStillDeliversAndStores) {
-    slow("getDate");
+    hold("getDate");
     auto page = std::make_shared<JsonPage>("p", log);
     cache().askParamCache(key("getDate", {}), true, page);
     cache().idleAll();
+    letGo("getDate");
     ASSERT_TRUE(waitForEvents(1));
     EXPECT_FALSE(cache().readFromMemCache(key("getDate", {})).isNull());
 
@@ -259,13 +269,13 @@ TEST_F(DataCacheTest, RequestObjectAsksThroughTheCache) {
     auto silent = std::make_shared<SilentPage>("s", log);
     ask->setDelegate(silent);
     ask->asynAskFromCached(Value::dictionary({{"strStuId", "7"}}));
-    settle(0.1);
+    settle();
     EXPECT_EQ(log->size(), 3u);
     EXPECT_EQ(server().requests().size(), 2u);
 }
 
 TEST_F(DataCacheTest, WaitingListsSkipAClosedPageAndStillAnswerTheOthers) {
-    slow("getDate");
+    hold("getDate");
     auto closed = std::make_shared<JsonPage>("closed", log);
     auto open = std::make_shared<JsonPage>("open", log);
     std::weak_ptr<JsonPage> weak = closed;
@@ -273,8 +283,9 @@ TEST_F(DataCacheTest, WaitingListsSkipAClosedPageAndStillAnswerTheOthers) {
     cache().askParamCache(key("getDate", {}), true, open);
     closed.reset();
     EXPECT_TRUE(weak.expired()) << "a waiting list does not keep its page alive";
+    letGo("getDate");
     ASSERT_TRUE(waitForEvents(1));
-    settle(0.1);
+    settle();
     ASSERT_EQ(log->size(), 1u);
     EXPECT_EQ(log->at(0).page, "open");
     EXPECT_EQ(server().requests().size(), 1u);

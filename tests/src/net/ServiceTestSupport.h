@@ -133,10 +133,9 @@ protected:
     bool waitForEvents(size_t n) {
         return waitUntil([&] { return log->size() >= n; });
     }
-    // Runs the loop a little longer, for checking that nothing more arrives.
-    static void settle(double seconds = 0.3) {
-        platform::RunLoop::main().runUntil([] { return false; }, seconds);
-    }
+    // Runs the loop until every reply to what was sent so far has been handled, for checking
+    // that nothing more arrives.
+    void settle() { EXPECT_TRUE(waitForQuiet()) << "transfers still under way"; }
 
     static std::string root() { return platform::Settings::shared().webServiceBaseUrl(); }
     static std::string rootPath() { return "/KovaltWebService/"; }
