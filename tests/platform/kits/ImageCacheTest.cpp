@@ -45,7 +45,7 @@ TEST_F(ImageCacheTest, OneTransferServesEveryWaiterInOrderThenMemoryAnswersAtOnc
     EXPECT_TRUE(log->empty());
     ASSERT_TRUE(waitFor([&] { return log->size() == 2; }));
     EXPECT_EQ(*log, (std::vector<std::string>{"a image", "b image"}));
-    settle(0.2);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(log->size(), 2u) << "a cancelled delegate hears nothing";
     EXPECT_EQ(requestsFor("/images/car1.png"), 1u);
     ASSERT_TRUE(a->last);

@@ -298,12 +298,14 @@ TEST_F(RecordsTest, RepliesOfAnyShapeLeaveTheListsStanding) {
 }
 
 TEST_F(RecordsTest, AReplyForAClosedListShowsNothing) {
-    standin().setFault("getCostList", Fault{.delaySeconds = 0.5, .notJson = true});
+    standin().setFault("getCostList", Fault{.notJson = true, .hold = true});
     open<CostViewController>("CostViewController");
     driver().goBack();
     driver().advance(1.0);
-    EXPECT_TRUE(waitForRequests("getCostList", 1));
-    waitFor([] { return HttpClient::shared().activeTransfers() == 0; });
+    // the reply comes once the list has gone
+    ASSERT_TRUE(waitForHeld("getCostList"));
+    standin().releaseReplies("getCostList");
+    ASSERT_TRUE(waitForQuiet());
     driver().runUntilIdle();
     EXPECT_EQ(toast(), "");
 }

@@ -137,15 +137,17 @@ TEST_F(MyTicketsTest, OrdersBelongToTheUserLoggedInNowAndGoAtLogout) {
 TEST_F(MyTicketsTest, AnEarlierUsersLateListIsNotShownAndFailuresAreTold) {
     auto page = openOrdersTab();
     ASSERT_TRUE(page);
-    standin::Fault slow;
-    slow.delaySeconds = 0.5;
-    standin().setFault("wszf/getOrderList", slow);
+    // the first user's list is held until the second user's has been shown
+    standin().holdReplies("wszf/getOrderList", {{"userId", "T10001"}});
     loginTickets("T10001");
     page->viewDidAppear(false);
     loginTickets("T10002");  // another user before the first list arrived
     page->viewDidAppear(false);
     ASSERT_TRUE(waitForRequests("wszf/getOrderList", 2));
-    // both lists have come back, the earlier user's too, whichever arrived first
+    ASSERT_TRUE(waitForHeld("wszf/getOrderList"));
+    ASSERT_TRUE(waitFor([&] { return orderIds(page) == std::vector<std::string>{"D150003"}; }));
+    standin().releaseReplies("wszf/getOrderList");
+    // both lists have come back, the earlier user's last
     ASSERT_TRUE(waitForQuiet());
     EXPECT_EQ(orderIds(page), (std::vector<std::string>{"D150003"}));
 

@@ -10,6 +10,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/draw/Image.h"
 #include "platform/kits/ImageCache.h"
+#include "platform/net/HttpClient.h"
 #include "standin/StandinServer.h"
 
 namespace imagetest {
@@ -38,9 +39,14 @@ protected:
     bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
         return platform::RunLoop::main().runUntil(pred, seconds);
     }
-    // Lets whatever is still in flight land (a delayed reply, a late decode).
-    void settle(double seconds) {
-        platform::RunLoop::main().runUntil([] { return false; }, seconds);
+    // Lets whatever is still in flight land (a reply, a late decode) and what it sets off run.
+    bool settle() {
+        const bool quiet = waitFor([] {
+            return platform::HttpClient::shared().activeTransfers() == 0 && platform::HttpClient::shared().queuedTransfers() == 0 &&
+                   platform::ImageCache::shared().fetchesInFlight() == 0 && platform::Image::decodesInFlight() == 0;
+        });
+        platform::RunLoop::main().runUntilIdle();
+        return quiet;
     }
 
     qy::standin::StandinServer server;
