@@ -1,5 +1,5 @@
 // The station strip of the line page with a line of 200 stations: laying it out and drawing
-// it (under 2 ms), and applying a positions reply to it (under 1 ms). Prints the median of
+// it (under 1 ms), and applying a positions reply to it (under 0.2 ms). Prints the median of
 // each against its goal after the benchmark table.
 
 #include <benchmark/benchmark.h>
@@ -31,11 +31,12 @@ Value line() {
     return list;
 }
 
-// A positions reply as the service sends it: 40 buses, several of one kind at a station.
-std::string reply() {
+// A positions reply as the service sends it: 40 buses, several of one kind at a station;
+// the next reply has every bus a station on.
+std::string reply(int moved) {
     auto lists = Value::array();
     for (int i = 0; i < 40; ++i) {
-        int sn = 1 + (i * 5) % kStations;
+        int sn = 1 + (i * 5 + moved) % kStations;
         lists.append(Value::dictionary({{"busStationId", "s" + std::to_string(sn)},
                                         {"voiceSn", std::to_string(sn)},
                                         {"outstate", i % 3 ? "0" : "1"}}));
@@ -91,9 +92,10 @@ void BM_PositionsReplyApplied(benchmark::State& state) {
     Strip strip;
     const Value list = line();
     strip.redraw(list);
-    const std::string text = reply();
-    for (auto _ : state) {
-        auto envelope = qy::ServiceResponse::initWithJson(Value::fromJson(text));
+    const std::string texts[2] = {reply(0), reply(1)};
+    size_t next = 0;
+    for (auto _ : state) {  // the two replies by turns: every marker moves each time
+        auto envelope = qy::ServiceResponse::initWithJson(Value::fromJson(texts[next++ % 2]));
         strip.markers->buses = envelope->result()["lists"];
         strip.redraw(list);  // the same list: markers and tip only
         benchmark::DoNotOptimize(strip.info->text());
@@ -108,6 +110,6 @@ BENCHMARK(BM_PositionsReplyApplied)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     RunLoop::main().setClock(std::make_shared<VirtualClock>());
     return qy::bench::run(argc, argv,
-                          {{"BM_StripLayoutAndDraw", "strip of " + std::to_string(kStations) + " stations laid out and drawn", 2.0},
-                           {"BM_PositionsReplyApplied", "positions reply applied", 1.0}});
+                          {{"BM_StripLayoutAndDraw", "strip of " + std::to_string(kStations) + " stations laid out and drawn", 1.0},
+                           {"BM_PositionsReplyApplied", "positions reply applied", 0.2}});
 }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/draw/ImageSurface.h"
 #include "platform/draw/Layer.h"
@@ -82,6 +85,75 @@ SurfacePtr maskSurfaceFor(const Image& mask) {
     }
     cairo_surface_mark_dirty(s.get());
     return s;
+}
+
+// Laid-out texts drawn last on this thread: a screen draws the same texts frame after frame,
+// and laying one out (shaping it) is tens of microseconds. Short texts only, the last 128.
+class DrawnLayouts {
+public:
+    static constexpr size_t kEntries = 128;
+    static constexpr size_t kLongestText = 512;  // bytes
+    ~DrawnLayouts() {
+        for (auto& entry : m_order) g_object_unref(entry.second);
+    }
+    PangoLayout* find(const std::string& key) {
+        auto it = m_index.find(key);
+        if (it == m_index.end()) return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return it->second->second;
+    }
+    void add(std::string key, PangoLayout* layout) {  // takes the reference
+        m_order.emplace_front(std::move(key), layout);
+        m_index.emplace(m_order.front().first, m_order.begin());
+        if (m_order.size() > kEntries) {
+            m_index.erase(m_order.back().first);
+            g_object_unref(m_order.back().second);
+            m_order.pop_back();
+        }
+    }
+    static DrawnLayouts& forThisThread() {
+        thread_local DrawnLayouts cache;
+        return cache;
+    }
+
+private:
+    using Entry = std::pair<std::string, PangoLayout*>;
+    std::list<Entry> m_order;  // most recently drawn first
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> m_index;  // views into m_order's keys
+};
+
+// The text laid out as TextMetrics measures it; a new reference the caller unrefs and does
+// not change.
+PangoLayout* drawnLayout(const std::string& text, const Font& font, Size box, LineBreakMode mode, int lines,
+                         TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
+    auto make = [&] {
+        PangoLayout* layout = pango_layout_new(TextMetrics::context());
+        TextMetrics::configurePangoLayout(layout, text, font, box, mode, lines, alignment);
+        TextMetrics::applyBoldRuns(layout, boldRuns);
+        return layout;
+    };
+    if (text.size() > DrawnLayouts::kLongestText) return make();
+    std::string key;
+    key.reserve(text.size() + font.family.size() + 64 + boldRuns.size() * 16);
+    auto add = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    const double numbers[] = {font.size, box.width, box.height};
+    add(numbers, sizeof numbers);
+    const int small[] = {int(font.bold), int(mode), lines, int(alignment), int(font.family.size())};
+    add(small, sizeof small);
+    key += font.family;
+    for (const auto& run : boldRuns) {
+        add(&run.byteStart, sizeof run.byteStart);
+        add(&run.byteLength, sizeof run.byteLength);
+    }
+    key += '\0';
+    key += text;
+    auto& cache = DrawnLayouts::forThisThread();
+    PangoLayout* layout = cache.find(key);
+    if (!layout) {
+        layout = make();
+        cache.add(std::move(key), layout);
+    }
+    return static_cast<PangoLayout*>(g_object_ref(layout));
 }
 
 std::vector<std::shared_ptr<GraphicsContext>>& contextStack() {
@@ -678,9 +750,7 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& r, const Fon
                                TextAlignment alignment, LineBreakMode mode, int numberOfLines,
                                const std::vector<TextSpan>& boldRuns) {
     if (text.empty()) return {};
-    PangoLayout* layout = pango_layout_new(TextMetrics::context());
-    TextMetrics::configurePangoLayout(layout, text, font, r.size, mode, numberOfLines, alignment);
-    TextMetrics::applyBoldRuns(layout, boldRuns);
+    PangoLayout* layout = drawnLayout(text, font, r.size, mode, numberOfLines, alignment, boldRuns);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     Size drawn{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};

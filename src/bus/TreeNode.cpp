@@ -29,8 +29,12 @@ int TreeNode::labelRows(const std::string& text, int32_t number, const std::stri
     return n;
 }
 
+double TreeNode::stationX() const { return m_nodeLabel ? m_nodeLabel->frame().midX() : frame().width() / 2; }
+
 void TreeNode::initWithTag(const Value& station, int32_t index) {
-    setClipsToBounds(true);
+    // A marker centred over the station reaches a little past the node (stations stand 34
+    // points apart, markers are 27 wide and the dot is off the node's middle): not clipped.
+    setClipsToBounds(false);
     m_nodeIndex = index;
     setNodeTag(station);
     setSelected(false);
@@ -78,7 +82,7 @@ void MiddleTreeNode::setNodeTag(const Value& station) {
 
 void EndTreeNode::setNodeTag(const Value& station) {
     TreeNode::setNodeTag(station);
-    layoutLabel(labelText(m_nodeIndex + 1, station["busStationName"].stringValue()), 1);
+    layoutLabel(labelText(m_nodeIndex + 1, station["busStationName"].stringValue()), 16);
 }
 
 QY_BINDINGS(TreeNode) {

@@ -19,7 +19,8 @@ class TreeNode : public platform::Button, public platform::InterfaceOwner {
     QY_CLASS(TreeNode, platform::InterfaceOwner)
 public:
     static constexpr double kCharacterHeight = 18.5;
-    static constexpr double kLabelY = 39;
+    // Under the line (y 29 to 49), which is under the two rows of bus markers.
+    static constexpr double kLabelY = 54;
 
     // Configures the node for a station at a position (from 0) of the list.
     virtual void initWithTag(const platform::Value& station, int32_t index);
@@ -35,6 +36,8 @@ public:
     const platform::Value& nodeTag() const { return m_nodeTag; }
     int32_t nodeIndex() const { return m_nodeIndex; }
     const std::shared_ptr<platform::Label>& nodeLabel() const { return m_nodeLabel; }
+    // Where the station stands across the node: the middle of its label and its dot.
+    double stationX() const;
 
     // The label's text for a station at a position, and the number of character rows it
     // takes: UTF-16 units, one less for a two-digit number, one less again for a name with a

@@ -26,9 +26,15 @@ void TreeNodeView::place(const std::shared_ptr<TreeNode>& node, double& x, int t
     const double width = node->frame().width();
     node->setFrame(Rect(x, 0, width, bounds().height()));
     node->setTag(tag);
-    addSubview(node);
+    if (node->superview().get() != this) addSubview(node);  // a node kept from the last list stays
     x += width;
 }
+
+namespace {
+// A station identity as a key: equal values give equal keys (a text and its number differ:
+// no JSON text starts with "s").
+std::string identityKey(const Value& id) { return id.isText() ? "s" + id.text() : id.toJson(); }
+}  // namespace
 
 void TreeNodeView::setTreeNodeArray(const Value& list) {
     // The same list object again: a refresh of the direction shown keeps everything.
@@ -37,12 +43,19 @@ void TreeNodeView::setTreeNodeArray(const Value& list) {
     m_curtag = -1;
     m_nodes = list;
     m_nodeNums = int32_t(list.count());
-    removeAllTreeNode();
+    removeAllMarkers();
+    m_nodeOf.clear();
+    // Nodes the new list leaves unused go; the others are placed again where they are.
+    if (m_nodeNums < 1 && m_startNode) m_startNode->removeFromSuperview();
+    if (m_nodeNums < 2 && m_endNode) m_endNode->removeFromSuperview();
+    for (size_t i = size_t(std::max(0, m_nodeNums - 2)); i < m_middleNodes.size(); ++i)
+        m_middleNodes[i]->removeFromSuperview();
     if (m_nodeNums == 0) return;
 
     if (!m_startNode) m_startNode = loadNode("StartTreeNode");
     if (!m_startNode) return;
     m_startNode->initWithTag(list[size_t(0)], 0);
+    m_nodeOf.emplace(identityKey(m_startNode->nodeTag()["busStationId"]), m_startNode);
     double x = kEdge;
     place(m_startNode, x, 0);
     if (m_nodeNums == 1) {
@@ -54,6 +67,8 @@ void TreeNodeView::setTreeNodeArray(const Value& list) {
     if (!m_endNode) m_endNode = loadNode("EndTreeNode");
     if (!m_endNode) return;
     m_endNode->initWithTag(list[size_t(m_nodeNums - 1)], m_nodeNums - 1);
+    // the start, the end, then the middle: the order findTreeNodeFor has always searched in
+    m_nodeOf.emplace(identityKey(m_endNode->nodeTag()["busStationId"]), m_endNode);
 
     const int32_t middle = m_nodeNums - 2;
     while (int32_t(m_middleNodes.size()) < middle) {
@@ -62,8 +77,10 @@ void TreeNodeView::setTreeNodeArray(const Value& list) {
         m_middleNodes.push_back(node);
     }
     for (int32_t i = 0; i < middle; ++i) {
-        m_middleNodes[size_t(i)]->initWithTag(list[size_t(i + 1)], i + 1);
-        place(m_middleNodes[size_t(i)], x, i + 1);
+        const auto& node = m_middleNodes[size_t(i)];
+        node->initWithTag(list[size_t(i + 1)], i + 1);
+        m_nodeOf.emplace(identityKey(node->nodeTag()["busStationId"]), node);
+        place(node, x, i + 1);
     }
     place(m_endNode, x, m_nodeNums - 1);
     setContentSize(Size{x + kEdge, contentSize().height});
@@ -89,12 +106,9 @@ void TreeNodeView::removeAllTreeNode() {
 }
 
 std::shared_ptr<TreeNode> TreeNodeView::findTreeNodeFor(const Value& stationId) const {
-    if (m_nodeNums >= 1 && m_startNode && m_startNode->compareNodeTag(stationId)) return m_startNode;
-    if (m_nodeNums >= 2 && m_endNode && m_endNode->compareNodeTag(stationId)) return m_endNode;
-    const size_t inUse = std::min<size_t>(m_middleNodes.size(), size_t(std::max(0, m_nodeNums - 2)));
-    for (size_t i = 0; i < inUse; ++i)
-        if (m_middleNodes[i]->compareNodeTag(stationId)) return m_middleNodes[i];
-    return nullptr;
+    if (stationId.isNull()) return nullptr;
+    auto it = m_nodeOf.find(identityKey(stationId));
+    return it == m_nodeOf.end() ? nullptr : it->second;
 }
 
 Value TreeNodeView::nodeTagAtIndex(int32_t index) const {
@@ -102,48 +116,106 @@ Value TreeNodeView::nodeTagAtIndex(int32_t index) const {
     return m_nodes[size_t(index)];
 }
 
-void TreeNodeView::reloadOverlays() {
-    for (const auto& v : m_overlays) v->removeFromSuperview();
+void TreeNodeView::freeMarker(const std::string& key, const std::shared_ptr<View>& view) {
+    view->removeFromSuperview();
+    const size_t dash = key.rfind('-');
+    auto& spare = m_spareMarkers[dash == std::string::npos ? std::string() : key.substr(dash + 1)];
+    if (spare.size() < kSpareMarkers) spare.push_back(view);
+}
+
+void TreeNodeView::removeAllMarkers() {
+    for (auto& [key, marker] : m_markers) freeMarker(key, marker.view);
+    m_markers.clear();
     m_overlays.clear();
     m_overlaysView.clear();
+}
+
+void TreeNodeView::showCount(View& marker, int count) {
+    auto badge = std::dynamic_pointer_cast<Button>(marker.viewWithTag(kBadgeTag));
+    if (badge.get() == &marker) badge.reset();
+    if (count < 2) {
+        if (badge) badge->removeFromSuperview();
+        return;
+    }
+    if (!badge) {
+        badge = std::dynamic_pointer_cast<Button>(InterfaceFile::firstTopLevelObject("RedRoteButton").view);
+        if (!badge) return;
+        // half over the marker's right end, where its words have ended, half beyond it
+        const Size size = badge->frame().size;
+        const Rect m = marker.bounds();
+        badge->setFrame(Rect(m.width() - size.width / 2, (m.height() - size.height) / 2, size.width, size.height));
+        badge->setTag(kBadgeTag);
+        marker.addSubview(badge);
+    }
+    badge->setTitle(std::to_string(count), StateNormal);
+}
+
+void TreeNodeView::reloadOverlays() {
+    // What the buses ask for, by station and kind, in the buses' order.
+    struct Wanted {
+        std::string key;
+        std::shared_ptr<TreeNode> node;
+        int32_t kind = 0;
+        int32_t first = 0;  // the first bus of the key, whose marker the delegate makes
+        int count = 0;
+    };
+    std::vector<Wanted> wanted;
+    std::unordered_map<std::string, size_t> wantedAt;
+    std::vector<size_t> busKeys;  // each placed bus's entry in `wanted`
     auto delegate = m_treeNodeDelegate.lock();
-    if (!delegate) return;
-    const int32_t count = delegate->numberOfOverlays();
+    const int32_t count = delegate ? delegate->numberOfOverlays() : 0;
     for (int32_t i = 0; i < count; ++i) {
         const Value station = delegate->overLaysTagFor(i);
         auto node = findTreeNodeFor(station);
         if (!node) continue;
         const int32_t kind = delegate->overLaysTypeFor(i);
-        const int tag = kind + kMarkerTagBase;
-        std::shared_ptr<View> marker = node->viewWithTag(tag);
-        if (marker == node) marker.reset();  // the node itself is never its own marker
-        if (!marker) marker = delegate->overlaysViewFor(i);
-        if (!marker) continue;
-        marker->setTag(tag);
-        m_overlays.push_back(marker);
-
-        const std::string key = station.stringValue() + "-" + std::to_string(kind);
-        auto counted = m_overlaysView.find(key);
-        if (counted == m_overlaysView.end()) {
-            m_overlaysView[key] = "1";
-        } else {
-            const std::string next = std::to_string(Value(counted->second).intValue() + 1);
-            counted->second = next;
-            auto badge = std::dynamic_pointer_cast<Button>(marker->viewWithTag(kBadgeTag));
-            if (!badge) {
-                badge = std::dynamic_pointer_cast<Button>(InterfaceFile::firstTopLevelObject("RedRoteButton").view);
-                if (badge) {
-                    const Size size = badge->frame().size;
-                    badge->setFrame(Rect(marker->frame().width() - size.width, 0, size.width, size.height));
-                    badge->setTag(kBadgeTag);
-                    marker->addSubview(badge);
-                }
-            }
-            if (badge) badge->setTitle(next, StateNormal);
+        std::string key = station.stringValue() + "-" + std::to_string(kind);
+        auto [at, added] = wantedAt.emplace(key, wanted.size());
+        if (added) wanted.push_back(Wanted{std::move(key), node, kind, i, 0});
+        ++wanted[at->second].count;
+        busKeys.push_back(at->second);
+    }
+    // Markers no bus needs any more go; the others stay as they are.
+    for (auto it = m_markers.begin(); it != m_markers.end();) {
+        auto w = wantedAt.find(it->first);
+        const bool stays = w != wantedAt.end() && it->second.node.lock() == wanted[w->second].node;
+        if (stays) {
+            ++it;
+            continue;
         }
-        const double width = node->frame().width();
-        marker->setCenter(Point{kind == 0 ? width * 0.5 : width * 3 * 0.25, marker->frame().height() * 0.5 + 4});
-        node->addSubview(marker);
+        freeMarker(it->first, it->second.view);
+        it = m_markers.erase(it);
+    }
+    m_overlaysView.clear();
+    for (const auto& w : wanted) {
+        auto it = m_markers.find(w.key);
+        if (it == m_markers.end()) {
+            // Markers of a kind are alike: one a station no longer needs serves the next.
+            std::shared_ptr<View> view;
+            auto& spare = m_spareMarkers[std::to_string(w.kind)];
+            if (!spare.empty()) {
+                view = spare.back();
+                spare.pop_back();
+            } else {
+                view = delegate->overlaysViewFor(w.first);
+            }
+            if (!view) continue;
+            view->setTag(kMarkerTagBase + w.kind);
+            const double y = w.kind == 0 ? kLowerRowY : kUpperRowY;
+            view->setCenter(Point{w.node->stationX(), y + view->frame().height() * 0.5});
+            w.node->addSubview(view);
+            it = m_markers.emplace(w.key, Marker{w.node, view, 0}).first;
+        }
+        if (it->second.count != w.count) {
+            showCount(*it->second.view, w.count);
+            it->second.count = w.count;
+        }
+        m_overlaysView[w.key] = std::to_string(w.count);
+    }
+    m_overlays.clear();
+    for (size_t at : busKeys) {
+        auto it = m_markers.find(wanted[at].key);
+        if (it != m_markers.end()) m_overlays.push_back(it->second.view);
     }
 }
 

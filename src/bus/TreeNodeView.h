@@ -10,6 +10,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bus/TreeNode.h"
@@ -38,6 +39,12 @@ public:
     static constexpr int kMarkerTagBase = 10000;
     static constexpr int kBadgeTag = 15;
     static constexpr double kEdge = 10;
+    // Markers stand in two rows above the line, centred over their station: a bus standing
+    // at the station (kind 0) in the row next to the line, one that has left it (kind 1) in
+    // the row above. Stations are 34 points apart and a marker is 27 wide, so markers never
+    // cover each other; a count badge sits at its marker's right end, clear of the neighbour.
+    static constexpr double kUpperRowY = 1;
+    static constexpr double kLowerRowY = 15;
 
     // The text screen: the stations in view, the selected one in brackets, each followed by
     // what its markers say and, for several buses of a kind, their count ("进站×2"); "…"
@@ -49,6 +56,9 @@ public:
 
     // Lays the nodes out for a list; the very list already shown changes nothing.
     void setTreeNodeArray(const platform::Value& list);
+    // Brings the markers to the delegate's buses: a marker whose station and kind stay keeps
+    // its view (its badge follows the count), those no bus needs any more go, and a new one
+    // is a gone one of its kind or, when there is none, asked of the delegate.
     void reloadOverlays();
     void setCsid(platform::Value stationId) { m_csid = std::move(stationId); }
     // The strip reads the list but never changes it (replies are shared).
@@ -89,6 +99,17 @@ private:
     // Nodes outside the visible band are hidden, so a long line costs only what shows.
     void hideOffscreenNodes();
     void place(const std::shared_ptr<TreeNode>& node, double& x, int tag);
+    void removeAllMarkers();
+    // Takes a marker off its node and keeps it for the next station that needs its kind.
+    void freeMarker(const std::string& key, const std::shared_ptr<platform::View>& view);
+    static constexpr size_t kSpareMarkers = 64;  // of each kind
+    static void showCount(platform::View& marker, int count);
+
+    struct Marker {
+        std::weak_ptr<TreeNode> node;
+        std::shared_ptr<platform::View> view;
+        int count = 0;
+    };
 
     std::shared_ptr<TreeNode> m_startNode;
     std::shared_ptr<TreeNode> m_endNode;
@@ -98,6 +119,10 @@ private:
     std::weak_ptr<TreeNodeViewDelegate> m_treeNodeDelegate;
     std::vector<std::shared_ptr<platform::View>> m_overlays;
     std::map<std::string, std::string> m_overlaysView;
+    std::map<std::string, Marker> m_markers;  // by the same key as m_overlaysView
+    std::map<std::string, std::vector<std::shared_ptr<platform::View>>> m_spareMarkers;  // by kind
+    // The node of each station identity of the list (its first), for finding one at once.
+    std::unordered_map<std::string, std::shared_ptr<TreeNode>> m_nodeOf;
     int32_t m_curtag = -1;
     platform::Value m_csid;
     std::weak_ptr<platform::Label> m_info;

@@ -123,7 +123,7 @@ TEST_F(StationStripTest, LabelsCountCharacterRowsAsTheNameNeeds) {
     EXPECT_EQ(label->text(), "10东门");
     EXPECT_DOUBLE_EQ(label->frame().height(), 55.5);
     EXPECT_EQ(label->frame().x(), 16);
-    EXPECT_EQ(label->frame().y(), 39);
+    EXPECT_EQ(label->frame().y(), TreeNode::kLabelY);
     EXPECT_EQ(strip->endNode()->nodeLabel()->text(), "12医院（南）");
     EXPECT_DOUBLE_EQ(strip->endNode()->nodeLabel()->frame().height(), 92.5);
     EXPECT_EQ(strip->startNode()->nodeLabel()->text(), "1东门");
@@ -141,18 +141,118 @@ TEST_F(StationStripTest, OneMarkerPerKindAtAStationWithACountBadge) {
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->titleForState(StateNormal).value_or(""), "3");
     EXPECT_EQ(leaving->viewWithTag(TreeNodeView::kBadgeTag), nullptr);
-    EXPECT_DOUBLE_EQ(standing->center().x, node->frame().width() * 0.5);
-    EXPECT_DOUBLE_EQ(leaving->center().x, node->frame().width() * 0.75);
-    EXPECT_DOUBLE_EQ(standing->frame().y(), 4);
+    // both over the station, in their rows
+    EXPECT_DOUBLE_EQ(standing->center().x, node->stationX());
+    EXPECT_DOUBLE_EQ(leaving->center().x, node->stationX());
+    EXPECT_DOUBLE_EQ(standing->frame().y(), TreeNodeView::kLowerRowY);
+    EXPECT_DOUBLE_EQ(leaving->frame().y(), TreeNodeView::kUpperRowY);
     EXPECT_EQ(strip->overlaysView().at("s3-0"), "3");
     EXPECT_EQ(strip->overlaysView().at("s3-1"), "1");
-    // The marker of a station the list lacks is skipped; a reused marker is listed again.
+    // The marker of a station the list lacks is skipped; a shared marker is listed per bus.
     EXPECT_EQ(strip->overlays().size(), 5u);
 
-    // The next pass starts afresh.
+    // The next reply keeps nothing it does not name.
     draw(stations(6), Value::array({bus(2, "1")}), Value());
     EXPECT_EQ(node->viewWithTag(TreeNodeView::kMarkerTagBase), nullptr);
+    EXPECT_EQ(node->viewWithTag(TreeNodeView::kMarkerTagBase + 1), nullptr);
     EXPECT_EQ(strip->overlays().size(), 1u);
+    EXPECT_EQ(strip->overlaysView().count("s3-0"), 0u);
+}
+
+// Between two positions replies only what changed changes: a marker whose station and kind
+// stay is the same view (its badge following the count), a gone one serves the next of its
+// kind, only when none is spare is the delegate asked, and a new list places every marker anew.
+TEST_F(StationStripTest, AReplyChangesOnlyTheMarkersThatChanged) {
+    struct Counting : Markers {
+        int made = 0;
+        std::shared_ptr<View> overlaysViewFor(int32_t i) override {
+            ++made;
+            return Markers::overlaysViewFor(i);
+        }
+    };
+    auto counting = std::make_shared<Counting>();
+    strip->setTreeNodeDelegate(counting);
+    markers = counting;
+    const Value list = stations(8);
+    draw(list, Value::array({bus(2, "0"), bus(2, "0"), bus(4, "1"), bus(6, "0")}), "s5");
+    EXPECT_EQ(counting->made, 3);
+    auto two = strip->findTreeNodeFor("s2")->viewWithTag(TreeNodeView::kMarkerTagBase);
+    auto four = strip->findTreeNodeFor("s4")->viewWithTag(TreeNodeView::kMarkerTagBase + 1);
+    ASSERT_TRUE(two && four);
+    ASSERT_TRUE(two->viewWithTag(TreeNodeView::kBadgeTag));
+
+    // s2 loses a bus (no badge), s4 stays, s6 goes, s7 comes
+    auto six = strip->findTreeNodeFor("s6")->viewWithTag(TreeNodeView::kMarkerTagBase);
+    draw(list, Value::array({bus(2, "0"), bus(4, "1"), bus(7, "1")}), "s5");
+    EXPECT_EQ(counting->made, 4) << "only the new marker is made";
+    EXPECT_EQ(strip->findTreeNodeFor("s2")->viewWithTag(TreeNodeView::kMarkerTagBase), two);
+    EXPECT_EQ(two->viewWithTag(TreeNodeView::kBadgeTag), nullptr);
+    EXPECT_EQ(strip->findTreeNodeFor("s4")->viewWithTag(TreeNodeView::kMarkerTagBase + 1), four);
+    EXPECT_EQ(strip->findTreeNodeFor("s6")->viewWithTag(TreeNodeView::kMarkerTagBase), nullptr);
+    EXPECT_TRUE(strip->findTreeNodeFor("s7")->viewWithTag(TreeNodeView::kMarkerTagBase + 1));
+
+    // s4 gains a second bus: the badge comes back on the same marker
+    draw(list, Value::array({bus(2, "0"), bus(4, "1"), bus(4, "1"), bus(7, "1")}), "s5");
+    EXPECT_EQ(counting->made, 4);
+    auto badge = std::dynamic_pointer_cast<Button>(four->viewWithTag(TreeNodeView::kBadgeTag));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->titleForState(StateNormal).value_or(""), "2");
+
+    // s6's marker, gone, serves the next standing bus; its place comes with it
+    draw(list, Value::array({bus(2, "0"), bus(4, "1"), bus(4, "1"), bus(7, "1"), bus(8, "0")}), "s5");
+    EXPECT_EQ(counting->made, 4);
+    EXPECT_EQ(strip->findTreeNodeFor("s8")->viewWithTag(TreeNodeView::kMarkerTagBase), six);
+    EXPECT_DOUBLE_EQ(six->center().x, strip->findTreeNodeFor("s8")->stationX());
+
+    // another list object: the nodes carry other stations, so every marker is placed anew
+    draw(list.copy(), Value::array({bus(2, "0")}), "s5");
+    EXPECT_EQ(four->superview(), nullptr);
+    EXPECT_EQ(two->superview(), nullptr);
+    EXPECT_TRUE(strip->findTreeNodeFor("s2")->viewWithTag(TreeNodeView::kMarkerTagBase));
+    EXPECT_EQ(strip->overlays().size(), 1u);
+}
+
+// Every marker and badge can be read: none covers another, none is cut by its node or lies
+// outside the strip, all stand above the line, at the first, a middle and the last station.
+TEST_F(StationStripTest, MarkersAndBadgesNeverCoverEachOther) {
+    Value buses = Value::array();
+    for (int sn = 1; sn <= 6; ++sn)
+        for (const char* out : {"0", "0", "1", "1"}) buses.append(bus(sn, out));
+    draw(stations(6), buses, "s1");
+    strip->layoutIfNeeded();
+    struct Piece {
+        Rect frame;  // in the strip's content
+        const View* marker;
+    };
+    std::vector<Piece> pieces;
+    for (int sn = 1; sn <= 6; ++sn) {
+        auto node = strip->findTreeNodeFor("s" + std::to_string(sn));
+        ASSERT_TRUE(node);
+        EXPECT_FALSE(node->clipsToBounds()) << "a marker reaching past its node is not cut";
+        for (int kind : {0, 1}) {
+            auto marker = node->viewWithTag(TreeNodeView::kMarkerTagBase + kind);
+            ASSERT_TRUE(marker) << sn << "/" << kind;
+            auto badge = marker->viewWithTag(TreeNodeView::kBadgeTag);
+            ASSERT_TRUE(badge && badge != marker) << sn << "/" << kind;
+            EXPECT_FALSE(badge->isHidden());
+            pieces.push_back({marker->convertRectToView(marker->bounds(), strip.get()), marker.get()});
+            pieces.push_back({badge->convertRectToView(badge->bounds(), strip.get()), marker.get()});
+        }
+    }
+    const double lineTop = 29;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Rect f = pieces[i].frame;
+        EXPECT_GE(f.minX(), 0) << i;
+        EXPECT_LE(f.maxX(), strip->contentSize().width) << i;
+        EXPECT_GE(f.minY(), 0) << i;
+        EXPECT_LE(f.maxY(), lineTop) << i;
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            if (pieces[i].marker == pieces[j].marker) continue;  // a badge on its own marker
+            EXPECT_FALSE(pieces[i].frame.intersection(pieces[j].frame).width() > 0.01 &&
+                         pieces[i].frame.intersection(pieces[j].frame).height() > 0.01)
+                << i << " and " << j;
+        }
+    }
 }
 
 TEST_F(StationStripTest, ArrivalTipSpeaksOfTheNearestBusBeforeTheStation) {
