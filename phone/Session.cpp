@@ -269,6 +269,9 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     });
     platform::ScreenRenderer::install();
     platform::ScreenRenderer::setDefersLargeDecodes(true);
+    // So the home's background is decoded off the main loop when a shot first draws it, not
+    // during the splash for a screen that may never be drawn.
+    qy::AppDelegate::setPreparesHomePicture(false);
     qy::launchApp();
     // The port for the next run, written off the main thread (the write waits for the disk),
     // after the launch has swept the home of temporary files that interrupted writes left.

@@ -88,10 +88,15 @@ void TextMetrics::prepareForMainThread(const std::vector<Font>& fonts) {
             if (std::find(all.begin(), all.end(), f) == all.end()) all.push_back(f);
         }
     }
-    // the faces the pages use: CJK, Latin, digits and the check-box symbol (a fallback face)
+    // The faces the pages use: CJK, Latin and digits in every size and weight. The check-box
+    // symbols come from a fallback face, whose loading is the slow part: loaded once, in the
+    // first font; each size of it measured here would keep a font of its own (about 50 kB).
+    bool first = true;
     for (const Font& font : all) {
         std::unique_ptr<PangoLayout, LayoutDeleter> pl(pango_layout_new(ctx->context));
-        configurePangoLayout(pl.get(), "公交查询 Bus 0123456789 ☑☐", font, {}, LineBreakMode::WordWrap, 0, TextAlignment::Left);
+        const char* sample = first ? "公交查询 Bus 0123456789 ☑☐" : "公交查询 Bus 0123456789";
+        first = false;
+        configurePangoLayout(pl.get(), sample, font, {}, LineBreakMode::WordWrap, 0, TextAlignment::Left);
         int w = 0, h = 0;
         pango_layout_get_size(pl.get(), &w, &h);
     }

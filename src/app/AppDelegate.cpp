@@ -31,16 +31,21 @@ bool& preparesDuringSplash() {
     static bool on = true;
     return on;
 }
+bool& preparesHomePicture() {
+    static bool on = true;
+    return on;
+}
 }  // namespace
 
 void AppDelegate::setPreparesDuringSplash(bool on) { preparesDuringSplash() = on; }
+void AppDelegate::setPreparesHomePicture(bool on) { preparesHomePicture() = on; }
 
 void AppDelegate::prepareHomeDuringSplash() {
     // The home screen's first frame needs its background decoded and its fonts loaded (tens of
     // milliseconds together); the splash stands for three seconds with nothing to do, so a
     // worker does both then. The picture is looked up here (reading its header only) and
     // decoded there; the fonts land in a measuring context the main thread takes over.
-    std::shared_ptr<Image> background = Image::named("main_bg.jpg");
+    std::shared_ptr<Image> background = preparesHomePicture() ? Image::named("main_bg.jpg") : nullptr;
     m_splashWork = std::make_unique<WorkQueue>("splash");
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     m_splashWork->dispatch([background, weak] {

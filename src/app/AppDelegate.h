@@ -59,6 +59,10 @@ public:
     // splash (on by default; the test harness, which never waits out a splash for speed, turns
     // it off). Set before launch.
     static void setPreparesDuringSplash(bool on);
+    // Whether that includes decoding the home's background picture (on by default). A screen
+    // that decodes large pictures off the main loop by itself, when it first draws them, needs
+    // none ahead; decoded, the picture holds 2.9 MB from the splash on. Set before launch.
+    static void setPreparesHomePicture(bool on);
     // The worker is done (or was never started); for tests.
     bool splashPreparationDone() const { return !m_splashWork; }
 
