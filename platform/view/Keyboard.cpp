@@ -1,5 +1,6 @@
 #include "platform/view/Keyboard.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/view/Screen.h"
@@ -25,6 +26,19 @@ std::optional<Rect> Keyboard::frame() {
     if (auto acc = responder->inputAccessoryView()) bar = acc->frame().height();
     double h = kHeight + bar;
     return Rect(0, screen.height() - h, screen.width(), h);
+}
+
+double Keyboard::liftFor(const View& page, const View& field) {
+    constexpr double kGap = 4;  // between the field and the bar above the keys
+    // the keyboard this field brings up (asked also just before its editing begins)
+    double bar = 0;
+    if (auto acc = field.inputAccessoryView()) bar = acc->frame().height();
+    const double keyboardTop = Screen::main().bounds().height() - kHeight - bar;
+    Rect f = field.convertRectToView(field.bounds(), nullptr);
+    Rect p = page.convertRectToView(page.bounds(), nullptr);
+    double need = f.maxY() + kGap - keyboardTop;
+    if (need <= 0) return 0;
+    return std::max(0.0, std::min(need, f.minY() - p.minY() - kGap));
 }
 
 double Keyboard::top() {

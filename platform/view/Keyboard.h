@@ -3,6 +3,7 @@
 // bottom of the screen, with the field's accessory bar (the keyboard bar) right above it.
 // Pages scroll what is edited above it; alerts, sheets and toasts stand above it.
 
+#include <memory>
 #include <optional>
 
 #include "platform/geometry/Geometry.h"
@@ -21,6 +22,10 @@ public:
     static double top();
     // The view being edited when the keyboard shows (none otherwise).
     static std::shared_ptr<View> editedView();
+    // How far `page` (a page's view where its controller laid it out) must move up for `field`
+    // to stand whole above the keyboard it brings up and that keyboard's bar; never so far that
+    // the field passes the page's top (the bars above it). 0 when the field is clear of it.
+    static double liftFor(const View& page, const View& field);
 };
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "account/forgetPasswordViewController.h"
 
-#include "account/AccountPages.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
@@ -19,8 +18,12 @@ void forgetPasswordViewController::viewDidLoad() {
     setTitle("找回密码");
 }
 
-void forgetPasswordViewController::animateTextField(const std::shared_ptr<TextField>&, bool up) {
-    account::slideView(view(), 20, up);
+void forgetPasswordViewController::animateTextField(const std::shared_ptr<TextField>& field, bool up) {
+    // as far as the keyboard and its bar need, not so far that the field goes under the bars
+    if (up)
+        m_lift.editingBegins(view(), field);
+    else
+        m_lift.editingEnded(field);
 }
 
 void forgetPasswordViewController::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field) {

@@ -8,6 +8,7 @@
 #include "platform/view/Bindings.h"
 #include "platform/view/TextField.h"
 #include "ui/BaseViewController.h"
+#include "ui/FieldLift.h"
 
 namespace qy {
 
@@ -23,7 +24,7 @@ public:
     void viewDidLoad() override;
 
     void queDingMiMa(const std::shared_ptr<platform::View>& sender);
-    // Moves the whole page 20 points up or down while a field edits.
+    // Lifts the page while a field edits, as far as the keyboard needs, and back down.
     void animateTextField(const std::shared_ptr<platform::TextField>& field, bool up);
 
     void textFieldDidBeginEditing(const std::shared_ptr<platform::TextField>& field) override;
@@ -37,6 +38,7 @@ public:
     std::shared_ptr<platform::TextField> user() const { return m_user; }
 
 private:
+    FieldLift m_lift;
     std::shared_ptr<platform::TextField> m_phoneNumber;
     std::shared_ptr<platform::TextField> m_user;
 };

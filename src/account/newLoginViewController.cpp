@@ -1,6 +1,5 @@
 #include "account/newLoginViewController.h"
 
-#include "account/AccountPages.h"
 #include "net/NewLoginServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,5 @@
 #include "account/newSumbitViewController.h"
 
-#include "account/AccountPages.h"
 #include "account/LoginState.h"
 #include "account/RememberedLogin.h"
 #include "account/forgetPasswordViewController.h"
@@ -71,8 +70,12 @@ void newSumbitViewController::jizhumima(const std::shared_ptr<View>& sender) {
     if (sw) m_choose = sw->isOn();
 }
 
-void newSumbitViewController::animateTextField(const std::shared_ptr<TextField>&, bool up) {
-    account::slideView(view(), 80, up);
+void newSumbitViewController::animateTextField(const std::shared_ptr<TextField>& field, bool up) {
+    // as far as the keyboard and its bar need, not so far that the field goes under the bars
+    if (up)
+        m_lift.editingBegins(view(), field);
+    else
+        m_lift.editingEnded(field);
 }
 
 void newSumbitViewController::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field) {

@@ -10,6 +10,7 @@
 #include "platform/view/Switch.h"
 #include "platform/view/TextField.h"
 #include "ui/BaseViewController.h"
+#include "ui/FieldLift.h"
 
 namespace qy {
 
@@ -30,7 +31,7 @@ public:
     void dengLu(const std::shared_ptr<platform::View>& sender);
     void forget(const std::shared_ptr<platform::View>& sender);
     void resgit(const std::shared_ptr<platform::View>& sender);
-    // Moves the whole page 80 points up or down while a field edits.
+    // Lifts the page while a field edits, as far as the keyboard needs, and back down.
     void animateTextField(const std::shared_ptr<platform::TextField>& field, bool up);
 
     void textFieldDidBeginEditing(const std::shared_ptr<platform::TextField>& field) override;
@@ -46,6 +47,7 @@ public:
     std::shared_ptr<platform::Switch> rember() const { return m_rember; }
 
 private:
+    FieldLift m_lift;
     void pushPage(std::shared_ptr<BaseViewController> page);
 
     bool m_choose = false;

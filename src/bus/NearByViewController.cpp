@@ -279,8 +279,12 @@ void NearByViewController::closeTable(const std::shared_ptr<View>&) {
     if (m_tableView) {
         auto table = m_tableView;
         const Rect f = table->frame();
+        std::weak_ptr<NearByViewController> weak = self();
         View::animate(kSlideSeconds, 0, AnimationCurve::EaseInOut, {}, [table, f] {
             table->setFrame(Rect(f.x(), -f.height(), f.width(), f.height()));
+        }, [weak](bool finished) {
+            // out of sight above the page it would lie under the navigation bar
+            if (auto page = weak.lock(); page && finished) page->hiddenTable();
         });
     }
     bus::removeTabBarRightItem(tabBarController());

@@ -79,6 +79,8 @@ void SearchViewController::viewDidLoad() {
         for (auto& v : {m_view1, m_view2, m_view3}) {
             if (v) {
                 v->setFrame(Rect(kPageWidth * i, 0, kPageWidth, h));
+                // the three pages take the scroll view's height, which follows the tab's area
+                v->setAutoresizingMask(FlexibleHeight);
                 m_mScrollView->addSubview(v);
             }
             ++i;
@@ -117,7 +119,10 @@ void SearchViewController::viewDidLoad() {
 
 void SearchViewController::viewWillAppear(bool animated) {
     BaseTabViewController::viewWillAppear(animated);
-    if (m_mScrollView) m_mScrollView->setContentOffset({double(m_distance / kArrowStep) * kPageWidth, 0}, false);
+    if (!m_mScrollView) return;
+    // pages side by side, as high as the scroll view now stands in the tab's area
+    m_mScrollView->setContentSize(Size{kPageWidth * kPages, m_mScrollView->bounds().height()});
+    m_mScrollView->setContentOffset({double(m_distance / kArrowStep) * kPageWidth, 0}, false);
 }
 
 void SearchViewController::viewDidDisappear(bool animated) {

@@ -17,7 +17,10 @@ BaseViewController::~BaseViewController() { m_nextAction = nullptr; }
 bool BaseViewController::isVersion7OrLater() { return DeviceProfile::current().systemVersionNumber() >= 7.0; }
 
 std::shared_ptr<KeyBoardWithToolBar> BaseViewController::toolBar() const {
-    if (!m_toolBar && m_toolBarReady) m_toolBar = KeyBoardWithToolBar::create();
+    if (!m_toolBar && m_toolBarReady) {
+        m_toolBar = KeyBoardWithToolBar::create();
+        if (isViewLoaded()) m_toolBar->setLiftedView(const_cast<BaseViewController*>(this)->view());
+    }
     return m_toolBar;
 }
 

@@ -96,6 +96,8 @@ bool KeyBoardWithToolBar::textFieldShouldBeginEditing(const std::shared_ptr<Text
     auto del = delegate();
     if (auto c = std::dynamic_pointer_cast<KeyBoardCalcContentOffset>(del)) c->calcContentOffset(d);
     if (auto e = std::dynamic_pointer_cast<KeyBoardOnEditingComponent>(del)) e->onEditingComponent(field, d);
+    const bool placed = std::dynamic_pointer_cast<KeyBoardCalcContentOffset>(del) || std::dynamic_pointer_cast<KeyBoardOnEditingComponent>(del);
+    if (!placed) m_lift.editingBegins(m_liftedView.lock(), field);
     return true;
 }
 
@@ -119,6 +121,7 @@ bool KeyBoardWithToolBar::textFieldShouldChangeCharacters(const std::shared_ptr<
 }
 
 void KeyBoardWithToolBar::textFieldDidEndEditing(const std::shared_ptr<TextField>& field) {
+    m_lift.editingEnded(field);
     if (auto ext = std::dynamic_pointer_cast<TextFieldDidEndEditing>(extendFieldDelegate()))
         ext->textFieldDidEndEditing(field);
 }

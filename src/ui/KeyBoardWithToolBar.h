@@ -9,6 +9,7 @@
 #include "platform/view/TextField.h"
 #include "platform/view/TextView.h"
 #include "platform/view/Toolbar.h"
+#include "ui/FieldLift.h"
 
 namespace qy {
 
@@ -53,6 +54,8 @@ public:
     void setDelegate(std::weak_ptr<KeyBoardWithToolBarDelegate> d) { m_delegate = std::move(d); }
     std::shared_ptr<platform::TextFieldDelegate> extendFieldDelegate() const { return m_extendFieldDelegate.lock(); }
     void setExtendFieldDelegate(std::weak_ptr<platform::TextFieldDelegate> d) { m_extendFieldDelegate = std::move(d); }
+    // The page's view, lifted while a field edits when no delegate places the content itself.
+    void setLiftedView(std::weak_ptr<platform::View> v) { m_liftedView = std::move(v); }
 
     const std::shared_ptr<platform::Toolbar>& inputAccessoryView() const { return m_inputAccessoryView; }
     const std::shared_ptr<platform::BarButtonItem>& prevButtonItem() const { return m_prevButtonItem; }
@@ -86,6 +89,8 @@ private:
     std::weak_ptr<KeyBoardWithToolBarDelegate> m_delegate;
     std::shared_ptr<platform::Toolbar> m_inputAccessoryView;
     std::weak_ptr<platform::TextFieldDelegate> m_extendFieldDelegate;
+    std::weak_ptr<platform::View> m_liftedView;
+    FieldLift m_lift;
 };
 
 }  // namespace qy

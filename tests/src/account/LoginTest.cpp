@@ -275,14 +275,16 @@ TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {
     EXPECT_EQ(jxServiceUrl(), before);
 }
 
-TEST_F(LoginTest, ReturnMovesToThePasswordAndEditingLiftsThePage) {
+TEST_F(LoginTest, ReturnMovesToThePasswordAndThePageStaysWhereTheKeyboardLeavesTheFieldsClear) {
+    // both fields stand above the keyboard and its bar: lifting the page would only push them
+    // under the navigation bar
     auto page = openLogin();
     const double y = page->view()->frame().y();
     ASSERT_TRUE(driver().typeText(page->name(), "linxiao"));
-    EXPECT_EQ(page->view()->frame().y(), y - 80);
+    EXPECT_EQ(page->view()->frame().y(), y);
     ASSERT_TRUE(driver().pressReturn(page->name()));
     EXPECT_TRUE(page->password()->isFirstResponder());
-    EXPECT_EQ(page->view()->frame().y(), y - 80);  // down and up again
+    EXPECT_EQ(page->view()->frame().y(), y);
     ASSERT_TRUE(driver().pressReturn(page->password()));
     EXPECT_FALSE(page->password()->isFirstResponder());
     driver().advance(0.5);

@@ -85,6 +85,33 @@ TEST_F(KeyboardBarTest, ControlOutsideTheListDisablesBoth) {
     EXPECT_EQ(bar->currentControl(), stray);
 }
 
+TEST_F(KeyboardBarTest, WithoutADelegateThatPlacesTheContentThePageLiftsJustEnoughAndComesBack) {
+    // the page below the bars; a field low on it would lie under the keyboard's bar (568 - 260)
+    root->setFrame(Rect(0, 64, 320, 504));
+    auto low = std::make_shared<TextField>(Rect(10, 250, 200, 30));
+    root->addSubview(low);
+    auto plainBar = KeyBoardWithToolBar::create();
+    plainBar->setLiftedView(root);
+    plainBar->setControlList({first, low});
+
+    ASSERT_TRUE(first->becomeFirstResponder());
+    EXPECT_EQ(root->frame().y(), 64);  // clear of the keyboard: stays
+    plainBar->showNext();
+    ASSERT_TRUE(low->isFirstResponder());
+    EXPECT_EQ(root->frame().y(), 64 - 40);  // window 314..344 stands at 304 with 4 to spare
+    plainBar->showPrevious();
+    EXPECT_EQ(root->frame().y(), 64);
+    plainBar->showNext();
+    plainBar->doneButtonItem()->performAction();
+    EXPECT_EQ(root->frame().y(), 64);
+
+    // a delegate that scrolls the content itself: the page stays
+    bar->setLiftedView(root);
+    bar->setControlList({first, low});
+    ASSERT_TRUE(low->becomeFirstResponder());
+    EXPECT_EQ(root->frame().y(), 64);
+}
+
 class Chooser : public MyActionSheetDelegate, public PickerViewDataSource, public PickerViewTitleForRow {
 public:
     std::vector<std::string> rows;
