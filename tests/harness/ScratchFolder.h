@@ -7,6 +7,7 @@
 // What a write does (a temporary file, its sync, the rename) is the same there.
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,8 +20,11 @@ inline std::filesystem::path scratchRoot() {
     static const std::filesystem::path root = [] {
         const char* tmpdir = std::getenv("TMPDIR");
         struct stat st {};
+        struct statvfs fs {};
+        // a container's small /dev/shm (64 MB) is left alone: tests at once may need more
+        const bool roomy = ::statvfs("/dev/shm", &fs) == 0 && double(fs.f_bavail) * double(fs.f_frsize) >= 512.0 * (1 << 20);
         if ((!tmpdir || !*tmpdir) && ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
-            ::access("/dev/shm", W_OK | X_OK) == 0)
+            ::access("/dev/shm", W_OK | X_OK) == 0 && roomy)
             return std::filesystem::path("/dev/shm");
         return std::filesystem::temp_directory_path();
     }();
