@@ -87,8 +87,8 @@ protected:
     using Script = std::pair<std::string, std::vector<std::string>>;
     std::vector<Outcome> scripts(const std::vector<Script>& texts) {
         std::vector<std::function<Outcome(const std::string&)>> each;
-        for (const auto& [text, extra] : texts)
-            each.push_back([this, &text, &extra](const std::string& at) { return script(text, extra, at); });
+        for (const Script& t : texts)
+            each.push_back([this, &t](const std::string& at) { return script(t.first, t.second, at); });
         return atOnce(each);
     }
 
