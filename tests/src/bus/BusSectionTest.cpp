@@ -381,9 +381,9 @@ TEST_F(BusSectionTest, TheNearbyMapMarksTheStationsAroundAndATapListsTheirLines)
         driver().advance(0.5);
         ASSERT_GT(nearBy->rpArrays().count(), 0u);
         auto table = nearBy->tableView();
-        const Rect first = table->convertRectToView(table->rectForRow(IndexPath(0, 0)), nullptr);
+        const Rect first = table->convertRectToView(table->rectForRow(IndexPath{0, 0}), nullptr);
         EXPECT_GE(first.minY(), 64) << "under the navigation bar";
-        auto cell = table->cellForRow(IndexPath(0, 0));
+        auto cell = table->cellForRow(IndexPath{0, 0});
         ASSERT_TRUE(cell);
         EXPECT_TRUE(driver().isVisible(cell));
         ASSERT_TRUE(bar->navigationItem()->rightBarButtonItem());
