@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/view/Screen.h"
 #include "platform/view/View.h"
@@ -39,6 +41,26 @@ double Keyboard::liftFor(const View& page, const View& field) {
     double need = f.maxY() + kGap - keyboardTop;
     if (need <= 0) return 0;
     return std::max(0.0, std::min(need, f.minY() - p.minY() - kGap));
+}
+
+namespace {
+std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>>& watchers() {
+    static std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> list;
+    return list;
+}
+}  // namespace
+
+void Keyboard::addWatcher(std::weak_ptr<void> owner, std::function<void()> placeAgain) {
+    watchers().emplace_back(std::move(owner), std::move(placeAgain));
+}
+
+void Keyboard::fieldChanged() {
+    auto& list = watchers();
+    std::erase_if(list, [](const auto& w) { return w.first.expired(); });
+    // a copy: a watcher may add another
+    auto now = list;
+    for (const auto& [owner, placeAgain] : now)
+        if (!owner.expired() && placeAgain) placeAgain();
 }
 
 double Keyboard::top() {

@@ -3,6 +3,7 @@
 // bottom of the screen, with the field's accessory bar (the keyboard bar) right above it.
 // Pages scroll what is edited above it; alerts, sheets and toasts stand above it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,12 @@ public:
     // to stand whole above the keyboard it brings up and that keyboard's bar; never so far that
     // the field passes the page's top (the bars above it). 0 when the field is clear of it.
     static double liftFor(const View& page, const View& field);
+
+    // What stands above the keyboard (a toast shown before the editing began) places itself
+    // again when a field becomes first responder; kept while `owner` lives.
+    static void addWatcher(std::weak_ptr<void> owner, std::function<void()> placeAgain);
+    // Told by a view that became first responder.
+    static void fieldChanged();
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/view/GestureRecognizer.h"
+#include "platform/view/Keyboard.h"
 
 namespace platform {
 
@@ -341,6 +342,7 @@ bool View::becomeFirstResponder() {
         if (!now->resignFirstResponder()) return false;
     }
     firstResponderSlot() = weak_from_this();
+    Keyboard::fieldChanged();
     return true;
 }
 

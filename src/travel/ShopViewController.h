@@ -17,8 +17,6 @@ public:
     void back() override;
     void webViewDidFailLoadWithError(platform::WebView& web, const platform::HttpError& error) override;
     const std::shared_ptr<platform::WebView>& webView() const { return m_webView; }
-    // How far down the page's view starts on a system version (64 points on a version "7…").
-    static double topFor(const std::string& systemVersion);
 
 private:
     std::shared_ptr<platform::WebView> m_webView;

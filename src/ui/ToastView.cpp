@@ -15,6 +15,11 @@ ToastView::ToastView(platform::Rect frame) : View(frame) {}
 std::shared_ptr<ToastView> ToastView::create(platform::Rect frame) {
     auto toast = std::make_shared<ToastView>(frame);
     toast->build();
+    std::weak_ptr<ToastView> weak = toast;
+    platform::Keyboard::addWatcher(toast, [weak] {
+        // a keyboard that came up while the toast shows does not cover it
+        if (auto t = weak.lock(); t && t->m_isShowing) t->placeAboveKeyboard();
+    });
     return toast;
 }
 
@@ -38,6 +43,14 @@ void ToastView::build() {
     m_msgLabel->setCenter({bounds().width() / 2, bounds().height() / 2});
 }
 
+void ToastView::placeAboveKeyboard() {
+    const platform::Rect screen = platform::Screen::main().bounds();
+    const platform::Size size = frame().size;
+    // above the keyboard and its bar while a field is being edited
+    const double y = std::min(screen.height() - 270, platform::Keyboard::top() - size.height - 10);
+    setFrame(platform::Rect((screen.width() - size.width) / 2, y, size.width, size.height));
+}
+
 void ToastView::setMessage(const std::string& text) {
     m_message = text;
     if (m_msgLabel) m_msgLabel->setText(text);
@@ -58,11 +71,7 @@ void ToastView::show(const std::string& text, double duration) {
     setMessage(text);
     m_isShowing = true;
     setAlpha(1);
-    const platform::Rect screen = platform::Screen::main().bounds();
-    const platform::Size size = frame().size;
-    // above the keyboard and its bar while a field is being edited
-    const double y = std::min(screen.height() - 270, platform::Keyboard::top() - size.height - 10);
-    setFrame(platform::Rect((screen.width() - size.width) / 2, y, size.width, size.height));
+    placeAboveKeyboard();
     if (auto window = platform::Window::keyWindow()) window->addSubview(shared_from_this());
     auto self = std::static_pointer_cast<ToastView>(shared_from_this());
     View::beginAnimations(kFadeName, m_showCount);

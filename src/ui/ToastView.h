@@ -39,6 +39,7 @@ public:
 
 private:
     void build();
+    void placeAboveKeyboard();
 
     bool m_isShowing = false;
     std::shared_ptr<platform::Label> m_msgLabel;

@@ -34,6 +34,7 @@
 #include "platform/view/TableViewCell.h"
 #include "platform/view/TextField.h"
 #include "platform/view/ViewController.h"
+#include "platform/view/WebView.h"
 #include "platform/view/Window.h"
 #include "tests/harness/ScratchFolder.h"
 
@@ -230,6 +231,9 @@ private:
         } else if (std::dynamic_pointer_cast<Button>(v) || std::dynamic_pointer_cast<TextField>(v) ||
                    std::dynamic_pointer_cast<Switch>(v)) {
             check(*v, Driver::textOf(*v), r, holdingScrollView(*v), area);
+        } else if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
+            // a page's text starts at the web view's top: a heading under a bar is not read
+            if (!web->pageText().empty()) check(*v, "page " + web->pageTitle(), r, holdingScrollView(*v), area);
         }
         if (auto table = std::dynamic_pointer_cast<TableView>(v)) checkRows(*table);
         if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v)) return;

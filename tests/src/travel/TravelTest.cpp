@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "net/DataCacheManager.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/Button.h"
@@ -12,6 +13,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/PageControl.h"
+#include "platform/view/Screen.h"
 #include "platform/view/TabBarController.h"
 #include "standin/StandinServer.h"
 #include "tests/harness/AppTest.h"
@@ -242,7 +244,7 @@ TEST_F(TravelTest, ADeadServiceOrAReplyOfAnyShapeLeavesThePagesEmptyAndTheIndica
     }
 }
 
-TEST_F(TravelTest, RepairKeepsItsTitleAcrossTabsAndTheShopStartsByTheSystemVersion) {
+TEST_F(TravelTest, RepairKeepsItsTitleAcrossTabsAndTheShopLiesBelowTheBarsOnEverySystem) {
     auto repair = open<RepairMainViewController>("RepairMainViewController");
     ASSERT_TRUE(repair);
     EXPECT_EQ(repair->title(), "晴屿e修");
@@ -250,9 +252,20 @@ TEST_F(TravelTest, RepairKeepsItsTitleAcrossTabsAndTheShopStartsByTheSystemVersi
     EXPECT_EQ(repair->title(), "晴屿e修");
     EXPECT_TRUE(driver().findText("一、明码标价，先报价后维修。", false) || driver().findText("服务承诺"));
 
-    struct Case { const char* version; double top; };
-    for (const auto& c : {Case{"7.1", 64}, Case{"8.0", 0}, Case{"10.0", 0}, Case{"", 0}})
-        EXPECT_EQ(ShopViewController::topFor(c.version), c.top) << c.version;
+    // the shop's page starts where its navigation controller puts it, not 64 points further
+    // down on system 7 nor under the bar before it
+    for (const char* version : {"7.1", "6.1", "8.0"}) {
+        SCOPED_TRACE(version);
+        auto profile = DeviceProfile::current();
+        profile.systemVersion = version;
+        DeviceProfile::setCurrent(profile);
+        nav()->popToRootViewController(false);
+        auto shop = open<ShopViewController>("ShopViewController");
+        ASSERT_TRUE(shop && shop->webView());
+        Rect r = shop->webView()->convertRectToView(shop->webView()->bounds(), nullptr);
+        EXPECT_EQ(r.minY(), 64);
+        EXPECT_LE(r.maxY(), Screen::main().bounds().height());
+    }
 }
 
 TEST_F(TravelTest, AWebPageThatCannotLoadSaysSoAndLoadsWhenOpenedAgain) {

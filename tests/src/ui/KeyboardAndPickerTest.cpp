@@ -5,6 +5,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/ActionSheet.h"
 #include "platform/view/AlertController.h"
+#include "platform/view/Keyboard.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Window.h"
 #include "tests/harness/AppTest.h"
@@ -12,6 +13,7 @@
 #include "ui/KeyBoardWithToolBar.h"
 #include "ui/MyActionSheet.h"
 #include "ui/SimpleDateFormat.h"
+#include "ui/ToastView.h"
 
 using namespace platform;
 using namespace qy;
@@ -110,6 +112,16 @@ TEST_F(KeyboardBarTest, WithoutADelegateThatPlacesTheContentThePageLiftsJustEnou
     bar->setControlList({first, low});
     ASSERT_TRUE(low->becomeFirstResponder());
     EXPECT_EQ(root->frame().y(), 64);
+}
+
+TEST_F(KeyboardBarTest, AToastShownBeforeTheEditingBeganMovesAboveTheKeyboardItsBarBrings) {
+    auto toast = ToastView::me();
+    toast->show("定位成功，开始查找。", 3);
+    const double before = toast->frame().maxY();
+    ASSERT_GT(before, 568 - Keyboard::kHeight - 44);  // where a toast stands without a keyboard
+    ASSERT_TRUE(last->becomeFirstResponder());
+    EXPECT_LE(toast->frame().maxY(), Keyboard::top());
+    toast->hidden();
 }
 
 class Chooser : public MyActionSheetDelegate, public PickerViewDataSource, public PickerViewTitleForRow {
