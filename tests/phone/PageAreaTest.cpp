@@ -204,10 +204,10 @@ private:
         for (int s = 0; s < sections; ++s) {
             int rows = table.numberOfRowsInSection(s);
             for (int i = 0; i < rows; ++i) {
-                Rect row = table.rectForRow(IndexPath(s, i));
+                Rect row = table.rectForRow(IndexPath{s, i});
                 Rect r(frame.x() + row.x() - off.x, frame.y() + row.y() - off.y, row.width(), row.height());
                 std::string text;
-                if (auto cell = table.cellForRow(IndexPath(s, i))) {
+                if (auto cell = table.cellForRow(IndexPath{s, i})) {
                     text = Driver::textOf(*cell);
                     if (text.empty() && cell->textLabel()) text = cell->textLabel()->text();
                 }
