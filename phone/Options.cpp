@@ -59,7 +59,7 @@ std::string commandList() {
            "  row [SECTION] N           tap row N (from 0) of the table on screen\n"
            "  suggest N                 choose suggestion N (from 0) under the field being typed in\n"
            "  type FIELD TEXT           clear the field (its text, placeholder, outlet or #TAG), type TEXT\n"
-           "  alert BUTTON              tap a button of the alert or sheet in front\n"
+           "  alert BUTTON              tap a button of the alert or sheet in front (or a row of its wheel)\n"
            "  link TEXT|ADDRESS         follow a link of the web page by its text or address\n"
            "  swipe left|right|up|down [TEXT]  draw a finger across the screen (or the view showing TEXT)\n"
            "  back                      the navigation bar's back button\n"

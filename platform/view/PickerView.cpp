@@ -97,6 +97,23 @@ std::string PickerView::dumpText() const {
     return out;
 }
 
+std::string PickerView::screenLine() const {
+    auto me = const_cast<PickerView*>(this);
+    auto d = delegate();
+    auto t = dynamic_cast<PickerViewTitleForRow*>(d.get());
+    if (!t || !m_loaded) return {};
+    std::string out;
+    for (size_t c = 0; c < m_rows.size(); ++c) {
+        if (m_rows[c] == 0) continue;
+        out += out.empty() ? "wheel:" : " |";
+        for (int row = 0; row < m_rows[c]; ++row) {
+            const std::string title = t->pickerViewTitleForRow(me->self(), row, int(c));
+            out += row == m_selected[c] ? " [" + title + "]" : " " + title;
+        }
+    }
+    return out;
+}
+
 void PickerView::paint(GraphicsContext& ctx) {
     PickerView& picker = *this;
     Rect b = picker.bounds();

@@ -76,6 +76,9 @@ public:
     Size sizeThatFits(Size) const override { return {320, 216}; }
     // The selected row's title of each component.
     std::string dumpText() const override;
+    // The text screen shows every row of a wheel, the selected one in brackets, so a person
+    // sees what can be chosen: "wheel: [晴屿驾校] 东湾驾校 北岭驾校".
+    std::string screenLine() const override;
 
 private:
     std::shared_ptr<PickerView> self();

@@ -174,6 +174,8 @@ TEST_F(VendorIdTest, StablePerHomeAndRepairedWhenCorrupt) {
     AppHome::setRoot(other);
     std::string otherId = DeviceProfile::current().vendorIdentifier();
     EXPECT_NE(otherId, id);
+    // the other home's id is written off the main loop: let it land before the folder goes
+    ASSERT_TRUE(SaveQueue::shared().flush());
     std::filesystem::remove_all(other);
 
     AppHome::setRoot(firstHome);

@@ -200,6 +200,8 @@ TEST(Control, PickerAsksItsSourceAndKeepsTheSelectionInRange) {
     picker->pickRow(1, 0);
     EXPECT_EQ(page->picked, (std::vector<int>{1}));
     EXPECT_EQ(picker->dumpText(), "B");
+    // the text screen shows every row a person can turn the wheel to
+    EXPECT_EQ(picker->screenLine(), "wheel: A [B] C");
     page->rows = {"only"};
     picker->reloadAllComponents();
     EXPECT_EQ(picker->selectedRowInComponent(0), 0);
