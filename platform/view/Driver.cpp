@@ -59,10 +59,29 @@ void layoutPass(const std::shared_ptr<Window>& win) {
 
 // Whether a touch that hit `hit` reached `target`: on it or inside it, or it passed through
 // a target that takes no touches to what holds it, with nothing in between refusing.
+// A view that takes no touches (a label in a row) lets a finger through to what lies behind
+// it, such as the row's content view: the tap reaches the row as long as what was hit is drawn
+// behind the view, not over it.
+bool drawnBehind(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& target) {
+    if (target->isUserInteractionEnabled()) return false;
+    std::shared_ptr<View> child = target;
+    for (auto parent = target->superview(); parent; child = parent, parent = parent->superview()) {
+        if (!hit->isDescendantOf(parent.get())) continue;
+        const auto subs = parent->subviews();
+        const auto targetAt = std::find(subs.begin(), subs.end(), child);
+        const auto hitAt = std::find_if(subs.begin(), subs.end(), [&](const auto& v) { return hit->isDescendantOf(v.get()); });
+        if (hitAt == subs.end() || hitAt >= targetAt) return false;
+        for (auto v = child->superview(); v; v = v->superview())
+            if (!v->isUserInteractionEnabled()) return false;
+        return true;
+    }
+    return false;
+}
+
 bool reaches(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& target) {
     if (!hit || !target) return false;
     if (hit == target || hit->isDescendantOf(target.get())) return true;
-    if (!target->isDescendantOf(hit.get())) return false;
+    if (!target->isDescendantOf(hit.get())) return drawnBehind(hit, target);
     for (auto v = target->superview(); v && v != hit; v = v->superview())
         if (!v->isUserInteractionEnabled()) return false;
     return true;

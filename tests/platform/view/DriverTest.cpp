@@ -37,6 +37,7 @@ public:
     std::shared_ptr<TextField> phone, password;
     std::shared_ptr<Button> login, hiddenButton, insideOff, covered;
     std::shared_ptr<View> switchArea;
+    std::shared_ptr<Label> coveredLabel;
     std::shared_ptr<TableView> table;
     std::vector<std::string> rows{"1路", "2路", "3路"};
 
@@ -83,6 +84,9 @@ public:
         v->addSubview(covered);
         auto cover = std::make_shared<View>(Rect(160, 225, 160, 50));
         v->addSubview(cover);
+        coveredLabel = std::make_shared<Label>(Rect(170, 240, 60, 20));
+        coveredLabel->setText("盖住的字");
+        v->insertSubviewBelow(coveredLabel, cover);
 
         switchArea = std::make_shared<Label>(Rect(20, 280, 280, 30));
         std::static_pointer_cast<Label>(switchArea)->setText("切换方向");
@@ -116,6 +120,14 @@ public:
     }
     int tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) override { return int(rows.size()); }
     std::shared_ptr<TableViewCell> tableViewCellForRow(const std::shared_ptr<TableView>& t, const IndexPath& ip) override {
+        if (ip.row == 0) {
+            // as a cell from an interface file: its label sits on the cell beside the content view
+            auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "file");
+            auto label = std::make_shared<Label>(Rect(46, 12, 200, 20));
+            label->setText(rows[0]);
+            cell->addSubview(label);
+            return cell;
+        }
         auto cell = t->dequeueReusableCell("row");
         if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "row");
         cell->textLabel()->setText(rows[size_t(ip.row)]);
@@ -150,6 +162,7 @@ TEST_F(DriverTest, TapsReachOnlyWhatAPersonCouldTouch) {
     EXPECT_FALSE(driver.tap(page->hiddenButton)) << "hidden";
     EXPECT_FALSE(driver.tap(page->insideOff)) << "inside a view that takes no touches";
     EXPECT_FALSE(driver.tap(page->covered)) << "under another view";
+    EXPECT_FALSE(driver.tap(page->coveredLabel)) << "a label under another view";
     EXPECT_FALSE(driver.tap("隐藏"));
     page->login->setEnabled(false);
     EXPECT_TRUE(driver.tap(page->login)) << "the finger lands, but a disabled button does nothing";
@@ -178,10 +191,11 @@ TEST_F(DriverTest, TypingGoesThroughTheFieldsDelegate) {
 TEST_F(DriverTest, RowsAreTappedThroughTheTablesSelection) {
     ASSERT_TRUE(driver.tapRow(0, 1));
     ASSERT_TRUE(driver.tap("3路"));
+    ASSERT_TRUE(driver.tap("1路")) << "a finger on the label reaches the row behind it";
     EXPECT_FALSE(driver.tapRow(0, 9));
     EXPECT_FALSE(driver.tapRow(3, 0));
-    EXPECT_THAT(page->events, ElementsAre("row 2路", "row 3路"));
-    EXPECT_EQ(page->table->indexPathForSelectedRow(), (IndexPath{0, 2}));
+    EXPECT_THAT(page->events, ElementsAre("row 2路", "row 3路", "row 1路"));
+    EXPECT_EQ(page->table->indexPathForSelectedRow(), (IndexPath{0, 0}));
 }
 
 TEST_F(DriverTest, FindingLooksAtVisibleViewsByTextTagClassAndOutlet) {
@@ -209,7 +223,7 @@ TEST_F(DriverTest, TheScreenReadsTopToBottom) {
               "{139}\n"
               "{●●●}\n"
               "[登录]\n"
-              "[不可点]  [被遮住]\n"
+              "[不可点]  [被遮住]  盖住的字\n"
               "切换方向\n"
               "线路\n"
               "1路\n"
