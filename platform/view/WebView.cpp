@@ -534,6 +534,12 @@ std::string WebView::dumpText() const {
     return out;
 }
 
+bool WebView::drawsTitleHeading() const {
+    // not when the page opens with it as its own heading: a short strip would show the same
+    // word twice and nothing of what follows
+    return !m_title.empty() && !m_text.starts_with(m_title);
+}
+
 void WebView::paint(GraphicsContext& ctx) {
     WebView& web = *this;
     Rect b = web.bounds();
@@ -542,7 +548,7 @@ void WebView::paint(GraphicsContext& ctx) {
     if (w <= 0) return;
     ctx.saveState();
     ctx.clipToRect(b);
-    if (!web.pageTitle().empty()) {
+    if (web.drawsTitleHeading()) {
         Font tf = Font::boldSystem(18);
         Size s = TextMetrics::measure(web.pageTitle(), tf, {w, 0});
         ctx.drawText(web.pageTitle(), Rect(b.x() + 12, y, w, s.height), tf, Color::white(0.1));

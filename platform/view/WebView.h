@@ -84,6 +84,8 @@ public:
     const std::string& URL() const { return m_pageUrl; }
     const std::string& pageTitle() const { return m_title; }
     const std::string& pageText() const { return m_text; }
+    // Whether the screen draws the page's title above its text.
+    bool drawsTitleHeading() const;
     const std::string& pageHTML() const { return m_html; }
     const std::vector<WebLink>& links() const { return m_links; }
     long lastStatus() const { return m_status; }

@@ -194,6 +194,24 @@ TEST_F(WebViewTest, ScriptsAreRecordedAndAnsweredByTheHook) {
     EXPECT_THAT(web->evaluatedScripts(), ElementsAre("document.title", "document.title"));
 }
 
+TEST_F(WebViewTest, TheTitleIsDrawnAboveTheTextUnlessThePageOpensWithItAsItsOwnHeading) {
+    struct Case {
+        const char* html;
+        bool heading;
+    } cases[] = {
+        {"<html><head><title>公告</title></head><body><h3>公告</h3><ul><li>18路临时改道通知</li></ul></body></html>", false},
+        {"<html><head><title>公交改线</title></head><body><p>18路临时改道通知</p></body></html>", true},
+        {"<html><body><p>18路临时改道通知</p></body></html>", false},
+    };
+    int loads = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        web->loadHTMLString(c.html);
+        ASSERT_TRUE(waitFinished(++loads));
+        EXPECT_EQ(web->drawsTitleHeading(), c.heading);
+    }
+}
+
 TEST(WebViewTextTest, AddressesResolveAgainstThePage) {
     struct Case {
         const char* base;
