@@ -288,8 +288,11 @@ TEST_F(SaveQueueTest, ACompletionTellsWhetherTheSaveReachedTheDisk) {
     ASSERT_TRUE(saves().save(bad, Value("x"), tell("bad")));
     EXPECT_TRUE(told.empty());  // accepted is not written
     endTurn();
-    ASSERT_FALSE(saves().flush());
-    EXPECT_TRUE(told.empty());  // told on the main loop, not on the writer's thread
+    // Waits for the writer, which may have finished (and failed) the bad write already: its
+    // answer depends on the writer's speed, the outcomes below do not.
+    (void)saves().flush();
+    // told on the main loop (tell checks it), in this turn or the one before if the writer
+    // was quick: an outcome may arrive while the main loop is still running its turn
     endTurn();
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{"bad failed", "good 1 written", "good 2 written"}));
