@@ -133,20 +133,7 @@ PangoLayout* drawnLayout(const std::string& text, const Font& font, Size box, Li
         return layout;
     };
     if (text.size() > DrawnLayouts::kLongestText) return make();
-    std::string key;
-    key.reserve(text.size() + font.family.size() + 64 + boldRuns.size() * 16);
-    auto add = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
-    const double numbers[] = {font.size, box.width, box.height};
-    add(numbers, sizeof numbers);
-    const int small[] = {int(font.bold), int(mode), lines, int(alignment), int(font.family.size())};
-    add(small, sizeof small);
-    key += font.family;
-    for (const auto& run : boldRuns) {
-        add(&run.byteStart, sizeof run.byteStart);
-        add(&run.byteLength, sizeof run.byteLength);
-    }
-    key += '\0';
-    key += text;
+    std::string key = TextMetrics::layoutKey(text, font, box, mode, lines, alignment, boldRuns);
     auto& cache = DrawnLayouts::forThisThread();
     PangoLayout* layout = cache.find(key);
     if (!layout) {

@@ -166,6 +166,25 @@ void TextMetrics::configurePangoLayout(PangoLayout* layout, const std::string& t
     }
 }
 
+std::string TextMetrics::layoutKey(const std::string& text, const Font& font, Size box, LineBreakMode mode, int lines,
+                                   TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
+    std::string key;
+    key.reserve(text.size() + font.family.size() + 48 + boldRuns.size() * 16);
+    auto add = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    const double numbers[] = {font.size, box.width, box.height};
+    add(numbers, sizeof numbers);
+    const int small[] = {int(font.bold), int(mode), lines, int(alignment), int(font.family.size())};
+    add(small, sizeof small);
+    key += font.family;
+    for (const auto& run : boldRuns) {
+        add(&run.byteStart, sizeof run.byteStart);
+        add(&run.byteLength, sizeof run.byteLength);
+    }
+    key += '\0';
+    key += text;
+    return key;
+}
+
 namespace {
 // Measured texts remembered by everything that decides their layout, on each thread that
 // measures: pages and cells measure the same titles again and again, and a measurement is
@@ -176,24 +195,6 @@ public:
     static constexpr size_t kEntries = 1024;
     static constexpr size_t kLongestText = 512;  // bytes
 
-    static std::string keyOf(const std::string& text, const Font& font, Size box, LineBreakMode mode, int lines,
-                             TextAlignment alignment, const std::vector<TextSpan>& boldRuns) {
-        std::string key;
-        key.reserve(text.size() + font.family.size() + 48 + boldRuns.size() * 16);
-        auto add = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
-        const double numbers[] = {font.size, box.width, box.height};
-        add(numbers, sizeof numbers);
-        const int small[] = {int(font.bold), int(mode), lines, int(alignment), int(font.family.size())};
-        add(small, sizeof small);
-        key += font.family;
-        for (const auto& run : boldRuns) {
-            add(&run.byteStart, sizeof run.byteStart);
-            add(&run.byteLength, sizeof run.byteLength);
-        }
-        key += '\0';
-        key += text;
-        return key;
-    }
     const TextLayout* find(const std::string& key) {
         auto it = m_index.find(key);
         if (it == m_index.end()) return nullptr;
@@ -227,7 +228,7 @@ TextLayout TextMetrics::layout(const std::string& text, const Font& font, Size b
     if (text.size() > LayoutCache::kLongestText)
         return layoutUncached(text, font, box, mode, numberOfLines, alignment, boldRuns);
     auto& cache = LayoutCache::forThisThread();
-    std::string key = LayoutCache::keyOf(text, font, box, mode, numberOfLines, alignment, boldRuns);
+    std::string key = TextMetrics::layoutKey(text, font, box, mode, numberOfLines, alignment, boldRuns);
     if (const TextLayout* known = cache.find(key)) return *known;
     TextLayout out = layoutUncached(text, font, box, mode, numberOfLines, alignment, boldRuns);
     cache.add(std::move(key), out);

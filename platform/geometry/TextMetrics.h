@@ -61,6 +61,10 @@ public:
                                      Size box, LineBreakMode mode, int numberOfLines, TextAlignment alignment);
     // Sets the runs of a configured layout in bold (runs past the text are clipped).
     static void applyBoldRuns(PangoLayout* layout, const std::vector<TextSpan>& boldRuns);
+    // One key for everything that decides a text's layout: what measuring and drawing
+    // remember their layouts by.
+    static std::string layoutKey(const std::string& text, const Font& font, Size box, LineBreakMode mode, int lines,
+                                 TextAlignment alignment, const std::vector<TextSpan>& boldRuns);
     // The font family list used for a font (the system font maps to the CJK-capable family).
     static std::string familyFor(const Font& font);
     // This thread's cached measuring context (pango over a cairo image surface).
