@@ -37,26 +37,27 @@ void printOutside(const StepResult& r) {
 }
 
 int runScript(Session& session, const std::string& path) {
-    std::vector<std::string> lines;
-    if (path == "-") {
-        for (std::string l; std::getline(std::cin, l);) lines.push_back(l);
-    } else {
-        std::ifstream in(path);
-        if (!in) {
+    // Read a line at a time: a script held whole would grow the program with its length, and
+    // the tour benchmark's memory figure would count the script's text as the app's growth.
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path);
+        if (!file) {
             std::fprintf(stderr, "qingyu: cannot read %s\n", path.c_str());
             return 2;
         }
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        StepResult r = session.execute(lines[i]);
-        const std::string& shown = r.echo.empty() ? lines[i] : r.echo;
+    std::istream& in = path == "-" ? std::cin : file;
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number) {
+        StepResult r = session.execute(line);
+        const std::string& shown = r.echo.empty() ? line : r.echo;
         if (!r.outside.empty()) {
             std::cout << "> " << shown << "\n";
             printOutside(r);
         }
         if (!r.ok) {
-            std::fprintf(stderr, "qingyu: line %zu: %s: %s\n", i + 1, shown.c_str(), r.message.c_str());
+            std::fprintf(stderr, "qingyu: line %zu: %s: %s\n", number, shown.c_str(), r.message.c_str());
             printScreen(session);
             return 1;
         }
