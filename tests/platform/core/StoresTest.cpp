@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -202,6 +203,13 @@ TEST_F(StoresTest, CredentialSavesAreWrittenOffTheMainLoopAndReadAtOnce) {
     std::vector<std::string> mainLoopSyncs;
     FileIO::setMainLoopSyncHook([&](const std::string& path) { mainLoopSyncs.push_back(path); });
     ASSERT_TRUE(CredentialStore::write("s", "old", "kept"));
+    // the writer waits at its first file step until let go, so the saves are surely still out
+    std::promise<void> letGo;
+    std::shared_future<void> goes = letGo.get_future().share();
+    FileIO::setFailureHook([goes](FileIO::Step, const std::string&) {
+        goes.wait();
+        return false;
+    });
     std::vector<bool> outcomes;
     RunLoop::main().runAsTask([&] {
         CredentialStore::save("s", "a", std::string("secret-1"), [&](bool ok) { outcomes.push_back(ok); });
@@ -209,7 +217,9 @@ TEST_F(StoresTest, CredentialSavesAreWrittenOffTheMainLoopAndReadAtOnce) {
         EXPECT_EQ(CredentialStore::read("s", "a"), "secret-2") << "the newest save answers before it is written";
         EXPECT_TRUE(CredentialStore::isSaving("s", "a"));
     });
+    letGo.set_value();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcomes.size() == 2; }, 10));
+    FileIO::setFailureHook(nullptr);
     EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
     EXPECT_FALSE(CredentialStore::isSaving("s", "a"));
     EXPECT_EQ(CredentialStore::read("s", "a"), "secret-2");
