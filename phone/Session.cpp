@@ -160,9 +160,10 @@ Session::~Session() {
 
 std::vector<std::string> Session::takeOutside() {
     std::vector<std::string> out;
-    const auto& opened = platform::Application::shared().openedURLs();
-    if (m_openedTold > opened.size()) m_openedTold = 0;
-    for (; m_openedTold < opened.size(); ++m_openedTold) out.push_back(outsideLine(opened[m_openedTold]));
+    // what was opened is told once and then forgotten, so a long session does not keep every address
+    auto& app = platform::Application::shared();
+    for (const auto& url : app.openedURLs()) out.push_back(outsideLine(url));
+    app.clearOpenedURLs();
     const auto& orders = platform::PaymentClient::shared().records();
     if (m_ordersTold > orders.size()) m_ordersTold = m_answersTold = 0;
     for (; m_ordersTold < orders.size(); ++m_ordersTold) {

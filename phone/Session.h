@@ -96,7 +96,7 @@ private:
     std::pair<double, double> m_standinStartCpu{0, 0};
     void noteHomeReady();
     // How much of the application's and the payment client's records has been told.
-    size_t m_openedTold = 0, m_ordersTold = 0, m_answersTold = 0;
+    size_t m_ordersTold = 0, m_answersTold = 0;
     // Lines from other threads (the stand-in) and from script observers, not yet told.
     std::shared_ptr<struct OutsideQueue> m_outside;
     std::string m_lastCode;  // of the last text message with a verification code
