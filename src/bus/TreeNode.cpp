@@ -1,5 +1,7 @@
 #include "bus/TreeNode.h"
 
+#include <algorithm>
+
 #include "platform/geometry/TextMetrics.h"
 #include "platform/view/ClassRegistry.h"
 
@@ -59,7 +61,11 @@ void TreeNode::layoutLabel(const std::string& text, double x) {
     m_nodeLabel->setNumberOfLines(0);
     m_nodeLabel->setLineBreakMode(LineBreakMode::CharWrap);
     const int rows = labelRows(text, m_nodeIndex + 1, name);
-    m_nodeLabel->setFrame(Rect(x, kLabelY, m_nodeLabel->frame().width(), rows * kCharacterHeight));
+    // A closing parenthesis gets a row of its own here where the counted rows expect it to
+    // share one: the label is as tall as its text needs, so the name is never cut.
+    const double width = m_nodeLabel->frame().width();
+    const double needed = TextMetrics::measure(text, m_nodeLabel->font(), Size{width, 0}, LineBreakMode::CharWrap).height;
+    m_nodeLabel->setFrame(Rect(x, kLabelY, width, std::max(rows * kCharacterHeight, needed)));
 }
 
 void StartTreeNode::initWithTag(const Value& station, int32_t index) {

@@ -125,7 +125,13 @@ TEST_F(StationStripTest, LabelsCountCharacterRowsAsTheNameNeeds) {
     EXPECT_EQ(label->frame().x(), 16);
     EXPECT_EQ(label->frame().y(), TreeNode::kLabelY);
     EXPECT_EQ(strip->endNode()->nodeLabel()->text(), "12医院（南）");
-    EXPECT_DOUBLE_EQ(strip->endNode()->nodeLabel()->frame().height(), 92.5);
+    // counted at five rows, but the closing parenthesis takes a sixth: the label grows to
+    // show the whole name instead of cutting it
+    auto end = strip->endNode()->nodeLabel();
+    EXPECT_GE(end->frame().height(), 92.5);
+    std::string shown;
+    for (const auto& line : end->visibleLines()) shown += line;
+    EXPECT_EQ(shown, "12医院（南）");
     EXPECT_EQ(strip->startNode()->nodeLabel()->text(), "1东门");
 }
 
