@@ -100,19 +100,56 @@ bool isOverlay(const std::shared_ptr<View>& v) {
 struct Entry {
     Rect rect;
     std::string text;
+    const View* view = nullptr;
+    Rect seen;            // the part of rect not clipped away
+    bool covers = false;  // an opaque fill: what lies behind it within `seen` is not seen
 };
 
+// A fill nothing shows through: an opaque background on a view that is fully opaque, as are
+// all that hold it.
+bool coversBehind(const View& v) {
+    if (v.backgroundColor().isClear() || (v.backgroundColor().a < 1 && !v.backgroundColor().pattern)) return false;
+    for (const View* p = &v; p; p = p->superview().get())
+        if (p->presentationAlpha() < 0.999) return false;
+    return true;
+}
+
+// In drawing order (a view before its subviews, back subviews first).
 void dumpEntries(const std::shared_ptr<View>& v, Rect clip, std::vector<Entry>& out) {
     if (!shows(*v)) return;
     Rect r = v->convertRectToView(v->bounds(), nullptr);
     if (r.intersects(clip)) {
         std::string t = v->screenLine();
-        if (!t.empty()) out.push_back({r, t});
+        bool covers = coversBehind(*v);
+        if (!t.empty() || covers) out.push_back({r, std::move(t), v.get(), r.intersection(clip), covers});
     }
     if (!v->dumpsSubviews()) return;
     Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
     if (inner.isEmpty()) return;
     for (auto& s : v->subviews()) dumpEntries(s, inner, out);
+}
+
+bool within(const Rect& inner, const Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// Drops what an opaque view drawn in front of it hides whole (markers under a panel, rows
+// folded under another view), as a person looking at the screen would not see them; then the
+// fills themselves, which say nothing.
+void dropCovered(std::vector<Entry>& entries) {
+    std::vector<Entry> kept;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (e.text.empty()) continue;
+        bool hidden = false;
+        for (size_t j = i + 1; j < entries.size() && !hidden; ++j) {
+            const Entry& f = entries[j];
+            hidden = f.covers && !f.view->isDescendantOf(e.view) && within(e.seen, f.seen);
+        }
+        if (!hidden) kept.push_back(e);
+    }
+    entries = std::move(kept);
 }
 
 // Top to bottom; things whose middle lies within the first one's height share its line.
@@ -632,6 +669,8 @@ std::string Driver::screenText() const {
             dumpEntries(v, clip, base);
         }
     }
+    dropCovered(base);
+    for (auto& b : blocks) dropCovered(b);
     std::string out;
     for (auto& l : toLines(std::move(base))) out += l + "\n";
     for (size_t i = 0; i < blocks.size(); ++i) {

@@ -246,6 +246,36 @@ TEST_F(DriverTest, AFullScreenBackgroundIsARowOfItsOwn) {
     EXPECT_EQ(driver.screenText(), "<bg.png>\n上\n下\n");
 }
 
+// What an opaque view in front hides whole is not on the screen; what shows through a
+// translucent one, sticks out from under one, or lies on the opaque view itself is.
+TEST_F(DriverTest, WhatAnOpaqueViewInFrontHidesWholeIsNotOnTheScreen) {
+    auto root = std::make_shared<ViewController>();
+    auto add = [&](const std::shared_ptr<View>& parent, const std::string& text, Rect frame) {
+        auto l = std::make_shared<Label>(frame);
+        l->setText(text);
+        parent->addSubview(l);
+    };
+    auto panel = [&](Rect frame, Color fill, double alpha = 1) {
+        auto p = std::make_shared<View>(frame);
+        p->setBackgroundColor(fill);
+        p->setAlpha(alpha);
+        root->view()->addSubview(p);
+        return p;
+    };
+    add(root->view(), "盖住", Rect(10, 100, 100, 20));
+    add(panel(Rect(0, 90, 320, 40), Color::white()), "面板上", Rect(200, 10, 100, 20));
+    add(root->view(), "露出一半", Rect(10, 200, 100, 20));
+    panel(Rect(0, 210, 320, 40), Color::white());
+    add(root->view(), "透过底色", Rect(10, 300, 100, 20));
+    panel(Rect(0, 290, 320, 40), Color::white(1, 0.5));
+    add(root->view(), "透过面板", Rect(10, 400, 100, 20));
+    panel(Rect(0, 390, 320, 40), Color::white(), 0.5);
+    panel(Rect(0, 490, 320, 40), Color::white());
+    add(root->view(), "在前面", Rect(10, 500, 100, 20));
+    window->setRootViewController(root);
+    EXPECT_EQ(driver.screenText(), "面板上\n露出一半\n透过底色\n透过面板\n在前面\n");
+}
+
 TEST_F(DriverTest, GoingBackAndTabsThroughTheDriver) {
     ASSERT_TRUE(driver.goBack());
     EXPECT_EQ(nav->topViewController()->title(), "首页");
