@@ -92,7 +92,7 @@ void drawViewBody(GraphicsContext& ctx, View& view) {
     }
     drawBackground(ctx, view, b);
     ctx.saveState();
-    if (view.clipsToBounds() || layer.masksToBounds) ctx.clipToRoundedRect(b, layer.cornerRadius);
+    if (view.clipsSubviews()) ctx.clipToRoundedRect(b, layer.cornerRadius);
     view.paint(ctx);
     // Layers the page added to this view's layer (gradients, reflections), in its bounds.
     for (const auto& sub : layer.sublayers()) {

@@ -46,7 +46,7 @@ void collect(const std::shared_ptr<View>& v, Rect clip, std::vector<std::shared_
     if (r.intersects(clip)) out.push_back(v);
     // a button's label or a field's inner views are parts of it, not things to find
     if (v->subviewsAreParts()) return;
-    Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
+    Rect inner = v->clipsSubviews() ? r.intersection(clip) : clip;
     if (inner.isEmpty()) return;
     auto subs = v->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, inner, out);
@@ -124,7 +124,7 @@ void dumpEntries(const std::shared_ptr<View>& v, Rect clip, std::vector<Entry>& 
         if (!t.empty() || covers) out.push_back({r, std::move(t), v.get(), r.intersection(clip), covers});
     }
     if (!v->dumpsSubviews()) return;
-    Rect inner = v->clipsToBounds() ? r.intersection(clip) : clip;
+    Rect inner = v->clipsSubviews() ? r.intersection(clip) : clip;
     if (inner.isEmpty()) return;
     for (auto& s : v->subviews()) dumpEntries(s, inner, out);
 }

@@ -88,6 +88,8 @@ public:
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha);
     bool clipsToBounds() const { return m_clipsToBounds; }
+    // Whether what it holds is cut to its bounds on screen: its own flag or its layer's.
+    bool clipsSubviews() const { return m_clipsToBounds || m_layer->masksToBounds; }
     void setClipsToBounds(bool on) { m_clipsToBounds = on; }
     const Color& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(Color c);

@@ -276,6 +276,26 @@ TEST_F(DriverTest, WhatAnOpaqueViewInFrontHidesWholeIsNotOnTheScreen) {
     EXPECT_EQ(driver.screenText(), "面板上\n露出一半\n透过底色\n透过面板\n在前面\n");
 }
 
+// A view whose layer masks to its bounds cuts what it holds, as a view that clips does: a
+// folded row's lower labels are not on the screen.
+TEST_F(DriverTest, WhatAClippingLayerCutsAwayIsNotOnTheScreen) {
+    auto root = std::make_shared<ViewController>();
+    for (bool byLayer : {true, false}) {
+        auto row = std::make_shared<View>(Rect(0, byLayer ? 100 : 300, 320, 40));
+        if (byLayer) row->layer().masksToBounds = true;
+        else row->setClipsToBounds(true);
+        for (auto [text, y] : {std::pair{"上面", 10.0}, std::pair{"折起", 60.0}}) {
+            auto l = std::make_shared<Label>(Rect(10, y, 100, 20));
+            l->setText(std::string(text) + (byLayer ? "1" : "2"));
+            row->addSubview(l);
+        }
+        root->view()->addSubview(row);
+    }
+    window->setRootViewController(root);
+    EXPECT_EQ(driver.screenText(), "上面1\n上面2\n");
+    EXPECT_EQ(driver.findText("折起1"), nullptr);
+}
+
 TEST_F(DriverTest, GoingBackAndTabsThroughTheDriver) {
     ASSERT_TRUE(driver.goBack());
     EXPECT_EQ(nav->topViewController()->title(), "首页");
