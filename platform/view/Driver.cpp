@@ -108,7 +108,8 @@ struct Entry {
 // A fill nothing shows through: an opaque background on a view that is fully opaque, as are
 // all that hold it.
 bool coversBehind(const View& v) {
-    if (v.backgroundColor().isClear() || (v.backgroundColor().a < 1 && !v.backgroundColor().pattern)) return false;
+    const Color& fill = v.backgroundColor();
+    if (fill.a < 1 && !fill.pattern) return false;
     for (const View* p = &v; p; p = p->superview().get())
         if (p->presentationAlpha() < 0.999) return false;
     return true;

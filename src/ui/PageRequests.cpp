@@ -14,12 +14,6 @@ namespace qy {
 using platform::Value;
 using platform::ViewController;
 
-namespace {
-
-class Receiver;
-
-}  // namespace
-
 struct PageRequests::State {
     std::weak_ptr<ViewController> page;
     bool wasOnStack = false;
