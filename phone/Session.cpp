@@ -132,24 +132,6 @@ struct OutsideQueue {
     }
 };
 
-std::optional<double> parseCalendarTime(const std::string& text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    // the whole text is one of the three shapes, nothing left over
-    auto whole = [&](const char* format, int fields, auto*... into) {
-        int used = -1;
-        return std::sscanf(text.c_str(), format, into..., &used) == fields && used == int(text.size());
-    };
-    bool shapeOk = whole("%4d-%2d-%2d %2d:%2d:%2d%n", 6, &y, &mo, &d, &h, &mi, &sec) ||
-                   whole("%4d-%2d-%2d %2d:%2d%n", 5, &y, &mo, &d, &h, &mi) || whole("%4d-%2d-%2d%n", 3, &y, &mo, &d);
-    if (!shapeOk || y < 1971 || y > 2100 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
-        mi > 59 || sec < 0 || sec > 59)
-        return std::nullopt;
-    auto t = platform::CalendarClock::fromLocal(y, mo, d, h, mi, sec);
-    // mktime rolls 31 February into March: such a day is not a date
-    if (!t || platform::CalendarClock::localTime(*t).tm_mday != d) return std::nullopt;
-    return t;
-}
-
 Session::Session() : m_outside(std::make_shared<OutsideQueue>()) {}
 
 Session::~Session() {
@@ -202,7 +184,7 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
     // with the run loop's clock, so a wait of twenty minutes is twenty minutes of the day.
     std::string start = options.now.empty() && virtualClock ? kScriptStartTime : options.now;
     if (!start.empty()) {
-        auto t = parseCalendarTime(start);
+        auto t = platform::CalendarClock::parseLocal(start);
         if (!t) {
             error = "not a time: " + start + " (expected YYYY-MM-DD HH:MM)";
             return false;

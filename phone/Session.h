@@ -35,9 +35,6 @@ inline constexpr const char* kCommandHelp =
     "link TEXT|ADDRESS | swipe left|right|up|down [TEXT] | back | open CLASS | pages | wait SECONDS | "
     "shot FILE.png | help | quit";
 
-// "YYYY-MM-DD HH:MM" (seconds optional, or a bare date) in local time as Unix seconds.
-std::optional<double> parseCalendarTime(const std::string& text);
-
 class Session {
 public:
     Session();

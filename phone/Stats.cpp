@@ -1,5 +1,6 @@
 #include "phone/Stats.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -62,6 +63,11 @@ std::string statsReport(const StartupCpu& startup) {
     at += std::snprintf(buf + at, sizeof buf - size_t(at),
                   "stats: peak RSS %.1f MB, private dirty memory %.1f MB (%ld kB), private clean file pages %.1f MB\n",
                   double(usage.ru_maxrss) / 1024.0, double(dirty) / 1024.0, dirty, double(clean) / 1024.0);
+    // What the heap holds in use, whatever malloc keeps of freed pages: a growth in it is the
+    // program's own, not the allocator's.
+    const struct mallinfo2 heap = mallinfo2();
+    at += std::snprintf(buf + at, sizeof buf - size_t(at), "stats: heap in use %zu kB\n",
+                        (heap.uordblks + heap.hblkhd) / 1024);
     std::string out = buf;
     for (const auto& slow : platform::RunLoop::main().slowestTasks()) {
         std::snprintf(buf, sizeof buf, "stats: slow task %.3f ms: ", slow.seconds * 1e3);

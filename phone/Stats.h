@@ -19,7 +19,7 @@ struct StartupCpu {
 // The report: main-loop task count, p50, p99 and max; start-up CPU; peak RSS; the memory
 // only this process holds: dirty (written) pages — its footprint, which the system can only
 // get back by ending it — and clean file pages (program and library code, fonts) no other
-// process happened to map, which the system can drop and read again.
+// process happened to map, which the system can drop and read again; the heap's bytes in use.
 std::string statsReport(const StartupCpu& startup);
 
 }  // namespace qy::phone

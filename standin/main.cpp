@@ -1,5 +1,7 @@
 // qingyu-standin: the outside parties of the app on one loopback port, until killed.
-//   qingyu-standin [--port N] [--data DIR]
+//   qingyu-standin [--port N] [--data DIR] [--now "YYYY-MM-DD HH:MM"]
+//     --now: the calendar starts there and moves on with real time (the app's scripts start
+//     their calendar at a fixed time; a stand-in serving them follows the same day)
 //   qingyu-standin --hash-password   (reads a password on standard input, prints its hash
 //                                     for a user record of the sample data)
 
@@ -7,15 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "platform/core/CalendarClock.h"
+#include "platform/core/RunLoop.h"
 #include "standin/Passwords.h"
 #include "standin/StandinServer.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: qingyu-standin [--port N] [--data DIR]\n"
+    std::cerr << "usage: qingyu-standin [--port N] [--data DIR] [--now \"YYYY-MM-DD HH:MM\"]\n"
                  "       qingyu-standin --hash-password < password\n";
     return 2;
 }
@@ -34,6 +39,12 @@ int main(int argc, char** argv) {
             port = int(value);
         } else if (arg == "--data" && i + 1 < argc) {
             dataDir = argv[++i];
+        } else if (arg == "--now" && i + 1 < argc) {
+            auto at = platform::CalendarClock::parseLocal(argv[++i]);
+            if (!at) return usage();
+            auto& calendar = platform::CalendarClock::shared();
+            calendar.setNow(*at);
+            calendar.followClock(std::make_shared<platform::MonotonicClock>());
         } else if (arg == "--hash-password") {
             std::string password;
             std::getline(std::cin, password);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/RunLoop.h"
 
@@ -83,6 +84,25 @@ std::optional<double> CalendarClock::fromLocal(int year, int month, int day, int
     std::time_t t = std::mktime(&tm);
     if (t == std::time_t(-1) && !(year == 1969 && month == 12 && day == 31)) return std::nullopt;
     return double(t);
+}
+
+std::optional<double> CalendarClock::parseLocal(std::string_view view) {
+    const std::string text(view);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    // the whole text is one of the three shapes, nothing left over
+    auto whole = [&](const char* format, int fields, auto*... into) {
+        int used = -1;
+        return std::sscanf(text.c_str(), format, into..., &used) == fields && used == int(text.size());
+    };
+    bool shapeOk = whole("%4d-%2d-%2d %2d:%2d:%2d%n", 6, &y, &mo, &d, &h, &mi, &sec) ||
+                   whole("%4d-%2d-%2d %2d:%2d%n", 5, &y, &mo, &d, &h, &mi) || whole("%4d-%2d-%2d%n", 3, &y, &mo, &d);
+    if (!shapeOk || y < 1971 || y > 2100 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || sec < 0 || sec > 59)
+        return std::nullopt;
+    auto t = fromLocal(y, mo, d, h, mi, sec);
+    // mktime rolls 31 February into March: such a day is not a date
+    if (!t || localTime(*t).tm_mday != d) return std::nullopt;
+    return t;
 }
 
 }  // namespace platform

@@ -33,6 +33,9 @@ public:
     static std::tm localTime(double unixSeconds);
     // Local calendar fields to Unix seconds (mktime rules; none when out of range).
     static std::optional<double> fromLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    // "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" in local time, the whole text;
+    // none for any other text or a day the month does not have.
+    static std::optional<double> parseLocal(std::string_view text);
 
 private:
     mutable std::mutex m_mutex;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <regex>
 #include <sstream>
 
 #include "platform/draw/Image.h"
@@ -327,7 +328,8 @@ TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
 }
 
 // The benchmark's tour (bench/tour.txt) as bench/tour runs it: the splash once, then the loop
-// twice, so a loop that leaves the app or the demo data other than it found them fails here.
+// twice, so a loop that leaves the app or the demo data other than it found them fails here;
+// and the figures it reads from --stats are there.
 TEST_F(QingyuProgramTest, TheBenchmarkTourRunsItsLoopTwiceWithoutAnError) {
     std::ifstream in(source / "bench" / "tour.txt");
     ASSERT_TRUE(in) << source / "bench" / "tour.txt";
@@ -338,9 +340,15 @@ TEST_F(QingyuProgramTest, TheBenchmarkTourRunsItsLoopTwiceWithoutAnError) {
     std::string text = steps[0] + "\n";
     for (int loop = 0; loop < 2; ++loop)
         for (size_t i = 1; i < steps.size(); ++i) text += steps[i] + "\n";
-    Outcome r = script(text);
+    Outcome r = script(text, {"--stats"});
     EXPECT_EQ(r.exitCode, 0) << r.err << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     EXPECT_EQ(r.err.find("qingyu:"), std::string::npos) << r.err;
+    for (const char* figure : {"stats: main-loop tasks [0-9]+, p50 [0-9.]+ ms, p99 [0-9.]+ ms, max [0-9.]+ ms\n",
+                               "stats: start-up CPU from main to the home screen ready [0-9.]+ ms on the main thread, "
+                               "[0-9.]+ ms in all threads\n",
+                               "private dirty memory [0-9.]+ MB \\([1-9][0-9]* kB\\)",
+                               "stats: heap in use [1-9][0-9]* kB\n"})
+        EXPECT_TRUE(std::regex_search(r.err, std::regex(figure))) << figure << "\n" << r.err;
     // each loop books a lesson and cancels it, and ends logged out on the home screen
     auto count = [&](const std::string& what) {
         size_t n = 0;
