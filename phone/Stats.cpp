@@ -64,7 +64,7 @@ std::string statsReport(const StartupCpu& startup) {
                   "stats: peak RSS %.1f MB, private dirty memory %.1f MB (%ld kB), private clean file pages %.1f MB\n",
                   double(usage.ru_maxrss) / 1024.0, double(dirty) / 1024.0, dirty, double(clean) / 1024.0);
     // What the heap holds in use, whatever malloc keeps of freed pages: a growth in it is the
-    // program's own, not the allocator's.
+    // program's own, not the allocator's. (0 under a sanitizer, whose allocator is its own.)
     const struct mallinfo2 heap = mallinfo2();
     at += std::snprintf(buf + at, sizeof buf - size_t(at), "stats: heap in use %zu kB\n",
                         (heap.uordblks + heap.hblkhd) / 1024);
