@@ -50,8 +50,9 @@ using platform::RunLoop;
 
 namespace {
 
-// Time a person takes between two steps: long enough for pushes and fades to end.
-constexpr double kStepSeconds = 0.4;
+// Time a person takes between two steps: long enough for pushes and fades to end (the
+// longest, the busy indicator's fade-out, takes half a second).
+constexpr double kStepSeconds = 0.6;
 // The longest wait for the network after one step (the client's own time-out is 10 s).
 constexpr double kNetworkSeconds = 12.0;
 constexpr int kStepsBetweenTrims = 25;

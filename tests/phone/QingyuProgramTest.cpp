@@ -163,6 +163,29 @@ TEST_F(QingyuProgramTest, ACommandThatCannotBeDoneStopsTheScriptWithTheScreen) {
     }
 }
 
+// The screen after a step is what a person sees once the page has answered: the busy
+// indicator's fade-out has ended, a toast the answer brought still stands.
+TEST_F(QingyuProgramTest, TheScreenAfterAStepShowsTheAnswerWithoutTheFadingIndicator) {
+    struct Case {
+        const char* line;
+        const char* shows;
+    } cases[] = {{"1路", "火车站  →  晴屿大学"}, {"999路", "该线路不存在"}};
+    std::vector<Script> texts;
+    for (const auto& c : cases)
+        texts.push_back({std::string("wait 3\ntap 公交查询\ntype 请输入线路名称 ") + c.line + "\ntap 查线路\n", {}});
+    const auto outcomes = scripts(texts);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Outcome& r = outcomes[i];
+        ASSERT_EQ(r.exitCode, 0) << cases[i].line << "\n" << r.err;
+        const size_t last = r.out.rfind("---- screen ----");
+        ASSERT_NE(last, std::string::npos);
+        const std::string shown = r.out.substr(last);
+        EXPECT_NE(shown.find(cases[i].shows), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("(busy)"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("通讯中"), std::string::npos) << shown;
+    }
+}
+
 TEST_F(QingyuProgramTest, CommandsFromStandardInputAndTheDevice) {
     std::string shot = (dir / "small.png").string();
     Outcome r = run({"--device", "320x480@2,7.1", "--script", "-"}, "screen\nshot " + shot + "\n");
