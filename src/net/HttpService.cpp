@@ -21,14 +21,16 @@ std::string withQuery(const std::string& url, const platform::Value& params) {
     return url + "?" + HttpService::stringFromDictionary(params);
 }
 
-void start(platform::HttpRequest request, const std::string& url, std::shared_ptr<HttpServiceDelegate> delegate) {
+void start(platform::HttpRequest request, const std::string& url, std::shared_ptr<HttpServiceDelegate> delegate,
+           std::shared_ptr<void> keep = nullptr) {
     auto bridge = std::make_shared<HttpServiceResponse>(url, std::move(delegate));
     // The completion owns the bridge until the outcome; the bridge only points at the delegate.
     platform::HttpClient::shared().start(std::move(request),
-        [bridge](const platform::HttpReply* reply, const platform::HttpError* error) {
+        [bridge, keep = std::move(keep)](const platform::HttpReply* reply, const platform::HttpError* error) mutable {
             if (reply) bridge->requestFinished(reply->text, reply->bytes);
             else if (error) bridge->requestFailed(transportError(*error));
             else bridge->requestFailed(ServiceError{ServiceError::Kind::Transport, -1, "no reply"});
+            keep.reset();  // may free the sender: the last thing done
         });
 }
 
@@ -62,6 +64,11 @@ platform::HttpRequest postRequest(const std::string& url, const platform::Value&
 void HttpService::asyncPostService(const std::string& url, const platform::Value& params,
                                    std::shared_ptr<HttpServiceDelegate> delegate) {
     start(postRequest(url, params), url, std::move(delegate));
+}
+
+void HttpService::asyncPostServiceKeeping(const std::string& url, const platform::Value& params,
+                                          std::shared_ptr<HttpServiceDelegate> delegate, std::shared_ptr<void> keep) {
+    start(postRequest(url, params), url, std::move(delegate), std::move(keep));
 }
 
 void HttpService::asyncGetService(const std::string& url, const platform::Value& params,

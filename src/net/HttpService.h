@@ -26,6 +26,12 @@ public:
     // UTF-8 form; returns at once. The outcome reaches the delegate on the main loop.
     virtual void asyncPostService(const std::string& url, const platform::Value& params,
                                   std::shared_ptr<HttpServiceDelegate> delegate);
+    // The same post, the transfer holding `keep` until the outcome has been told, or until the
+    // transfer is dropped unanswered as the app ends: for a sender nobody else holds, which
+    // sends and is let go (it must not hold itself, or an event still out at the end would
+    // never be freed).
+    void asyncPostServiceKeeping(const std::string& url, const platform::Value& params,
+                                 std::shared_ptr<HttpServiceDelegate> delegate, std::shared_ptr<void> keep);
     // GET with the text parameters as a query; same bridge as the post.
     void asyncGetService(const std::string& url, const platform::Value& params,
                          std::shared_ptr<HttpServiceDelegate> delegate);

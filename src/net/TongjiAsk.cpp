@@ -34,26 +34,19 @@ void TongjiAsk::myAsk(const platform::Value& item, const platform::Value& itemVa
         form.set(name, value);
     }
     setAction("statistic");
-    // The bridge only points at its delegate, so the event keeps its sender alive itself.
-    if (auto self = weak_from_this().lock()) {
-        m_self = std::move(self);
-        ++m_out;
-    }
-    asynAsk(form);
-}
-
-void TongjiAsk::answered() {
-    if (m_out > 0 && --m_out == 0) m_self.reset();  // may free this object: the last thing done
+    netDebugLog(action());
+    // The bridge only points at its delegate: the transfer holds the sender until the
+    // outcome, so one made, sent and let go lives that long, and no longer.
+    if (!service()) setService(std::make_shared<HttpService>());
+    service()->asyncPostServiceKeeping(requestUrl(), form, delegate(), weak_from_this().lock());
 }
 
 void TongjiAsk::requestJsonFinished(const platform::Value& /*json*/, const std::string& /*address*/) {
     netDebugLog("ddd");
-    answered();
 }
 
 void TongjiAsk::requestError(const ServiceError& /*error*/, const std::string& /*address*/) {
     netDebugLog("eee");
-    answered();
 }
 
 }  // namespace qy

@@ -1,6 +1,7 @@
 #pragma once
-// Usage events for the operator's statistics. The object is its own delegate and keeps
-// itself alive while an event is out, so senders make one, send one event and let it go.
+// Usage events for the operator's statistics. The object is its own delegate and its
+// transfer keeps it alive while an event is out, so senders make one, send one event and
+// let it go.
 // Replies and failures are only logged.
 
 #include <string>
@@ -24,12 +25,6 @@ public:
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
-
-private:
-    void answered();
-
-    int m_out = 0;
-    std::shared_ptr<WebServiceAsk> m_self;  // while m_out > 0
 };
 
 }  // namespace qy

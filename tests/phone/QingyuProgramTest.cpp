@@ -262,13 +262,13 @@ TEST_F(QingyuProgramTest, InteractiveSessionsReadCommandsUntilQuitOrEndOfInput) 
     auto first = std::async(std::launch::async, [this] { return run({}, "screen\nhelp\nquit\n", true, "first"); });
     auto second = std::async(std::launch::async, [this] { return run({}, "tap 没有这个按钮\nscreen\n", true, "second"); });
     Outcome r = first.get();
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("qingyu> "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("commands: screen"), std::string::npos);
-    EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 4);
+    EXPECT_NE(r.out.find("commands: screen"), std::string::npos) << r.out;
+    EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
     // A failing command does not end an interactive session; the end of input does.
     Outcome r2 = second.get();
-    EXPECT_EQ(r2.exitCode, 0) << r2.err;
+    EXPECT_EQ(r2.exitCode, 0) << r2.out << r2.err;
     EXPECT_NE(r2.out.find("no such text on screen"), std::string::npos) << r2.out;
 }
 

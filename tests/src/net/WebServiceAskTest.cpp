@@ -165,5 +165,31 @@ TEST_F(WebServiceAskTest, AnAddressTheClientCannotUseIsATransportError) {
     }
 }
 
+// A sender nobody else holds rides with its post: kept until the outcome is told, answered
+// or failed, then let go. An ask that held itself instead would outlive an app that ended
+// with its event still out.
+TEST_F(WebServiceAskTest, AKeepingPostHoldsItsSenderUntilTheOutcomeIsTold) {
+    const struct {
+        const char* what;
+        std::string url;
+        const char* kind;
+    } cases[] = {
+        {"answered", root() + "/jx/getDate", "json"},
+        {"failed", "http://127.0.0.1:1/KovaltWebService//jx/getDate", "error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log = newLog();
+        auto page = std::make_shared<JsonErrorPage>("p", log);
+        auto sender = std::make_shared<int>(0);
+        std::weak_ptr<int> weak = sender;
+        qy::HttpService().asyncPostServiceKeeping(c.url, Value(), page, std::move(sender));
+        EXPECT_FALSE(weak.expired());
+        ASSERT_TRUE(waitForEvents(1));
+        EXPECT_EQ(log->at(0).kind, c.kind);
+        EXPECT_TRUE(weak.expired());
+    }
+}
+
 }  // namespace
 }  // namespace servicetest
