@@ -1,5 +1,7 @@
 #include "phone/Options.h"
 
+#include <sstream>
+
 namespace qy::phone {
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -48,30 +50,67 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
+const std::vector<std::pair<std::string, std::string>>& commandTable() {
+    // README's table of commands, word for word (without its marks): a test holds them equal.
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"screen", "looks again"},
+        {"tap TEXT", "taps what says TEXT: a button, a label, a segment's title, a map marker's title, a tab, an acting section header, a station of the line page's strip by its name, a button of the keyboard's bar (上一项, 下一项, 完成); a label beside a switch flips the switch"},
+        {"tap TEXT @N", "the N-th (from 0, top to bottom, left to right) of several things that say TEXT, e.g. the second row's 删除"},
+        {"tap #TAG", "taps the view with that tag"},
+        {"tap +, tap -", "a stepper's plus or minus (tap TEXT +: the stepper beside TEXT)"},
+        {"row [SECTION] N", "taps row N (from 0) of the table on screen (not a field's suggestions), where the row is in view"},
+        {"suggest N", "chooses suggestion N (from 0) under the field being typed in"},
+        {"type FIELD TEXT", "clears the field (by its text, placeholder, outlet or #TAG) and types TEXT; a field not being edited is tapped first"},
+        {"return", "presses the keyboard's return key on the field being edited"},
+        {"alert BUTTON", "taps a button of the alert or sheet in front; for a sheet's wheel (wheel: [晴屿驾校] 东湾驾校), turns it to that row and taps its 完成"},
+        {"link TEXT|ADDRESS", "follows a link of the web page (the app's own link rules decide, as for a tap in the page)"},
+        {"swipe left|right|up|down [TEXT]", "draws a finger across the screen (or the view showing TEXT)"},
+        {"back", "the navigation bar's back button"},
+        {"open CLASS", "pushes a new page of that class on the navigation stack in front (for pages no page opens)"},
+        {"pages", "lists the class names open accepts"},
+        {"wait SECONDS", "lets time pass; the calendar moves with it"},
+        {"shot FILE.png", "writes a PNG of the screen (to a new or regular file in a folder that exists)"},
+        {"help", "lists the commands"},
+        {"quit", "ends the session"},
+    };
+    return table;
+}
+
 std::string commandList() {
-    return "commands:\n"
-           "  screen                    show the screen again\n"
-           "  tap TEXT                  tap what says TEXT: a button, a label, a segment's title, a map\n"
-           "                            marker's title, a tab; a label beside a switch flips the switch\n"
-           "  tap TEXT @N               the N-th (from 0, top to bottom) of several that say TEXT\n"
-           "  tap #TAG                  tap the view with that tag\n"
-           "  tap + | tap -             a stepper's plus or minus (\"tap TEXT +\": the stepper beside TEXT)\n"
-           "  row [SECTION] N           tap row N (from 0) of the table on screen\n"
-           "  suggest N                 choose suggestion N (from 0) under the field being typed in\n"
-           "  type FIELD TEXT           clear the field (its text, placeholder, outlet or #TAG), type TEXT\n"
-           "  alert BUTTON              tap a button of the alert or sheet in front (or a row of its wheel)\n"
-           "  link TEXT|ADDRESS         follow a link of the web page by its text or address\n"
-           "  swipe left|right|up|down [TEXT]  draw a finger across the screen (or the view showing TEXT)\n"
-           "  back                      the navigation bar's back button\n"
-           "  open CLASS                push a new page of that class on the navigation stack in front\n"
-           "  pages                     list the page classes open accepts\n"
-           "  wait SECONDS              let time pass (the calendar moves with it)\n"
-           "  shot FILE.png             write a PNG of the screen (a new or regular file)\n"
-           "  help                      this list\n"
-           "  quit                      end the session\n"
-           "After each step the program prints what left the app (browser: , dialled: , opened: ,\n"
+    // each command, its words wrapped at 100 columns under a column of their own
+    constexpr size_t kIndent = 28, kWidth = 100;
+    std::string out = "commands:\n";
+    for (const auto& [command, what] : commandTable()) {
+        std::string line = "  " + command;
+        line += line.size() + 1 < kIndent ? std::string(kIndent - line.size(), ' ') : std::string("  ");
+        size_t width = 0;  // columns taken on the line, a CJK character counting two
+        for (char ch : line) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        std::istringstream words(what);
+        std::string word;
+        bool first = true;
+        while (words >> word) {
+            size_t w = 0;
+            for (size_t i = 0; i < word.size(); ++i) {
+                auto b = static_cast<unsigned char>(word[i]);
+                if ((b & 0xC0) != 0x80) w += b >= 0xE0 ? 2 : 1;
+            }
+            if (!first && width + 1 + w > kWidth) {
+                out += line + "\n";
+                line = std::string(kIndent, ' ');
+                width = kIndent;
+                first = true;
+            }
+            if (!first) line += ' ', ++width;
+            line += word;
+            width += w;
+            first = false;
+        }
+        out += line + "\n";
+    }
+    out += "After each step the program prints what left the app (browser: , dialled: , opened: ,\n"
            "payment client: , web view ran: ) and the text messages the stand-in sent (sms: );\n"
            "$code in a command is the code of the last such message.\n";
+    return out;
 }
 
 std::string usage() {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qy::phone {
@@ -27,7 +28,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 // The usage text for --help.
 std::string usage();
 
-// One line a command, for --help and the help command.
+// Each command with what it does, for --help and the help command.
 std::string commandList();
+// The commands and what each does, as README's table says them.
+const std::vector<std::pair<std::string, std::string>>& commandTable();
 
 }  // namespace qy::phone

@@ -36,6 +36,7 @@
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
+#include "platform/view/Keyboard.h"
 #include "platform/view/Control.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/SegmentedControl.h"
@@ -292,9 +293,20 @@ void Session::settle() {
     }
     loop.runUntilIdle();
     if (m_virtual) {
-        loop.advance(kStepSeconds);
-        loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
-        loop.runUntilIdle();
+        // A request may start partway through (a location fix, a timer, a reply that asks
+        // again): the step lasts until the network has been quiet for a person's pause, so
+        // what it started has settled (its busy indicator faded) when the screen is shown.
+        constexpr double kTick = 0.1, kLongestStep = 4.0;
+        double quiet = 0;
+        for (double spent = 0; quiet < kStepSeconds - 1e-9 && spent < kLongestStep - 1e-9; spent += kTick) {
+            loop.advance(kTick);
+            quiet += kTick;
+            if (!networkIdle()) {
+                loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
+                quiet = 0;
+            }
+            loop.runUntilIdle();
+        }
     } else {
         loop.advance(kStepSeconds);  // on the real clock: runs the loop that long
     }
@@ -350,8 +362,17 @@ std::optional<std::string> Session::notAShotPlace(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     if (ec && st.type() != fs::file_type::not_found) return "cannot look at it (" + ec.message() + ")";
+    if (st.type() == fs::file_type::not_found) {
+        // the new file's folder must be there: the shot makes none
+        fs::path folder = fs::path(path).parent_path();
+        if (folder.empty()) return std::nullopt;
+        std::error_code folderError;
+        const fs::file_status f = fs::status(folder, folderError);
+        if (f.type() == fs::file_type::not_found) return "the folder " + folder.string() + " does not exist";
+        if (f.type() != fs::file_type::directory) return folder.string() + " is not a folder";
+        return std::nullopt;
+    }
     switch (st.type()) {
-        case fs::file_type::not_found:
         case fs::file_type::regular: return std::nullopt;
         case fs::file_type::directory: return std::string("it is a folder");
         case fs::file_type::symlink: return std::string("it is a symbolic link");
@@ -499,6 +520,18 @@ StepResult Session::run(const std::string& line) {
         r.showScreen = true;
         return r;
     };
+    // A thing found that a finger cannot reach is refused with the reason ("确定 lies under
+    // the keyboard"); what was not found at all, with `otherwise`.
+    m_driver.takeWhyNot();
+    auto failWhy = [&](const std::string& what, std::string otherwise) {
+        std::string why = m_driver.takeWhyNot();
+        return fail(why.empty() ? std::move(otherwise) : what + " " + why);
+    };
+    // Commands that act on the page refuse while an alert or sheet stands in front of it.
+    auto overlayInFront = [&]() -> std::optional<StepResult> {
+        if (!m_driver.hasAlert()) return std::nullopt;
+        return fail("an alert or sheet is in front: answer it first (alert BUTTON)");
+    };
     if (c.verb.empty()) {
         r.showScreen = false;
         return r;
@@ -520,13 +553,13 @@ StepResult Session::run(const std::string& line) {
         bool done;
         if (c.rest.size() > 1 && c.rest[0] == '#' && parseInt(c.rest.substr(1), tag)) {
             done = asTask([&] { return m_driver.tapTag(tag); });
-            if (!done) return fail("no view with tag " + std::to_string(tag) + " can be tapped on screen");
+            if (!done) return failWhy(c.rest, "no view with tag " + std::to_string(tag) + " can be tapped on screen");
         } else if (auto nth = nthOf(c.rest)) {
             if (!asTask([&] { return tapNth(nth->first, nth->second); }))
-                return fail("no " + ordinal(nth->second) + " \"" + nth->first + "\" on screen");
+                return failWhy(c.rest, "no " + ordinal(nth->second) + " \"" + nth->first + "\" on screen");
         } else {
             done = asTask([&] { return m_driver.tap(c.rest) || m_driver.tapTab(c.rest); });
-            if (!done) return fail("no such text on screen: " + c.rest);
+            if (!done) return failWhy(c.rest, "no such text on screen: " + c.rest);
         }
         settle();
         return r;
@@ -537,14 +570,16 @@ StepResult Session::run(const std::string& line) {
                                          : c.args.size() == 2 && parseInt(c.args[0], section) && parseInt(c.args[1], row);
         if (!okArgs || section < 0 || row < 0) return fail("row needs N or SECTION N (numbers from 0)");
         if (!asTask([&] { return m_driver.tapRow(section, row); }))
-            return fail("no row " + std::to_string(row) + " in section " + std::to_string(section) + " on screen");
+            return failWhy("row " + std::to_string(row) + " of section " + std::to_string(section),
+                           "no row " + std::to_string(row) + " in section " + std::to_string(section) + " on screen");
         settle();
         return r;
     }
     if (c.verb == "suggest") {
         int row = 0;
         if (c.args.size() != 1 || !parseInt(c.args[0], row) || row < 0) return fail("suggest needs N (from 0)");
-        if (!m_driver.tapSuggestion(row)) return fail("no suggestion " + std::to_string(row) + " on screen");
+        if (!asTask([&] { return m_driver.tapSuggestion(row); }))
+            return failWhy("suggestion " + std::to_string(row), "no suggestion " + std::to_string(row) + " on screen");
         settle();
         return r;
     }
@@ -562,7 +597,24 @@ StepResult Session::run(const std::string& line) {
                 if ((ch & 0xC0) != 0x80) dots += "\u25CF";
             r.echo = "type " + field + " " + dots;
         }
-        if (!view || !asTask([&] { return m_driver.replaceText(view, text); })) return fail("no field to type into: " + field);
+        if (!view) return fail("no field to type into: " + field);
+        // a field not being edited yet is tapped first, where a finger reaches it
+        if (!view->isFirstResponder() && !m_driver.fingerPoint(view)) return failWhy(field, "no field to type into: " + field);
+        if (!asTask([&] { return m_driver.replaceText(view, text); })) return fail("no field to type into: " + field);
+        settle();
+        return r;
+    }
+    if (c.verb == "return") {
+        // the keyboard's return key, on the field being edited
+        auto edited = platform::Keyboard::editedView();
+        if (!edited) return fail("no field is being edited: the keyboard is not up");
+        if (auto keys = platform::Keyboard::keys(); keys && !m_driver.fingerPoint(keys))
+            return failWhy("the keyboard", "the keyboard cannot be reached");
+        bool done = asTask([&] {
+            if (std::dynamic_pointer_cast<platform::TextField>(edited)) return m_driver.pressReturn(edited);
+            return m_driver.typeText(edited, "\n");  // a text view takes a line break
+        });
+        if (!done) return fail("the field took no return");
         settle();
         return r;
     }
@@ -589,18 +641,19 @@ StepResult Session::run(const std::string& line) {
         } else if (auto window = m_driver.window()) {
             over = window->hitTest({window->bounds().midX(), window->bounds().midY()});
         }
-        if (!over || !asTask([&] { return m_driver.pan(over, move, 8); })) return fail("nothing to swipe there");
+        if (!over || !asTask([&] { return m_driver.pan(over, move, 8); }))
+            return failWhy(c.args.size() > 1 ? c.restAfterFirst : std::string("the screen"), "nothing to swipe there");
         settle();
         return r;
     }
     if (c.verb == "link") {
         if (c.rest.empty()) return fail("link needs the text or address of a link on the page");
-        if (!m_driver.tapLink(c.rest)) return fail("no such link on the page: " + c.rest);
+        if (!asTask([&] { return m_driver.tapLink(c.rest); })) return failWhy("the page", "no such link on the page: " + c.rest);
         settle();
         return r;
     }
     if (c.verb == "back") {
-        if (!asTask([&] { return m_driver.goBack(); })) return fail("nothing to go back from");
+        if (!asTask([&] { return m_driver.goBack(); })) return failWhy("the back button", "nothing to go back from");
         settle();
         return r;
     }
@@ -620,6 +673,7 @@ StepResult Session::run(const std::string& line) {
     }
     if (c.verb == "open") {
         if (c.args.size() != 1) return fail("open needs a page class name (see pages)");
+        if (auto refused = overlayInFront()) return *refused;
         std::string why;
         if (!openPage(c.args[0], why)) return fail(why);
         settle();

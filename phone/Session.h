@@ -31,7 +31,7 @@ struct StepResult {
 
 // The one-line summary the prompt starts with (help shows each command with what it does).
 inline constexpr const char* kCommandHelp =
-    "commands: screen | tap TEXT | tap TEXT @N | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | alert BUTTON | "
+    "commands: screen | tap TEXT | tap TEXT @N | tap #TAG | row [SECTION] N | suggest N | type FIELD TEXT | return | alert BUTTON | "
     "link TEXT|ADDRESS | swipe left|right|up|down [TEXT] | back | open CLASS | pages | wait SECONDS | "
     "shot FILE.png | help | quit";
 

@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 // The window subview the keyboard is drawn over while a shot is made (none: no keyboard).
 const View* g_keyboardAbove = nullptr;
-void drawKeyboard(GraphicsContext& ctx, const std::shared_ptr<View>& responder, Size screen);
 }  // namespace
 
 namespace {
@@ -108,7 +107,8 @@ void drawViewBody(GraphicsContext& ctx, View& view) {
         if (!sub) continue;
         ScreenRenderer::drawView(ctx, *sub);
         // the keyboard covers the page being edited; alerts, sheets and toasts stand above it
-        if (sub.get() == g_keyboardAbove) drawKeyboard(ctx, View::currentFirstResponder(), Screen::main().bounds().size);
+        if (sub.get() == g_keyboardAbove)
+            if (auto keyboard = Keyboard::view()) ScreenRenderer::drawView(ctx, *keyboard);
     }
     view.paintOverSubviews(ctx);
     ctx.restoreState();
@@ -141,35 +141,6 @@ void drawStatusBar(GraphicsContext& ctx, double width) {
     ctx.fillRect(Rect(width - 30, 8, 20, 6));
     ctx.fillRect(Rect(width - 8, 9, 1.5, 3));
     ctx.restoreState();
-}
-
-// The keyboard the platform shows under an editing field, with the field's accessory bar.
-void drawKeyboard(GraphicsContext& ctx, const std::shared_ptr<View>& responder, Size screen) {
-    double kh = Keyboard::kHeight, top = screen.height - kh;
-    fill(ctx, Rect(0, top, screen.width, kh), Color::rgb255(209, 213, 219));
-    const int rows[3] = {10, 9, 7};
-    double keyW = (screen.width - 6) / 10, keyH = 42, gap = 6;
-    ctx.saveState();
-    ctx.setFillColor(Color::white());
-    for (int r = 0; r < 3; ++r) {
-        double x0 = (screen.width - rows[r] * keyW) / 2;
-        for (int k = 0; k < rows[r]; ++k) {
-            ctx.beginPath();
-            ctx.addRoundedRect(Rect(x0 + k * keyW + 3, top + 8 + r * (keyH + 12), keyW - gap, keyH), 5);
-            ctx.fillPath();
-        }
-    }
-    ctx.beginPath();
-    ctx.addRoundedRect(Rect(screen.width * 0.25, top + 8 + 3 * (keyH + 12) - 4, screen.width * 0.5, 38), 5);
-    ctx.fillPath();
-    ctx.restoreState();
-    if (auto acc = responder->inputAccessoryView()) {
-        Rect f = acc->frame();
-        ctx.saveState();
-        ctx.translate(0, top - f.height());
-        ScreenRenderer::drawView(ctx, *acc);
-        ctx.restoreState();
-    }
 }
 
 std::shared_ptr<View> findViewForLayer(const std::shared_ptr<View>& root, const Layer& layer) {
@@ -231,11 +202,8 @@ std::shared_ptr<Image> ScreenRenderer::renderKeyWindow() {
     auto ctx = kept;
     ctx->setDefersLargeDecodes(g_defersLargeDecodes);
     // the window's view that holds the field being edited gets the keyboard drawn over it
-    g_keyboardAbove = nullptr;
-    if (auto edited = Keyboard::editedView()) {
-        for (auto v = edited; v; v = v->superview())
-            if (v->superview() == window) g_keyboardAbove = v.get();
-    }
+    auto holder = Keyboard::holder();
+    g_keyboardAbove = holder.get();
     drawView(*ctx, *window);
     g_keyboardAbove = nullptr;
     drawStatusBar(*ctx, screen.width());

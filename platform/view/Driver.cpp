@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -14,6 +15,7 @@
 #include "platform/view/Control.h"
 #include "platform/view/GestureRecognizer.h"
 #include "platform/view/ImageView.h"
+#include "platform/view/Keyboard.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
@@ -186,9 +188,89 @@ std::vector<std::string> toLines(std::vector<Entry> entries) {
     return lines;
 }
 
+// v or the nearest view holding it that is a T.
+template <class T>
+std::shared_ptr<T> nearestOf(std::shared_ptr<View> v) {
+    for (; v; v = v->superview())
+        if (auto t = std::dynamic_pointer_cast<T>(v)) return t;
+    return nullptr;
+}
+
+// The window's subview that holds v (v itself when it is one); none outside the window.
+std::shared_ptr<View> windowChild(const std::shared_ptr<Window>& win, std::shared_ptr<View> v) {
+    for (; v; v = v->superview())
+        if (v->superview() == win) return v;
+    return nullptr;
+}
+
+long indexIn(const std::shared_ptr<Window>& win, const std::shared_ptr<View>& child) {
+    const auto& subs = win->subviews();
+    auto at = std::find(subs.begin(), subs.end(), child);
+    return at == subs.end() ? -1 : long(at - subs.begin());
+}
+
+// Whether the keyboard stands in front of v: v is on the view holding the edited field or
+// on one behind it.
+bool underKeyboard(const std::shared_ptr<Window>& win, const std::shared_ptr<View>& v) {
+    auto holder = Keyboard::holder();
+    auto top = windowChild(win, v);
+    return holder && top && indexIn(win, top) <= indexIn(win, holder);
+}
+
+std::shared_ptr<AlertController> controllerOf(const std::shared_ptr<View>& v);
+
+// What a person calls the overlay in front ("alert" or "sheet").
+std::string overlayName(const std::shared_ptr<View>& v) {
+    if (std::dynamic_pointer_cast<AlertView>(v)) return "alert";
+    if (auto ac = controllerOf(v)) return ac->preferredStyle() == AlertControllerStyle::Alert ? "alert" : "sheet";
+    return "sheet";
+}
+
 }  // namespace
 
 std::shared_ptr<Window> Driver::window() const { return Window::keyWindow(); }
+
+std::pair<std::shared_ptr<View>, std::shared_ptr<View>> Driver::touchAt(Point p) const {
+    auto win = window();
+    if (!win) return {};
+    auto hit = win->hitTest(p);
+    auto keyboard = Keyboard::view();
+    if (keyboard && keyboard->pointInside(p) && (!hit || hit == win || underKeyboard(win, hit)))
+        return {keyboard->hitTest(p), keyboard};
+    return {hit, win};
+}
+
+bool Driver::touchReaches(Point p, const std::shared_ptr<View>& view) {
+    auto win = window();
+    auto [hit, root] = touchAt(p);
+    if (reaches(hit, view)) return true;
+    if (hit && hit->isDescendantOf(Keyboard::view().get())) m_whyNot = "lies under the keyboard";
+    else if (auto top = windowChild(win, hit); top && isOverlay(top) && !view->isDescendantOf(top.get()))
+        m_whyNot = "cannot be reached: an " + overlayName(top) + " is in front";
+    else if (auto bar = nearestOf<NavigationBar>(hit)) m_whyNot = "lies under the navigation bar";
+    else if (auto tabs = nearestOf<TabBar>(hit)) m_whyNot = "lies under the tab bar";
+    else if (hit && !hit->screenLine().empty()) m_whyNot = "lies under " + hit->screenLine();
+    else m_whyNot = "cannot be reached: something else is in front";
+    return false;
+}
+
+std::optional<Point> Driver::fingerPoint(const std::shared_ptr<View>& view) {
+    auto win = window();
+    if (!win || !isVisible(view)) return std::nullopt;
+    Rect r = view->convertRectToView(view->bounds(), nullptr);
+    // the middle of the part of the view inside the window and not under the keyboard
+    Rect seen = r.intersection(win->bounds());
+    if (auto keyboard = Keyboard::frame(); keyboard && underKeyboard(win, view)) {
+        seen = seen.intersection(Rect(0, 0, win->bounds().width(), keyboard->minY()));
+        if (seen.isEmpty()) {
+            m_whyNot = "lies under the keyboard";
+            return std::nullopt;
+        }
+    }
+    Point p{seen.midX(), seen.midY()};
+    if (!touchReaches(p, view)) return std::nullopt;
+    return p;
+}
 
 std::string Driver::textOf(const View& v) { return v.shownText(); }
 
@@ -199,11 +281,18 @@ std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
     layoutPass(win);
     Rect clip = win->bounds();
     auto subs = win->subviews();
+    // the keyboard and its bar stand right in front of the view holding the edited field
+    auto keyboard = Keyboard::view();
+    auto holder = keyboard ? Keyboard::holder() : nullptr;
+    auto add = [&](const std::shared_ptr<View>& v) {
+        if (v == holder) collect(keyboard, clip, out);
+        collect(v, clip, out);
+    };
     // overlays first (front-most first), then the rest front to back
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (isOverlay(*it)) collect(*it, clip, out);
+        if (isOverlay(*it)) add(*it);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (!isOverlay(*it)) collect(*it, clip, out);
+        if (!isOverlay(*it)) add(*it);
     return out;
 }
 
@@ -245,14 +334,9 @@ std::shared_ptr<View> Driver::findOutlet(const std::string& outlet) const {
 }
 
 bool Driver::tap(const std::shared_ptr<View>& view) {
-    auto win = window();
-    if (!win || !isVisible(view)) return false;
-    Rect r = view->convertRectToView(view->bounds(), nullptr);
-    // the middle of the part of the view inside the window
-    Rect onScreen = r.intersection(win->bounds());
-    Point p{onScreen.midX(), onScreen.midY()};
-    if (!reaches(win->hitTest(p), view)) return false;
-    GestureRecognizer::deliverTap(win, p);
+    auto p = fingerPoint(view);
+    if (!p) return false;
+    GestureRecognizer::deliverTap(touchAt(*p).second, *p);
     return true;
 }
 
@@ -284,8 +368,8 @@ bool Driver::tapPoint(const std::shared_ptr<View>& view, Point local) {
     auto win = window();
     if (!win || !isVisible(view)) return false;
     Point p = view->convertPointToView(local, nullptr);
-    if (!win->bounds().contains(p) || !reaches(win->hitTest(p), view)) return false;
-    GestureRecognizer::deliverTap(win, p);
+    if (!win->bounds().contains(p) || !touchReaches(p, view)) return false;
+    GestureRecognizer::deliverTap(touchAt(p).second, p);
     return true;
 }
 
@@ -322,7 +406,7 @@ bool Driver::tapTag(int tag) { return tap(findTag(tag)); }
 bool Driver::tapAt(Point windowPoint) {
     auto win = window();
     if (!win || !win->bounds().contains(windowPoint)) return false;
-    return GestureRecognizer::deliverTap(win, windowPoint) != nullptr;
+    return GestureRecognizer::deliverTap(touchAt(windowPoint).second, windowPoint) != nullptr;
 }
 
 namespace {
@@ -427,11 +511,25 @@ bool Driver::tapRow(int section, int row) {
     return tapRow(suggestions, section, row);
 }
 
+namespace {
+// The cell of a row a finger can tap: on screen, as drawn (none for a row scrolled away).
+std::shared_ptr<TableViewCell> shownCell(const Driver& driver, const std::shared_ptr<TableView>& table, IndexPath ip) {
+    auto cell = table->cellForRow(ip);
+    return cell && driver.isVisible(cell) ? cell : nullptr;
+}
+}  // namespace
+
 bool Driver::tapSuggestion(int row) {
     for (auto& v : visibleViews()) {
         auto field = std::dynamic_pointer_cast<AutocompleteTextField>(v);
-        if (field && field->isAutoCompleteTableShown() && isVisible(field->autoCompleteTable()))
-            return field->selectSuggestion(row);
+        if (!field || !field->isAutoCompleteTableShown() || !isVisible(field->autoCompleteTable())) continue;
+        if (row < 0 || row >= field->autoCompleteTable()->numberOfRowsInSection(0)) return false;
+        auto cell = shownCell(*this, field->autoCompleteTable(), IndexPath{0, row});
+        if (!cell) {
+            m_whyNot = "is not in view";
+            return false;
+        }
+        return fingerPoint(cell) && field->selectSuggestion(row);
     }
     return false;
 }
@@ -440,6 +538,13 @@ bool Driver::tapRow(const std::shared_ptr<TableView>& table, int section, int ro
     if (!table || !isVisible(table)) return false;
     if (section < 0 || row < 0 || section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section))
         return false;
+    // a finger taps the row where it is seen, when nothing stands in front of it there
+    auto cell = shownCell(*this, table, IndexPath{section, row});
+    if (!cell) {
+        m_whyNot = "is not in view (a swipe brings it)";
+        return false;
+    }
+    if (!fingerPoint(cell)) return false;
     table->tapRow(IndexPath{section, row});
     return true;
 }
@@ -533,11 +638,11 @@ std::string Driver::alertMessage() const {
 bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps) {
     auto win = window();
     if (!win || !isVisible(view)) return false;
-    Rect r = view->convertRectToView(view->bounds(), nullptr).intersection(win->bounds());
-    Point from{r.midX(), r.midY()};
+    auto start = fingerPoint(view);
+    if (!start) return false;
+    Point from = *start;
     Point to{from.x + translation.x, from.y + translation.y};
-    if (!reaches(win->hitTest(from), view)) return false;
-    GestureRecognizer::deliverPan(win, from, to, steps);
+    GestureRecognizer::deliverPan(touchAt(from).second, from, to, steps);
     return true;
 }
 
@@ -616,7 +721,7 @@ std::shared_ptr<NavigationController> Driver::frontNavigationController() const 
 bool Driver::followLink(const std::string& url) { return followLink(findOf<WebView>(), url); }
 
 bool Driver::followLink(const std::shared_ptr<WebView>& web, const std::string& url) {
-    if (!web || !isVisible(web)) return false;
+    if (!web || !fingerPoint(web)) return false;
     web->followLink(url);
     return true;
 }
@@ -654,7 +759,15 @@ std::string Driver::screenText() const {
     std::vector<Entry> base;
     std::vector<std::vector<Entry>> blocks;
     std::vector<std::string> blockNames;
+    auto keyboard = Keyboard::view();
+    auto holder = keyboard ? Keyboard::holder() : nullptr;
     for (auto& v : win->subviews()) {
+        if (v == holder && !isOverlay(v)) {
+            // the keyboard and its bar are drawn right over the view holding the edited field
+            dumpEntries(v, clip, base);
+            dumpEntries(keyboard, clip, base);
+            continue;
+        }
         if (isOverlay(v)) {
             if (!shows(*v)) continue;
             std::vector<Entry> e;
@@ -672,8 +785,16 @@ std::string Driver::screenText() const {
     }
     dropCovered(base);
     for (auto& b : blocks) dropCovered(b);
+    // the keyboard's bar and keys are lines of their own under the page's
+    std::vector<Entry> keys;
+    if (keyboard) {
+        auto onKeyboard = [&](const Entry& e) { return e.view == keyboard.get() || e.view->isDescendantOf(keyboard.get()); };
+        std::copy_if(base.begin(), base.end(), std::back_inserter(keys), onKeyboard);
+        std::erase_if(base, onKeyboard);
+    }
     std::string out;
     for (auto& l : toLines(std::move(base))) out += l + "\n";
+    for (auto& l : toLines(std::move(keys))) out += l + "\n";
     for (size_t i = 0; i < blocks.size(); ++i) {
         out += "--- " + blockNames[i] + " ---\n";
         for (auto& l : toLines(std::move(blocks[i]))) out += "  " + l + "\n";

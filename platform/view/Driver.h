@@ -16,7 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry/Geometry.h"
@@ -134,7 +136,21 @@ public:
     // ---- the screen as text ----
     std::string screenText() const;
 
+    // Why the last act found what it was told but a finger could not reach it ("lies under
+    // the keyboard", "an alert is in front"); empty when it found nothing. Cleared on reading.
+    std::string takeWhyNot() { return std::exchange(m_whyNot, {}); }
+    // Where a finger taps the view: the middle of its part that is seen (inside the window,
+    // above the keyboard unless it stands in front of it), when the touch there reaches it;
+    // otherwise none, with the reason kept for takeWhyNot().
+    std::optional<Point> fingerPoint(const std::shared_ptr<View>& view);
+
 private:
+    // The front-most view a finger at the window point touches (the keyboard and its bar
+    // included) and the root the touch is delivered through (the window or the keyboard).
+    std::pair<std::shared_ptr<View>, std::shared_ptr<View>> touchAt(Point p) const;
+    // Whether a touch at p reaches the view; the reason kept otherwise.
+    bool touchReaches(Point p, const std::shared_ptr<View>& view);
+    std::string m_whyNot;
     bool pickInSheet(View& sheet, const std::string& title);
 };
 

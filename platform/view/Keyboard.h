@@ -23,6 +23,16 @@ public:
     static double top();
     // The view being edited when the keyboard shows (none otherwise).
     static std::shared_ptr<View> editedView();
+    // The keyboard as a view in window coordinates while it shows: the keys, with the edited
+    // field's bar right above them (its buttons can be tapped); none when no keyboard shows.
+    // It stands in front of the window's view that holds the edited field (holder()) and
+    // behind what the window holds in front of that (alerts, sheets, toasts). Drawing, the
+    // text screen and touches all take it from here.
+    static std::shared_ptr<View> view();
+    // The keys of view() (what the return key is pressed on); none when no keyboard shows.
+    static std::shared_ptr<View> keys();
+    // The window's subview holding the edited field (none when no keyboard shows).
+    static std::shared_ptr<View> holder();
     // How far `page` (a page's view where its controller laid it out) must move up for `field`
     // to stand whole above the keyboard it brings up and that keyboard's bar; never so far that
     // the field passes the page's top (the bars above it). 0 when the field is clear of it.

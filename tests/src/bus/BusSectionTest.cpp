@@ -183,6 +183,7 @@ TEST_F(BusSectionTest, StationToStationChecksItsFieldsAndOpensTheTransferPlans) 
     ASSERT_TRUE(driver().tap("查询换乘方案"));
     EXPECT_EQ(toast(), "请输入起始站点");
     search(page, 3, "火车站");
+    page->view()->endEditing(true);
     ASSERT_TRUE(driver().tap("查询换乘方案"));
     EXPECT_EQ(toast(), "请输入目的站点");
     search(page, 4, "火车站");

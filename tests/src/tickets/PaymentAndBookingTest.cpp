@@ -244,9 +244,11 @@ TEST_F(BookingTest, DeparturesWithinTheHourAreRefusedAndABookingLandsOnItsPaymen
     EXPECT_EQ(toast(), "请输入您要订购的票数");
     settle();
     driver().typeText(form->textField(), "2");
+    ASSERT_TRUE(driver().tap("完成")) << "the keyboard's bar puts the keyboard away";
     driver().tap("提交订单");
     EXPECT_EQ(toast(), "请输入您的手机号");
     driver().typeText(form->phone(), "13900000001");
+    ASSERT_TRUE(driver().tap("完成"));
     driver().tap("提交订单");
     driver().tap("提交订单");  // a second tap while the first is on its way
     ASSERT_TRUE(waitFor([&] { return !form->isBooking(); }));
