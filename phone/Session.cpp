@@ -43,6 +43,7 @@
 #include "platform/view/View.h"
 #include "platform/view/ViewController.h"
 #include "standin/StandinServer.h"
+#include "ui/LoadingView.h"
 #include "ui/QyLang.h"
 
 namespace qy::phone {
@@ -283,6 +284,14 @@ bool Session::networkIdle() const {
            (!app || app->splashPreparationDone());
 }
 
+namespace {
+// Whether the app's busy indicator is on screen, fading out included.
+bool busyShown() {
+    auto busy = qy::LoadingView::shareInstance();
+    return busy->window() && !busy->isHidden() && busy->presentationAlpha() > 0.01;
+}
+}  // namespace
+
 void Session::settle() {
     auto& loop = RunLoop::main();
     // A reply may start the next request: go round until the network is quiet.
@@ -306,6 +315,8 @@ void Session::settle() {
                 quiet = 0;
             }
             loop.runUntilIdle();
+            // a reply that came within the tick is still being told: its indicator is up or fading
+            if (busyShown()) quiet = 0;
         }
     } else {
         loop.advance(kStepSeconds);  // on the real clock: runs the loop that long

@@ -169,7 +169,13 @@ std::string NavigationBar::dumpText() const {
     if (!top) return {};
     std::string out = "nav:";
     if (showsBackButton()) out += " [‹ " + backButtonTitle() + "]";
-    for (auto& item : top->leftBarButtonItems()) out += " [" + item->dumpText() + "]";
+    // an item whose view the page hid is not drawn, so not listed either
+    auto shown = [](const std::shared_ptr<BarButtonItem>& item) {
+        auto v = item->view();
+        return v && !v->isHidden() && v->alpha() > 0.01;
+    };
+    for (auto& item : top->leftBarButtonItems())
+        if (shown(item)) out += " [" + item->dumpText() + "]";
     out += " | ";
     if (top->titleView()) {
         std::string t = top->titleView()->dumpText();
@@ -178,7 +184,8 @@ std::string NavigationBar::dumpText() const {
         out += top->title();
     }
     out += " |";
-    for (auto& item : top->rightBarButtonItems()) out += " [" + item->dumpText() + "]";
+    for (auto& item : top->rightBarButtonItems())
+        if (shown(item)) out += " [" + item->dumpText() + "]";
     return out;
 }
 
