@@ -146,6 +146,7 @@ TEST_F(QingyuProgramTest, ACommandThatCannotBeDoneStopsTheScriptWithTheScreen) {
         {"alert 确定", "no alert button: 确定"},
         {"wait soon", "wait needs a number"},
         {"fly away", "unknown command: fly"},
+        {"shot /no-such-qingyu-folder/home.png", "cannot write /no-such-qingyu-folder/home.png: the folder /no-such-qingyu-folder does not exist"},
     };
     std::vector<Script> texts;
     for (const auto& c : cases) texts.push_back({std::string("screen\n") + c.command + "\nscreen\n", {}});
@@ -167,16 +168,21 @@ TEST_F(QingyuProgramTest, ACommandThatCannotBeDoneStopsTheScriptWithTheScreen) {
 // indicator's fade-out has ended, a toast the answer brought still stands.
 TEST_F(QingyuProgramTest, TheScreenAfterAStepShowsTheAnswerWithoutTheFadingIndicator) {
     struct Case {
-        const char* line;
+        const char* steps;
         const char* shows;
-    } cases[] = {{"1路", "火车站  →  晴屿大学"}, {"999路", "该线路不存在"}};
+    } cases[] = {
+        {"type 请输入线路名称 1路\ntap 查线路\n", "火车站  →  晴屿大学"},
+        {"type 请输入线路名称 999路\ntap 查线路\n", "该线路不存在"},
+        // requests that start partway through the step, once a position is found
+        {"tap 站站查询\ntap 附近站点\n", "--- sheet ---\n  请选择\n"},
+        {"tap 周边\ntap 定位\n", "<镇海路>"},
+    };
     std::vector<Script> texts;
-    for (const auto& c : cases)
-        texts.push_back({std::string("wait 3\ntap 公交查询\ntype 请输入线路名称 ") + c.line + "\ntap 查线路\n", {}});
+    for (const auto& c : cases) texts.push_back({std::string("wait 3\ntap 公交查询\n") + c.steps, {}});
     const auto outcomes = scripts(texts);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Outcome& r = outcomes[i];
-        ASSERT_EQ(r.exitCode, 0) << cases[i].line << "\n" << r.err;
+        ASSERT_EQ(r.exitCode, 0) << cases[i].steps << "\n" << r.err;
         const size_t last = r.out.rfind("---- screen ----");
         ASSERT_NE(last, std::string::npos);
         const std::string shown = r.out.substr(last);
@@ -184,6 +190,9 @@ TEST_F(QingyuProgramTest, TheScreenAfterAStepShowsTheAnswerWithoutTheFadingIndic
         EXPECT_EQ(shown.find("(busy)"), std::string::npos) << shown;
         EXPECT_EQ(shown.find("通讯中"), std::string::npos) << shown;
     }
+    // the nearby tab hides the bar's back button: the screen lists none, as the picture shows none
+    const std::string& nearby = outcomes[3].out;
+    EXPECT_NE(nearby.find("nav: | 周边 |\n", nearby.rfind("---- screen ----")), std::string::npos) << nearby;
 }
 
 TEST_F(QingyuProgramTest, CommandsFromStandardInputAndTheDevice) {
@@ -419,28 +428,117 @@ TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
     EXPECT_NE(plain.err.find("no such text on screen: 公交查询 @x"), std::string::npos) << plain.err;
 }
 
-TEST_F(QingyuProgramTest, HelpListsEveryCommandTheProgramTakes) {
-    const char* verbs[] = {"screen", "tap TEXT", "tap TEXT @N", "tap #TAG", "tap +", "row [SECTION] N", "type FIELD TEXT",
-                           "alert BUTTON", "link TEXT|ADDRESS", "swipe left|right|up|down", "back", "open CLASS",
-                           "pages", "wait SECONDS", "shot FILE.png", "help", "quit"};
+namespace {
+// README's table of commands: each command and what it does, without the table's marks.
+std::vector<std::pair<std::string, std::string>> readmeCommands(std::string readme) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t at = readme.find("| command | what a person does |");
+    if (at == std::string::npos) return out;
+    std::istringstream lines(readme.substr(at));
+    std::string line;
+    std::getline(lines, line);  // the header
+    std::getline(lines, line);  // its rule
+    while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
+        line = std::regex_replace(line, std::regex(R"(\\\|)"), "\x01");  // a bar inside a cell
+        std::erase(line, '`');
+        std::smatch m;
+        if (!std::regex_match(line, m, std::regex(R"(\| (.*) \| (.*) \|)"))) continue;
+        auto cell = [](std::string s) { return std::regex_replace(s, std::regex("\x01"), "|"); };
+        out.emplace_back(cell(m[1]), cell(m[2]));
+    }
+    return out;
+}
+
+// The commands a help text lists: "  COMMAND  what it does", wrapped under its column.
+std::vector<std::pair<std::string, std::string>> helpCommands(const std::string& help) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t at = help.find("commands:\n");
+    if (at == std::string::npos) return out;
+    std::istringstream lines(help.substr(at + 10));
+    std::string line;
+    std::smatch m;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, m, std::regex(R"(  (\S.*?)(?:  +(.*))?)"))) {
+            out.emplace_back(m[1], m[2]);
+        } else if (!out.empty() && std::regex_match(line, m, std::regex(R"( {3,}(\S.*))"))) {
+            out.back().second += (out.back().second.empty() ? "" : " ") + std::string(m[1]);
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// --help, the prompt's help and README's table say the same, command for command.
+TEST_F(QingyuProgramTest, HelpSaysWhatTheReadmeTableSays) {
     // the help command from a script (on the virtual clock, the text a prompt shows); and a
     // verb the help names without its argument
     const auto outcomes = atOnce({[this](const std::string& at) { return run({"--help"}, {}, true, at); },
                                   [this](const std::string& at) { return script("help\n", {}, at); },
                                   [this](const std::string& at) { return script("link\n", {}, at); }});
     const Outcome &help = outcomes[0], &prompt = outcomes[1], &unknown = outcomes[2];
-    fs::path readme = source / "README.md";
-    std::string readmeText = readAll(readme);
-    ASSERT_FALSE(readmeText.empty()) << readme;
-    std::erase(readmeText, '\\');  // a table cell's escaped bars
-    for (const char* verb : verbs) {
-        EXPECT_NE(help.out.find(std::string("\n  ") + verb), std::string::npos) << verb << "\n" << help.out;
-        EXPECT_NE(prompt.out.find(std::string("\n  ") + verb), std::string::npos) << verb << "\n" << prompt.out;
-        EXPECT_NE(readmeText.find(std::string("`") + verb), std::string::npos) << verb << " in README.md";
-    }
+    const std::string readmeText = readAll(source / "README.md");
+    const auto readme = readmeCommands(readmeText);
+    ASSERT_GE(readme.size(), 18u) << "README.md's table of commands";
+    EXPECT_EQ(helpCommands(help.out), readme) << help.out;
+    EXPECT_EQ(helpCommands(prompt.out), readme) << prompt.out;
+    // each the program takes: the keyboard's return key among them
+    for (const char* verb : {"screen", "tap TEXT", "row [SECTION] N", "suggest N", "type FIELD TEXT", "return", "alert BUTTON",
+                             "swipe left|right|up|down [TEXT]", "back", "open CLASS", "shot FILE.png", "quit"})
+        EXPECT_TRUE(std::any_of(readme.begin(), readme.end(), [&](const auto& c) { return c.first == verb; })) << verb;
     // each verb the help names is one the program takes
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err.find("unknown command"), std::string::npos) << unknown.err;
+}
+
+// On the short screen a finger reaches only what it sees: the keyboard and its bar stand in
+// front of the page, the bar's buttons and the return key are how a person gets past them.
+TEST_F(QingyuProgramTest, OnTheShortScreenTheKeyboardStandsInFrontOfThePage) {
+    const std::vector<std::string> small = {"--device", "320x480@2,7.1"};
+    const std::string forget = "wait 3\ntap denglu.png\ntap 忘记密码？\ntype 手机号 13900000001\ntype 用户名 linxiao\n";
+    const auto outcomes = scripts({
+        // 0: 找回密码's 确定 lies under the keyboard
+        {forget + "tap 确定\n", small},
+        // 1: the return key puts the keyboard away, and 确定 is reached
+        {forget + "return\ntap 确定\n", small},
+        // 2: the registration's fields, one after another by the return key, to its check
+        {"wait 3\ntap denglu.png\ntap 注册新用户\ntype 用户名 xiaoqing\nreturn\ntype 昵称 小晴\nreturn\n"
+         "type 手机号 13900000123\nreturn\ntype 验证码 123456\nreturn\ntype 密码 Qy#new1\nreturn\n"
+         "type 确认密码 Qy#new2\nreturn\n",
+         small},
+        // 3: the keyboard's bar: 下一项 to the next field, 完成 puts the keyboard away
+        {"wait 3\ntap 公交查询\ntap 站站查询\ntype 请输入起始站点 火车站\ntap 下一项\ntype 请输入目的站点 晴屿大学\n"
+         "tap 完成\ntap 查询换乘方案\n",
+         small},
+        // 4: no field is being edited: no return key
+        {"wait 3\nreturn\n", small},
+    });
+    EXPECT_EQ(outcomes[0].exitCode, 1) << outcomes[0].out;
+    EXPECT_NE(outcomes[0].err.find("line 6: tap 确定: 确定 lies under the keyboard"), std::string::npos) << outcomes[0].err;
+    EXPECT_NE(outcomes[0].out.rfind("(keyboard)"), std::string::npos) << "the screen it stopped on shows the keyboard";
+
+    ASSERT_EQ(outcomes[1].exitCode, 0) << outcomes[1].err;
+    EXPECT_NE(outcomes[1].out.find("新密码已发送至您的手机"), std::string::npos) << outcomes[1].out;
+
+    ASSERT_EQ(outcomes[2].exitCode, 0) << outcomes[2].err;
+    const size_t lastReturn = outcomes[2].out.rfind("> return\n");
+    ASSERT_NE(lastReturn, std::string::npos);
+    EXPECT_NE(outcomes[2].out.find("密码不匹配", lastReturn), std::string::npos) << outcomes[2].out.substr(lastReturn);
+    EXPECT_EQ(outcomes[2].out.find("密码不匹配"), outcomes[2].out.find("密码不匹配", lastReturn)) << "only the last return checks";
+
+    ASSERT_EQ(outcomes[3].exitCode, 0) << outcomes[3].err;
+    const std::string& bar = outcomes[3].out;
+    const size_t typed = bar.find("> type 请输入起始站点 火车站\n");
+    ASSERT_NE(typed, std::string::npos);
+    EXPECT_NE(bar.find("[上一项] (disabled)  [下一项]  [完成]\n(keyboard)\n", typed), std::string::npos) << bar.substr(typed);
+    const size_t done = bar.find("> tap 完成\n");
+    ASSERT_NE(done, std::string::npos);
+    EXPECT_EQ(bar.find("(keyboard)", done), std::string::npos) << bar.substr(done);
+    EXPECT_NE(bar.find("火车站->晴屿大学", done), std::string::npos) << "the transfer plans\n" << bar.substr(done);
+
+    EXPECT_EQ(outcomes[4].exitCode, 1);
+    EXPECT_NE(outcomes[4].err.find("no field is being edited"), std::string::npos) << outcomes[4].err;
 }
 
 TEST_F(QingyuProgramTest, ASchoolLoginIsRememberedAcrossRunsOfOneHome) {

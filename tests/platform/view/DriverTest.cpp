@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 
 #include "platform/draw/Image.h"
+#include "platform/view/AlertView.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
+#include "platform/view/Keyboard.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
@@ -18,11 +20,13 @@
 #include "platform/view/TableView.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/TextField.h"
+#include "platform/view/Toolbar.h"
 #include "platform/view/WebView.h"
 #include "tests/platform/view/ViewCtlFixture.h"
 
 using namespace platform;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -168,6 +172,60 @@ TEST_F(DriverTest, TapsReachOnlyWhatAPersonCouldTouch) {
     EXPECT_TRUE(driver.tap(page->login)) << "the finger lands, but a disabled button does nothing";
     EXPECT_TRUE(driver.tap("帮助"));
     EXPECT_THAT(page->events, ElementsAre("tap 登录", "help"));
+}
+
+TEST_F(DriverTest, TheKeyboardAndItsBarStandInFrontOfThePageBeingEdited) {
+    // the bar a page gives its fields: 上一项 / 下一项 / 完成
+    auto bar = std::make_shared<Toolbar>(Rect(0, 0, 320, 44));
+    auto previous = std::make_shared<BarButtonItem>("上一项", BarButtonItemStyle::Bordered);
+    previous->setEnabled(false);
+    auto next = std::make_shared<BarButtonItem>("下一项", BarButtonItemStyle::Bordered);
+    next->setTarget(nullptr, [this](const std::shared_ptr<BarButtonItem>&) { page->password->becomeFirstResponder(); });
+    auto done = std::make_shared<BarButtonItem>("完成", BarButtonItemStyle::Bordered);
+    done->setTarget(nullptr, [this](const std::shared_ptr<BarButtonItem>&) { window->endEditing(true); });
+    bar->setItems({previous, next, std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace), done});
+    page->phone->setInputAccessoryView(bar);
+    page->password->setInputAccessoryView(bar);
+    ASSERT_TRUE(driver.typeText("手机号", "139"));
+
+    // the bar and the keys are the screen's last lines; the rows under them are not listed
+    const std::string screen = driver.screenText();
+    EXPECT_THAT(screen, EndsWith("[上一项] (disabled)  [下一项]  [完成]\n(keyboard)\n"));
+    EXPECT_THAT(screen, Not(HasSubstr("2路")));
+    // what lies under them is out of a finger's reach, and the driver says why
+    EXPECT_FALSE(driver.tapRow(0, 1));
+    EXPECT_EQ(driver.takeWhyNot(), "lies under the keyboard");
+    EXPECT_FALSE(driver.tap(page->table->cellForRow(IndexPath{0, 2})));
+    EXPECT_EQ(driver.takeWhyNot(), "lies under the keyboard");
+    EXPECT_TRUE(page->events.empty());
+
+    // the bar's buttons are tapped: the next field, then the keyboard goes down
+    ASSERT_TRUE(driver.tap("下一项"));
+    EXPECT_TRUE(page->password->isFirstResponder());
+    ASSERT_TRUE(driver.tap("完成"));
+    EXPECT_FALSE(Keyboard::frame());
+    EXPECT_THAT(driver.screenText(), Not(HasSubstr("(keyboard)")));
+    EXPECT_FALSE(driver.tap("完成")) << "the bar left with the keyboard";
+    ASSERT_TRUE(driver.tapRow(0, 1));
+    EXPECT_THAT(page->events, ElementsAre("row 2路"));
+}
+
+TEST_F(DriverTest, AnAlertInFrontKeepsEveryTouchFromThePageBehindIt) {
+    std::make_shared<AlertView>("发现新版本", "2.0", std::weak_ptr<AlertViewDelegate>{}, "取消")->show();
+    driver.advance(0.5);
+    EXPECT_FALSE(driver.tapRow(0, 1));
+    EXPECT_EQ(driver.takeWhyNot(), "cannot be reached: an alert is in front");
+    EXPECT_FALSE(driver.tap("登录"));
+    EXPECT_EQ(driver.takeWhyNot(), "cannot be reached: an alert is in front");
+    EXPECT_FALSE(driver.goBack());
+    EXPECT_FALSE(driver.pan(page->table, Point{0, -100}));
+    EXPECT_TRUE(page->events.empty());
+    EXPECT_EQ(nav->topViewController(), page);
+    // once it is answered, the page takes touches again
+    ASSERT_TRUE(driver.tapAlertButton("取消"));
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.tapRow(0, 1));
+    EXPECT_THAT(page->events, ElementsAre("row 2路"));
 }
 
 TEST_F(DriverTest, AGestureWhoseShouldBeginSaysNoStillDoesItsWork) {
