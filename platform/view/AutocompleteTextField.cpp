@@ -1,10 +1,13 @@
 #include "platform/view/AutocompleteTextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/WorkQueue.h"
 #include "platform/view/ClassRegistry.h"
+#include "platform/view/Keyboard.h"
+#include "platform/view/Window.h"
 
 namespace platform {
 
@@ -227,6 +230,33 @@ void AutocompleteTextField::answered(unsigned long generation, const std::string
     showTable();
 }
 
+Rect AutocompleteTextField::tablePlace(const View& parent) const {
+    const double need = m_rowHeight * double(m_rows.size());
+    const Rect f = frame();
+    auto win = window();
+    if (!win) return Rect(f.x(), f.maxY(), f.width(), need);
+    // where rows can be seen: inside the window and whatever clips the field's views, above
+    // the keyboard and its bar
+    Rect area = win->bounds();
+    for (auto v = superview(); v; v = v->superview())
+        if (v->clipsSubviews()) area = area.intersection(v->convertRectToView(v->bounds(), nullptr));
+    area = area.intersection(Rect(area.x(), area.y(), area.width(), std::max(0.0, Keyboard::top() - area.y())));
+    const Rect at = convertRectToView(bounds(), nullptr);
+    const double below = area.maxY() - at.maxY(), above = at.minY() - area.minY();
+    // under the field when they all fit there, else over it when they fit there, else on the
+    // side with more room, as many whole rows as it holds (the table scrolls to the rest)
+    bool up = false;
+    double height = need;
+    if (need > below) {
+        up = need <= above || above > below;
+        const double room = up ? above : below;
+        if (room < need) height = std::max(m_rowHeight, std::floor(room / m_rowHeight) * m_rowHeight);
+    }
+    const double y = up ? at.minY() - height : at.maxY();
+    const Point origin = parent.convertPointFromView(Point{at.x(), y}, nullptr);
+    return Rect(origin.x, origin.y, f.width(), height);
+}
+
 void AutocompleteTextField::showTable() {
     auto parent = superview();
     if (!parent) return;
@@ -239,8 +269,7 @@ void AutocompleteTextField::showTable() {
         m_table->layer().borderWidth = 1;
     }
     m_table->setRowHeight(m_rowHeight);
-    const Rect f = frame();
-    m_table->setFrame(Rect(f.x(), f.maxY(), f.width(), m_rowHeight * double(m_rows.size())));
+    m_table->setFrame(tablePlace(*parent));
     if (m_table->superview() != parent) {
         m_table->removeFromSuperview();
         parent->addSubview(m_table);

@@ -118,6 +118,9 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
+    // Where the suggestion table stands in `parent` (the field's superview): seen whole above
+    // the keyboard and its bar when it fits, under the field or else over it.
+    Rect tablePlace(const View& parent) const;
     // Ordering and bold marking as the field applies them to a supplier's answer (runs on the
     // fetch queue; public so its cost can be measured).
     static std::vector<Row> rankSuggestions(const std::string& typed, AutocompleteSuggestions suggestions, int maxRows);

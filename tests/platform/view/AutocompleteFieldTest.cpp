@@ -13,6 +13,8 @@
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Driver.h"
+#include "platform/view/Keyboard.h"
+#include "platform/view/Screen.h"
 #include "platform/geometry/TextMetrics.h"
 #include "platform/view/Window.h"
 
@@ -162,6 +164,40 @@ TEST_F(AutocompleteFieldTest, AsksOffTheMainLoopAfterAPauseAndShowsTheClosestThr
 
     // the table lies under the field, one row per suggestion
     EXPECT_EQ(field->autoCompleteTable()->frame(), Rect(10, 70, 300, 3 * field->autoCompleteRowHeight()));
+}
+
+// Low on the screen the rows under the field would lie under the keyboard and its bar: they
+// stand over the field instead, whole rows inside what clips them, and a finger reaches them.
+TEST_F(AutocompleteFieldTest, SuggestionsStandWhereTheyAreSeenAboveTheKeyboard) {
+    struct Case {
+        const char* what;
+        double roomAbove;   // between the clipping holder's top and the field
+        double tableHeight; // as many whole rows as are seen
+    } cases[] = {{"all three fit over the field", 200, 120}, {"two whole rows fit over it", 100, 80}};
+    supplier->answers[""] = {};
+    supplier->answers["站"] = {"南站", "火车站", "北站"};
+    field->setInputAccessoryView(make<View>(Rect(0, 0, 320, 44)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // the field 20 points above the keyboard's bar, in a holder that clips `roomAbove` over it
+        const double keyboardTop = Screen::main().bounds().height() - Keyboard::kHeight - 44;
+        const double fieldY = keyboardTop - 20 - 30;
+        auto holder = make<View>(Rect(0, fieldY - c.roomAbove, 320, c.roomAbove + 50));
+        holder->setClipsToBounds(true);
+        page->addSubview(holder);
+        holder->addSubview(field);
+        field->setFrame(Rect(10, c.roomAbove, 300, 30));
+        ASSERT_TRUE(driver.replaceText(field, "站"));
+        settle();
+        ASSERT_TRUE(field->isAutoCompleteTableShown());
+        ASSERT_EQ(Keyboard::top(), keyboardTop);
+        EXPECT_EQ(field->autoCompleteTable()->frame(), Rect(10, c.roomAbove - c.tableHeight, 300, c.tableHeight));
+        // the first row is seen and tapped where it stands
+        ASSERT_TRUE(driver.tapSuggestion(0)) << driver.takeWhyNot();
+        EXPECT_EQ(field->text(), "南站");
+        field->resignFirstResponder();
+        holder->removeFromSuperview();
+    }
 }
 
 TEST_F(AutocompleteFieldTest, TypingFastAsksOnceForTheLastText) {
