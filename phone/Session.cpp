@@ -609,8 +609,11 @@ StepResult Session::run(const std::string& line) {
             r.echo = "type " + field + " " + dots;
         }
         if (!view) return fail("no field to type into: " + field);
-        // a field not being edited yet is tapped first, where a finger reaches it
+        // a field not being edited yet is tapped first, where a finger reaches it; one being
+        // edited takes the keys, when nothing stands in front of them
         if (!view->isFirstResponder() && !m_driver.fingerPoint(view)) return failWhy(field, "no field to type into: " + field);
+        if (auto keys = platform::Keyboard::keys(); view->isFirstResponder() && keys && !m_driver.fingerPoint(keys))
+            return failWhy("the keyboard", "the keyboard cannot be reached");
         if (!asTask([&] { return m_driver.replaceText(view, text); })) return fail("no field to type into: " + field);
         settle();
         return r;
