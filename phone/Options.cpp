@@ -59,7 +59,7 @@ const std::vector<std::pair<std::string, std::string>>& commandTable() {
         {"tap #TAG", "taps the view with that tag"},
         {"tap +, tap -", "a stepper's plus or minus (tap TEXT +: the stepper beside TEXT)"},
         {"row [SECTION] N", "taps row N (from 0) of the table on screen (not a field's suggestions), where the row is in view"},
-        {"suggest N", "chooses suggestion N (from 0) under the field being typed in"},
+        {"suggest N", "chooses suggestion N (from 0, top to bottom) offered beside the field being typed in"},
         {"type FIELD TEXT", "clears the field (by its text, placeholder, outlet or #TAG) and types TEXT; a field not being edited is tapped first"},
         {"return", "presses the keyboard's return key on the field being edited"},
         {"alert BUTTON", "taps a button of the alert or sheet in front; for a sheet's wheel (wheel: [晴屿驾校] 东湾驾校), turns it to that row and taps its 完成"},

@@ -4,15 +4,18 @@
 // and by the runnable program. Everything runs on the main run loop.
 //
 // Finding looks at visible views only (not hidden, not transparent, inside the window),
-// alerts and sheets first, then the rest of the window front to back.
+// alerts and sheets first, then the rest of the window front to back, the keyboard and its
+// bar right in front of the view holding the edited field. A touch lands on the front-most
+// view under the finger, the keyboard included: what lies under it is not reached.
 // Text matches a label's text, a button's title, a field's text or placeholder, a bar
 // item's title, an alert or sheet button, a tab title, a view's accessibility label (a map
 // marker's title) (exactly, or `contains` on request).
 //
 // screenText() is what a person sees, top to bottom, one line per thing: the navigation bar,
 // labels, buttons, fields (secure ones as dots), images by name, table rows, web views with
-// their address, title, text and links (a password in an address masked), the tab bar;
-// alerts and sheets come last with their buttons.
+// their address, title, text and links (a password in an address masked), the tab bar; the
+// keyboard's bar and `(keyboard)` while a field is edited; alerts and sheets come last with
+// their buttons.
 
 #include <functional>
 #include <memory>
@@ -91,7 +94,7 @@ public:
     // did-select). The first visible table when none is given.
     bool tapRow(int section, int row);
     bool tapRow(const std::shared_ptr<TableView>& table, int section, int row);
-    // A row of the suggestion table open under a field (rows from 0). `tapRow` without a
+    // A row of the suggestion table open beside a field (rows from 0), where a finger reaches it. `tapRow` without a
     // table counts the page's own tables, not a suggestion table.
     bool tapSuggestion(int row);
 
