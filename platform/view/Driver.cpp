@@ -247,8 +247,8 @@ bool Driver::touchReaches(Point p, const std::shared_ptr<View>& view) {
     if (hit && hit->isDescendantOf(Keyboard::view().get())) m_whyNot = "lies under the keyboard";
     else if (auto top = windowChild(win, hit); top && isOverlay(top) && !view->isDescendantOf(top.get()))
         m_whyNot = "cannot be reached: an " + overlayName(top) + " is in front";
-    else if (auto bar = nearestOf<NavigationBar>(hit)) m_whyNot = "lies under the navigation bar";
-    else if (auto tabs = nearestOf<TabBar>(hit)) m_whyNot = "lies under the tab bar";
+    else if (nearestOf<NavigationBar>(hit)) m_whyNot = "lies under the navigation bar";
+    else if (nearestOf<TabBar>(hit)) m_whyNot = "lies under the tab bar";
     else if (hit && !hit->screenLine().empty()) m_whyNot = "lies under " + hit->screenLine();
     else m_whyNot = "cannot be reached: something else is in front";
     return false;
