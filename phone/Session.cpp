@@ -301,25 +301,22 @@ void Session::settle() {
         loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
     }
     loop.runUntilIdle();
-    if (m_virtual) {
-        // A request may start partway through (a location fix, a timer, a reply that asks
-        // again): the step lasts until the network has been quiet for a person's pause, so
-        // what it started has settled (its busy indicator faded) when the screen is shown.
-        constexpr double kTick = 0.1, kLongestStep = 4.0;
-        double quiet = 0;
-        for (double spent = 0; quiet < kStepSeconds - 1e-9 && spent < kLongestStep - 1e-9; spent += kTick) {
-            loop.advance(kTick);
-            quiet += kTick;
-            if (!networkIdle()) {
-                loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
-                quiet = 0;
-            }
-            loop.runUntilIdle();
-            // a reply that came within the tick is still being told: its indicator is up or fading
-            if (busyShown()) quiet = 0;
+    // A request may start partway through (a location fix, a timer, a reply that asks again):
+    // the step lasts until the network has been quiet for a person's pause, so what it started
+    // has settled (its busy indicator faded) when the screen is shown. On the real clock each
+    // tick runs the loop that long.
+    constexpr double kTick = 0.1, kLongestStep = 4.0;
+    double quiet = 0;
+    for (double spent = 0; quiet < kStepSeconds - 1e-9 && spent < kLongestStep - 1e-9; spent += kTick) {
+        loop.advance(kTick);
+        quiet += kTick;
+        if (!networkIdle()) {
+            loop.runUntil([this] { return networkIdle(); }, kNetworkSeconds);
+            quiet = 0;
         }
-    } else {
-        loop.advance(kStepSeconds);  // on the real clock: runs the loop that long
+        loop.runUntilIdle();
+        // a reply that came within the tick is still being told: its indicator is up or fading
+        if (busyShown()) quiet = 0;
     }
 }
 
