@@ -192,9 +192,18 @@ TEST_F(AutocompleteFieldTest, SuggestionsStandWhereTheyAreSeenAboveTheKeyboard) 
         ASSERT_TRUE(field->isAutoCompleteTableShown());
         ASSERT_EQ(Keyboard::top(), keyboardTop);
         EXPECT_EQ(field->autoCompleteTable()->frame(), Rect(10, c.roomAbove - c.tableHeight, 300, c.tableHeight));
-        // the first row is seen and tapped where it stands
-        ASSERT_TRUE(driver.tapSuggestion(0)) << driver.takeWhyNot();
-        EXPECT_EQ(field->text(), "南站");
+        // the rows seen are tapped where they stand; the rest come into view by a drag on them
+        const int last = 2;
+        ASSERT_EQ(field->autoCompleteRows().size(), 3u);
+        const std::string lastText = field->autoCompleteRows()[last].text;
+        if (c.tableHeight < 3 * field->autoCompleteRowHeight()) {
+            EXPECT_FALSE(driver.tapSuggestion(last));
+            EXPECT_EQ(driver.takeWhyNot(), "is not in view");
+            ASSERT_TRUE(driver.pan(field->autoCompleteTable()->cellForRow(IndexPath{0, 1}), Point{0, -100}));
+            driver.advance(1.0);
+        }
+        ASSERT_TRUE(driver.tapSuggestion(last)) << driver.takeWhyNot();
+        EXPECT_EQ(field->text(), lastText);
         field->resignFirstResponder();
         holder->removeFromSuperview();
     }
