@@ -79,6 +79,7 @@ void BookOrderViewController::showDetail(const Value& result) {
     auto* waits = paymentWaits();
     if (waits && waits->isPaid(m_orderId)) {
         if (m_labels[3]) m_labels[3]->setText("支付成功");
+        if (m_button) m_button->setEnabled(false);
         const auto confirmation = waits->confirmation(m_orderId);
         if (m_button2) m_button2->setEnabled(confirmation == PaymentWaits::Confirmation::Failed);
         m_hasPayed = confirmation == PaymentWaits::Confirmation::Confirmed;
@@ -149,6 +150,11 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
     // The pay button stays enabled while the payment client works: a second tap would hand
     // the same order over again.
     if (m_paymentOut) return;
+    // Paid meanwhile through another page of this order: shown as paid, not handed over again.
+    if (auto* waits = paymentWaits(); waits && waits->isPaid(m_orderId)) {
+        showDetail(m_ticketDetailInfo);
+        return;
+    }
     const Value& d = m_ticketDetailInfo;
     const auto submitted = SimpleDateFormat::formatDate(textOf(d["submitTime"]), "yyyy-MM-dd HH:mm:ss");
     const double now = CalendarClock::shared().now();

@@ -224,6 +224,25 @@ TEST_F(PaymentTest, APaidResultAfterThePersonWentBackIsToldConfirmedOnceAndNotOf
     }
 }
 
+TEST_F(PaymentTest, APageOfTheSameOrderOpenedWhileItWasPaidDoesNotHandItOverAgain) {
+    client.setDelay(5.0);
+    {
+        auto first = openOrder("D150001");
+        ASSERT_TRUE(driver().tap("立即支付"));
+    }
+    nav()->popViewController(false);
+    driver().advance(0.5);
+    auto again = openOrder("D150001");  // opened before the result: still waiting for payment
+    ASSERT_TRUE(again->button()->isEnabled());
+    driver().advance(5.0);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_NE(alertAndDismiss().find("订单D150001支付成功"), std::string::npos);
+    driver().tap("立即支付");
+    EXPECT_EQ(client.records().size(), 1u);
+    EXPECT_EQ(again->label(4)->text(), "支付成功");
+    EXPECT_FALSE(again->button()->isEnabled());
+}
+
 TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {
     standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "0"); });
     auto page = openOrder("D150001");
