@@ -111,7 +111,10 @@ private:
     template <class Deliver>
     void finish(Deliver deliver) {
         auto state = m_state.lock();
-        if (!state || m_done) return;
+        if (!state || m_done) {
+            m_done = true;
+            return;
+        }
         m_done = true;
         // Keep this receiver (and the page) alive through the delivery.
         auto it = state->out.find(this);
