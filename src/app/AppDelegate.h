@@ -2,7 +2,9 @@
 // The application delegate: the launch sequence, the splash swap to the one navigation
 // stack, and the two roads by which payment results come back.
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "net/HttpServiceDelegate.h"
 #include "pay/AlipayResultTarget.h"
@@ -47,8 +49,7 @@ public:
     // An opened address: "safepay" carries a payment result; anything else is a failed payment.
     bool parseURL(const std::string& url);
 
-    std::shared_ptr<AlipayDelegate> alipayDelegate() const override { return m_alipayDelegate.lock(); }
-    void setAlipayDelegate(std::weak_ptr<AlipayDelegate> d) override { m_alipayDelegate = std::move(d); }
+    PaymentWaits& paymentWaits() override { return m_paymentWaits; }
 
     std::shared_ptr<platform::Window> window() const { return m_window; }
     std::shared_ptr<platform::NavigationController> navigationController() const { return m_navigationController; }
@@ -68,9 +69,16 @@ public:
 
 private:
     void prepareHomeDuringSplash();
+    // Where an outcome goes; the in-app road's alert comes first.
+    void deliverPayment(const PayOutcome& outcome);
+    // A paid order whose page has gone: confirmed to the ticket service from here, once,
+    // and its outcome told in an alert.
+    void confirmPaidOrder(const std::string& orderId);
     std::shared_ptr<platform::Window> m_window;
     std::shared_ptr<platform::NavigationController> m_navigationController;
-    std::weak_ptr<AlipayDelegate> m_alipayDelegate;
+    PaymentWaits m_paymentWaits;
+    // The confirmations out for paid orders without a page, until their outcome.
+    std::map<std::string, std::shared_ptr<HttpServiceDelegate>> m_confirmations;
     std::shared_ptr<platform::Timer> m_timer;
     bool m_isTimer = false;
     std::unique_ptr<platform::WorkQueue> m_splashWork;

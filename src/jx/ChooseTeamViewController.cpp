@@ -5,6 +5,7 @@
 #include "jx/TeamDetailViewController.h"
 #include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/Label.h"
@@ -34,6 +35,14 @@ void ChooseTeamViewController::viewDidLoad() {
     }
     m_myTeam = jx::studentTeam();
     m_ask = jx::makeAsk("getTeaTeamNames");
+    // A join or switch answered after this list reappeared.
+    std::weak_ptr<ChooseTeamViewController> weak = std::static_pointer_cast<ChooseTeamViewController>(shared_from_this());
+    NotificationCenter::defaultCenter().addObserver(weak, jx::kStudentTeamChanged, [weak](const Notification&) {
+        auto page = weak.lock();
+        if (!page || page->requests().pageGone()) return;
+        page->m_myTeam = jx::studentTeam();
+        page->requests().sendCached(page->m_ask, Value::dictionary());
+    });
 }
 
 void ChooseTeamViewController::viewDidAppear(bool animated) {

@@ -65,13 +65,19 @@ void JXLogin::finished(const Value& sent, const Value& json) {
     m_pending.reset();
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) {
+        jxServiceUrl() = Value();
         NotificationCenter::defaultCenter().post(kError, Value(kNoEnvelope));
         return;
     }
     jxLoginInfo() = Value();
+    jxServiceUrl() = Value();
     const Value result = envelope->result();
     if (result["loginSuccess"] == Value("Y") && result.isDict()) {
+        // The record, the student id and the school address are one login's, set together
+        // here whatever became of the page that asked.
         jxLoginInfo() = result;
+        jxStudentId() = Value(sent["user"].stringValue());
+        jxServiceUrl() = Value(sent["wsUrl"].stringValue());
         NotificationCenter::defaultCenter().post(kSuccess, Value(), sent);
         return;
     }
@@ -81,6 +87,7 @@ void JXLogin::finished(const Value& sent, const Value& json) {
 
 void JXLogin::failed(const Value&) {
     m_pending.reset();
+    jxServiceUrl() = Value();
     NotificationCenter::defaultCenter().post(kError, Value(kRequestFailed));
 }
 

@@ -5,7 +5,9 @@
 //                           "password", "wsUrl"), so a listener keeps what was logged in with
 //                           even if the form changed meanwhile
 //   "JXModuleLoginError"    object the message text (none when the school gave none)
-// jxLoginInfo is cleared when a login starts and set from a reply with "loginSuccess" "Y".
+// jxLoginInfo is cleared when a login starts; a reply with "loginSuccess" "Y" sets it together
+// with jxStudentId and jxServiceUrl (from the fields sent), whether or not the asking page is
+// still there; a failed login leaves the record and the address none, the student id as it was.
 
 #include <memory>
 #include <string>

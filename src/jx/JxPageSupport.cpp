@@ -1,6 +1,10 @@
 #include "jx/JxPageSupport.h"
 
 #include "account/LoginState.h"
+#include "jx/CommonParam.h"
+#include "net/DataAskKey.h"
+#include "net/DataCacheManager.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ValueText.h"
 
 namespace qy::jx {
@@ -27,6 +31,17 @@ void setStudentTeam(const Value& team) {
         info.set("stuInfo", stuInfo);
     }
     stuInfo.set("teamName", team);
+    NotificationCenter::defaultCenter().post(kStudentTeamChanged);
+}
+
+void forgetSwitchPermission(const Value& studentId) {
+    auto check = makeAsk("checkUpdateTeam");
+    CommonParam param;
+    param.setStrStuId(studentId);
+    auto key = DataAskKey::initWithAction(check->action(), check->webServiceDomain());
+    if (!key) return;
+    key->setParams(param.param().copy());
+    DataCacheManager::getInstance().idleParam(key);
 }
 
 Color rateRed() { return Color::red(); }

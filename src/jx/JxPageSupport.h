@@ -25,8 +25,14 @@ std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action);
 // The student's team ("stuInfo" "teamName" of jxLoginInfo, read afresh), or none for a
 // student without one (an empty name included).
 platform::Value studentTeam();
-// A joined or switched-to team, written into the login record in place so every reader sees it.
+// A joined or switched-to team, written into the login record in place so every reader sees it;
+// kStudentTeamChanged is posted, so a page showing the team (one that reappeared before the
+// reply) shows the new one.
 void setStudentTeam(const platform::Value& team);
+inline constexpr const char* kStudentTeamChanged = "JxStudentTeamChanged";
+// After a switch the student's stored permission to switch ("checkUpdateTeam") is used up:
+// the next check asks the server again.
+void forgetSwitchPermission(const platform::Value& studentId);
 
 // The platform's named colours the rates are shown in.
 platform::Color rateRed();

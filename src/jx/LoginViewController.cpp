@@ -173,9 +173,6 @@ void LoginViewController::loginSuccess(const Notification& note) {
     }
     StoreListHelper::writeToDefaultPlist(m_userInfo);
 
-    jxServiceUrl() = Value(wsUrl);
-    jxStudentId() = Value(user);
-
     auto main = ClassRegistry::shared().createViewController("JxMainViewController");
     if (auto nav = navigationController(); nav && main) nav->pushViewController(main, true);
 }
@@ -183,7 +180,6 @@ void LoginViewController::loginSuccess(const Notification& note) {
 void LoginViewController::loginError(const Notification& note) {
     const Value& message = note.object;
     alertShow(message.isText() ? message : Value(""));
-    jxServiceUrl() = Value();
 }
 
 void LoginViewController::autoLogin(const std::shared_ptr<View>& sender) {

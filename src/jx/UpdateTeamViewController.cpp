@@ -144,8 +144,10 @@ void UpdateTeamViewController::commit(const std::shared_ptr<View>&) {
     if (m_reseanIndex > 0 && m_selectedTeacher) param.setStrTeaName(m_selectedTeacher["name"]);
     PageAsk how{.once = true};
     // The server has moved the student, whether or not this form is still open.
-    how.onReplyEvenIfGone = [team = m_newTeamName](const Value& json) {
-        if (switched(json)) jx::setStudentTeam(team);
+    how.onReplyEvenIfGone = [team = m_newTeamName, student = jxStudentId()](const Value& json) {
+        if (!switched(json)) return;
+        jx::setStudentTeam(team);
+        jx::forgetSwitchPermission(student);
     };
     requests().send(m_update, param.param(), std::move(how));
 }

@@ -11,6 +11,8 @@ class AlixPayResult;
 class AlipayDelegate {
 public:
     virtual ~AlipayDelegate() = default;
+    // Still there to show an outcome (a page taken off its stack is not).
+    virtual bool waitsForPayment() const { return true; }
 };
 
 // Status 9000: paid.

@@ -1,24 +1,22 @@
 #pragma once
 // The receiver the payment hand-off names to the payment client: the application delegate.
-// It takes the in-app result string and knows the page that waits for the outcome.
+// It takes the in-app result string and keeps the orders handed over and the pages waiting
+// for them.
 
 #include <memory>
 #include <string>
 
-namespace qy {
+#include "pay/PaymentWaits.h"
 
-class AlipayDelegate;
+namespace qy {
 
 class AlipayResultTarget {
 public:
     virtual ~AlipayResultTarget() = default;
     // The payment client's in-app answer.
     virtual void paymentResult(const std::string& resultString) = 0;
-    // The page registered for payment results, or none.
-    virtual std::shared_ptr<AlipayDelegate> alipayDelegate() const = 0;
-    // Registers the page that waits for the outcome (held weakly: a page that has gone hears
-    // nothing); none unregisters.
-    virtual void setAlipayDelegate(std::weak_ptr<AlipayDelegate> page) = 0;
+    // The orders handed over in this run: a page registers the order it hands over here.
+    virtual PaymentWaits& paymentWaits() = 0;
 };
 
 }  // namespace qy

@@ -119,6 +119,21 @@ void AlixPayResult::parseFormStr(const std::string& s) {
     if (sawMemo) m_statusMessage = memo;
 }
 
+std::string AlixPayResult::tradeNumber() const {
+    if (!m_resultString) return {};
+    static const std::string kField = "out_trade_no=\"";
+    const std::string& r = *m_resultString;
+    // A whole field: at the start or after a field separator.
+    for (size_t at = r.find(kField); at != std::string::npos; at = r.find(kField, at + 1)) {
+        if (at != 0 && r[at - 1] != '&') continue;
+        const size_t start = at + kField.size();
+        const size_t end = r.find('"', start);
+        if (end == std::string::npos) return {};
+        return r.substr(start, end - start);
+    }
+    return {};
+}
+
 std::string AlixPayResult::description() const {
     std::string out = "statusCode=" + std::to_string(m_statusCode) + "\n";
     out += "statusMessage=" + m_statusMessage + "\n";

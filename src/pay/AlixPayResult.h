@@ -25,6 +25,10 @@ public:
     const std::optional<std::string>& signString() const { return m_signString; }
     const std::optional<std::string>& signType() const { return m_signType; }
 
+    // The order the result names: the out_trade_no field of its signed part, or "" when it
+    // names none (a result other than paid carries no order).
+    std::string tradeNumber() const;
+
     // Several lines with the status, message, sign type and sign, for the log.
     std::string description() const;
 

@@ -50,7 +50,7 @@ void reportUnsignedOrder() {
         PayOutcome outcome;
         outcome.kind = PayOutcome::Kind::Error;
         outcome.result = AlixPayResult::withStatus(platform::PaymentClient::kFailed);
-        outcome.deliverTo(target->alipayDelegate());
+        outcome.deliverTo(target->paymentWaits().route(outcome).page);
     });
 }
 

@@ -3,7 +3,7 @@
 // them: the payment client's in-app answer (a result string, shown in an alert first) and an
 // opened address "<scheme>://safepay/?<percent-encoded result string>". Each road gives a
 // PayOutcome; the application delegate shows its alert, if any, and delivers it to the page
-// registered as its alipayDelegate.
+// that handed over the order it names (PaymentWaits).
 
 #include <memory>
 #include <optional>

@@ -43,7 +43,6 @@ void BookOrderViewController::viewDidLoad() {
     BackAbleViewController::viewDidLoad();
     if (m_cnView) Lang::roundCorner(*m_cnView, 5.0);
     setTitle("在线支付");
-    registerForPayment();
     m_sendtime = -1;
     if (auto background = imageView()) {
         const Rect f = background->frame();
@@ -63,22 +62,29 @@ void BookOrderViewController::viewDidLoad() {
     m_hasPayed = false;
 }
 
-void BookOrderViewController::viewDidAppear(bool animated) {
-    BackAbleViewController::viewDidAppear(animated);
-    registerForPayment();
+namespace {
+PaymentWaits* paymentWaits() {
+    auto app = AlixPayUtil::resultTarget();
+    return app ? &app->paymentWaits() : nullptr;
 }
+}  // namespace
 
-// The payment result target (the application delegate) holds the page weakly: a page that has
-// gone hears nothing.
-void BookOrderViewController::registerForPayment() {
-    if (auto app = AlixPayUtil::resultTarget())
-        app->setAlipayDelegate(std::dynamic_pointer_cast<AlipayDelegate>(shared_from_this()));
-}
+bool BookOrderViewController::waitsForPayment() const { return !requests().pageGone(); }
 
 void BookOrderViewController::showDetail(const Value& result) {
     for (int i = 0; i < kLabelCount; ++i)
         if (m_labels[size_t(i)]) m_labels[size_t(i)]->setText(textOf(result[detailKeys()[size_t(i)]]));
     m_ticketDetailInfo = result;
+    // Paid in this run, though the service may not know yet: not offered for payment again.
+    auto* waits = paymentWaits();
+    if (waits && waits->isPaid(m_orderId)) {
+        if (m_labels[3]) m_labels[3]->setText("支付成功");
+        if (m_button) m_button->setEnabled(false);
+        const auto confirmation = waits->confirmation(m_orderId);
+        if (m_button2) m_button2->setEnabled(confirmation == PaymentWaits::Confirmation::Failed);
+        m_hasPayed = confirmation == PaymentWaits::Confirmation::Confirmed;
+        return;
+    }
     if (m_button && result["status"] == Value(kWaiting)) m_button->setEnabled(true);
 }
 
@@ -92,6 +98,7 @@ void BookOrderViewController::requestJsonFinished(const Value& json, const std::
     }
     if (isReplyTo(address, "wszf", "paySuccess")) {
         if (json["result"]["array"]["success"] == Value("1")) {
+            noteConfirmation(true);
             alertShow(Value(std::string("支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！")));
             if (m_button2) m_button2->setEnabled(false);
             m_hasPayed = true;
@@ -101,7 +108,13 @@ void BookOrderViewController::requestJsonFinished(const Value& json, const std::
     }
 }
 
+void BookOrderViewController::noteConfirmation(bool confirmed) {
+    if (auto* waits = paymentWaits())
+        waits->setConfirmation(m_orderId, confirmed ? PaymentWaits::Confirmation::Confirmed : PaymentWaits::Confirmation::Failed);
+}
+
 void BookOrderViewController::confirmationFailed() {
+    noteConfirmation(false);
     alertShow(Value(std::string("支付成功，系统确认失败，请不要离开此页面，重新获取信息！")));
     if (m_button2) m_button2->setEnabled(true);
 }
@@ -137,6 +150,11 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
     // The pay button stays enabled while the payment client works: a second tap would hand
     // the same order over again.
     if (m_paymentOut) return;
+    // Paid meanwhile through another page of this order: shown as paid, not handed over again.
+    if (auto* waits = paymentWaits(); waits && waits->isPaid(m_orderId)) {
+        showDetail(m_ticketDetailInfo);
+        return;
+    }
     const Value& d = m_ticketDetailInfo;
     const auto submitted = SimpleDateFormat::formatDate(textOf(d["submitTime"]), "yyyy-MM-dd HH:mm:ss");
     const double now = CalendarClock::shared().now();
@@ -154,14 +172,14 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
                                     textOf(d["busType"]) + " 发车时间：" + textOf(d["startTime"]) + "  单价:" +
                                     textOf(d["price"]) + " 数量：" + textOf(d["qpCnt"]) + " 总计：" + textOf(d["money"]);
     m_paymentOut = true;
-    registerForPayment();
+    // This page waits for this order's result, and only for it.
+    if (auto* waits = paymentWaits()) waits->await(m_orderId, std::dynamic_pointer_cast<AlipayDelegate>(shared_from_this()));
     AlixPayUtil::pasre(m_orderId, name, description, *amount, Settings::shared().paymentNotifyUrl());
 }
 
 void BookOrderViewController::paySuccess(const std::shared_ptr<AlixPayResult>& result) {
+    if (!result || result->statusCode() != AlixPayResult::kPaid || result->tradeNumber() != m_orderId) return;
     m_paymentOut = false;
-    if (!result || result->statusCode() != AlixPayResult::kPaid) return;
-    if (auto app = AlixPayUtil::resultTarget()) app->setAlipayDelegate({});
     if (m_button) m_button->setEnabled(false);
     if (m_labels[3]) m_labels[3]->setText("支付成功");
     payed();
@@ -179,7 +197,8 @@ void BookOrderViewController::payed() {
     }
     auto form = Value::dictionary();
     form.set("orderId", m_orderId);
-    requests().send(m_paySuccessAsk, form, {.once = true});
+    if (requests().send(m_paySuccessAsk, form, {.once = true}))
+        if (auto* waits = paymentWaits()) waits->setConfirmation(m_orderId, PaymentWaits::Confirmation::Out);
 }
 
 void BookOrderViewController::againget(const std::shared_ptr<View>&) {

@@ -34,12 +34,13 @@ public:
     explicit BookOrderViewController(std::string orderId) : BookOrderViewController() { m_orderId = std::move(orderId); }
 
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
 
     void bookOrder(const std::shared_ptr<platform::View>& sender);
     void againget(const std::shared_ptr<platform::View>& sender);
     void payed();
 
+    bool waitsForPayment() const override;
+    // A paid result of this page's own order (it names the order).
     void paySuccess(const std::shared_ptr<AlixPayResult>& result) override;
     void payError(const std::shared_ptr<AlixPayResult>& result) override;
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
@@ -59,7 +60,7 @@ public:
     std::shared_ptr<platform::Label> label(int i) const { return i >= 1 && i <= kLabelCount ? m_labels[size_t(i - 1)] : nullptr; }
 
 private:
-    void registerForPayment();
+    void noteConfirmation(bool confirmed);
     void showDetail(const platform::Value& result);
     void confirmationFailed();
 

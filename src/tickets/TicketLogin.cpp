@@ -27,20 +27,34 @@ void TicketLogin::login(const std::string& userId, const std::string& password, 
     ticketLoginInfo() = Value();
     ticketUserId() = Value();
     PageAsk how;
-    how.onReply = [](const Value& json, const std::string& address) { me()->requestJsonFinished(json, address); };
+    // The login state is set by the reply whatever became of the asking page; only the
+    // word to the page is dropped with it.
+    how.onReplyEvenIfGone = [](const Value& json) { me()->apply(json); };
+    how.onReply = [](const Value& json, const std::string&) { me()->tell(json); };
     how.onFailure = [](const ServiceError& error, const std::string& address) { me()->requestError(error, address); };
     page.send(m_ask, form, std::move(how));
 }
 
 void TicketLogin::requestJsonFinished(const Value& json, const std::string&) {
+    apply(json);
+    tell(json);
+}
+
+void TicketLogin::apply(const Value& json) {
+    auto response = ServiceResponse::initWithJson(json);
+    if (!response) return;
+    const Value result = response->result();
+    ticketLoginInfo() = result;
+    ticketUserId() = result["userId"];
+}
+
+void TicketLogin::tell(const Value& json) {
     auto response = ServiceResponse::initWithJson(json);
     if (!response) {
         ToastView::me()->show("登录失败，请稍后再试", 3.0);
         return;
     }
     const Value result = response->result();
-    ticketLoginInfo() = result;
-    ticketUserId() = result["userId"];
     auto listener = loginDelegate();
     if (result["success"] == Value("1")) {
         if (listener) listener->loginSuccess(result);

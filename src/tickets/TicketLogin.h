@@ -27,12 +27,15 @@ public:
     static std::shared_ptr<TicketLogin> me();
 
     // Both texts non-empty (the page checks). The user is logged out of the ticket service
-    // from here until the reply. The request is the asking page's: a page that has gone by
-    // the reply leaves the user logged out.
+    // from here until the reply. The request is the asking page's; its reply sets the login
+    // state even when the page has gone by then, and only the page hears nothing.
     void login(const std::string& userId, const std::string& password, PageRequests& page);
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
+    // The reply's two halves: the login state it sets, and what it tells the page.
+    void apply(const platform::Value& json);
+    void tell(const platform::Value& json);
 
     std::shared_ptr<TickLoginDelegate> loginDelegate() const { return m_loginDelegate.lock(); }
     void setLoginDelegate(std::weak_ptr<TickLoginDelegate> d) { m_loginDelegate = std::move(d); }

@@ -59,13 +59,30 @@ void endBusy(const std::shared_ptr<PageRequests::State>& state) {
     }
 }
 
+// The receivers of requests whose reply changes something beyond their page: held here
+// until their outcome, so the reply is applied after the page has gone too.
+std::unordered_map<const void*, std::shared_ptr<HttpServiceDelegate>>& outliving() {
+    static std::unordered_map<const void*, std::shared_ptr<HttpServiceDelegate>> held;
+    return held;
+}
+
+// Takes a receiver out of that hold; the caller keeps it alive through its outcome.
+std::shared_ptr<HttpServiceDelegate> releaseOutliving(const void* receiver) {
+    auto it = outliving().find(receiver);
+    if (it == outliving().end()) return nullptr;
+    auto kept = std::move(it->second);
+    outliving().erase(it);
+    return kept;
+}
+
 // One request's receiver: what the bridge or the cache answers.
 class Receiver : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
 public:
     Receiver(std::weak_ptr<PageRequests::State> state, PageAsk how) : m_state(std::move(state)), m_how(std::move(how)) {}
 
     void requestJsonFinished(const Value& json, const std::string& address) override {
-        if (m_how.onReplyEvenIfGone && !m_done && !m_state.expired()) m_how.onReplyEvenIfGone(json);
+        auto kept = releaseOutliving(this);
+        if (m_how.onReplyEvenIfGone && !m_done) m_how.onReplyEvenIfGone(json);
         finish([&](ViewController& page) {
             if (m_how.onReply) m_how.onReply(json, address);
             else if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(&page)) d->requestJsonFinished(json, address);
@@ -74,6 +91,7 @@ public:
 
     void requestError(const ServiceError& error, const std::string& address) override {
         platform::Log::debug("requests", address + ": " + error.description());
+        auto kept = releaseOutliving(this);
         finish([&](ViewController& page) {
             if (!m_how.failureText.empty()) ToastView::me()->show(m_how.failureText, m_how.failureSeconds);
             if (m_how.onFailure) {
@@ -93,7 +111,10 @@ private:
     template <class Deliver>
     void finish(Deliver deliver) {
         auto state = m_state.lock();
-        if (!state || m_done) return;
+        if (!state || m_done) {
+            m_done = true;
+            return;
+        }
         m_done = true;
         // Keep this receiver (and the page) alive through the delivery.
         auto it = state->out.find(this);
@@ -140,8 +161,10 @@ bool PageRequests::start(PageAsk how, const std::function<void(const std::shared
     m_state->gone();  // notes the stack the page is on
     if (how.once) ++m_state->commits;
     if (how.busy) showBusy(m_state);
+    const bool outlives = bool(how.onReplyEvenIfGone);
     auto receiver = std::make_shared<Receiver>(m_state, std::move(how));
     m_state->out[receiver.get()] = receiver;
+    if (outlives) outliving()[receiver.get()] = receiver;
     // An answer from memory arrives inside go(), and the receiver is done by its return.
     go(receiver);
     return true;

@@ -6,7 +6,9 @@
 //   more out, so one page's reply never takes away another page's indicator;
 // - delivers nothing to a page that has gone: freed, or taken off its navigation stack
 //   (a page covered by another one is still on the stack and still hears its replies); the
-//   bridge and the reply cache hold only the request's receiver, which the page owns;
+//   bridge and the reply cache hold only the request's receiver, which the page owns, except
+//   for a request whose reply changes state beyond the page (onReplyEvenIfGone): its
+//   receiver is held until the outcome, so that change is made whatever became of the page;
 // - sends a commit once: a send marked `once` while another commit of the page is out is
 //   ignored (the indicator does not block taps);
 // - shows the page's failure text, when the send gives one, for a transfer that failed or a
@@ -43,8 +45,9 @@ struct PageAsk {
     double failureSeconds = 3.0;
     ReplyHandler onReply{};
     FailureHandler onFailure{};
-    // What a reply changes outside the page (the login record): run for a reply even when
-    // the page has gone, before onReply. It must not touch the page.
+    // What a reply changes outside the page (a login, a team): run for the reply whatever
+    // became of the page (gone from its stack or freed), before onReply; only what the page
+    // would show is dropped. It must not touch the page.
     std::function<void(const platform::Value& json)> onReplyEvenIfGone{};
 };
 

@@ -259,6 +259,36 @@ TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered
     EXPECT_EQ(jxServiceUrl(), school(0)["wsUrl"]);
 }
 
+TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTogether) {
+    // an earlier student of the first school is logged in
+    auto earlier = Value::dictionary();
+    earlier.set("loginSuccess", "Y");
+    jxLoginInfo() = earlier;
+    jxStudentId() = Value("S2024002");
+    jxServiceUrl() = school(0)["wsUrl"];
+    std::weak_ptr<LoginViewController> gone;
+    {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        page->setSelectedSchool(page->schools()[1]);
+        standin().holdReplies("jx/jxLogin");
+        page->loginCell()->user()->setText("S2024006");
+        page->loginCell()->password()->setText("Jx#demo6");
+        ASSERT_TRUE(driver().tap("登录"));
+        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    EXPECT_EQ(jxLoginInfo()["state"]["state"], Value("场外训练"));
+    EXPECT_EQ(jxStudentId(), Value("S2024006"));
+    EXPECT_EQ(jxServiceUrl(), school(1)["wsUrl"]);
+    EXPECT_FALSE(tabBar()) << "nothing is opened for a page that has gone";
+}
+
 TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
     auto page = openLogin();
     ASSERT_TRUE(page);

@@ -212,23 +212,76 @@ TEST_F(TeamsTest, ASwitchIsAskedForOpensTheFormAndASecondIsRefused) {
     EXPECT_EQ(top(), detail) << "back on the detail page";
     EXPECT_EQ(myTeam(), Value("二队"));
 
-    // the same run: the stored permission opens the form again, and the server refuses
+    // the switch used up the stored permission: the server is asked again and says no with
+    // its own text
     standin().clearFaults();
     choose(detail);
-    EXPECT_EQ(standin().requestsFor("jx/checkUpdateTeam").size(), 1u) << "answered from the reply cache";
-    auto again = std::dynamic_pointer_cast<UpdateTeamViewController>(top());
-    ASSERT_TRUE(again);
-    settleReplies();
-    ASSERT_TRUE(driver().tap(again->commitButton()));
-    settleReplies();
-    EXPECT_EQ(toast(), "切换团队失败，请稍后再试!");
-    EXPECT_EQ(top(), again);
+    EXPECT_EQ(standin().requestsFor("jx/checkUpdateTeam").size(), 2u);
+    EXPECT_EQ(toast(), "您已更换过一次团队，不能再次更换！");
+    EXPECT_EQ(top(), detail);
 
-    // a later run asks the server, which says no with its own text
-    driver().goBack();
-    driver().advance(1.0);
+    // a later run asks the server too
+    driver().advance(4.0);
     DataCacheManager::getInstance().idleAll();
     choose(detail);
+    EXPECT_EQ(standin().requestsFor("jx/checkUpdateTeam").size(), 3u);
+    EXPECT_EQ(toast(), "您已更换过一次团队，不能再次更换！");
+    EXPECT_EQ(top(), detail);
+}
+
+// Nothing here keeps the join or switch page: the app alone decides how long it lives.
+TEST_F(TeamsTest, AJoinAndASwitchAnsweredAfterTheirPageWasFreedStillChangeTheTeam) {
+    logIn("场外训练满意度调查", Value());
+    auto teams = openTeams();
+    std::weak_ptr<platform::ViewController> gone;
+    {
+        auto detail = openDetail(0, 1);
+        ASSERT_TRUE(detail);
+        standin().holdReplies("insertTeam");
+        ASSERT_TRUE(driver().tap(detail->button()));
+        ASSERT_TRUE(waitForHeld("insertTeam"));
+        gone = detail;
+    }
+    driver().goBack();
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    standin().releaseReplies("insertTeam");
+    settleReplies();
+    driver().advance(1.0);
+    EXPECT_EQ(myTeam(), Value("二队"));
+    EXPECT_EQ(toast(), "") << "only what the page would show is dropped";
+    EXPECT_EQ(teams->tableView()->numberOfSections(), 2) << "the list below shows the new team";
+    EXPECT_EQ(teams->myTeam(), Value("二队"));
+
+    // now with a team: the switch to another one, its form closed before the answer
+    driver().advance(4.0);
+    settleReplies();
+    auto detail = openDetail(1, 0);
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->button()->currentTitle(), "切换团队");
+    choose(detail);
+    Value newTeam;
+    {
+        auto form = std::dynamic_pointer_cast<UpdateTeamViewController>(top());
+        ASSERT_TRUE(form) << screen();
+        settleReplies();
+        newTeam = form->newTeamName();
+        ASSERT_NE(newTeam, Value("二队"));
+        standin().holdReplies("updateTeam");
+        ASSERT_TRUE(driver().tap(form->commitButton()));
+        ASSERT_TRUE(waitForHeld("updateTeam"));
+        gone = form;
+    }
+    driver().goBack();
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    standin().releaseReplies("updateTeam");
+    settleReplies();
+    driver().advance(1.0);
+    EXPECT_EQ(myTeam(), newTeam);
+    // the switch is used up here too: the next check asks the server, which refuses
+    choose(detail);
+    EXPECT_EQ(standin().requestsFor("jx/checkUpdateTeam").size(), 2u);
     EXPECT_EQ(toast(), "您已更换过一次团队，不能再次更换！");
     EXPECT_EQ(top(), detail);
 }

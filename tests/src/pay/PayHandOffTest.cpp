@@ -19,21 +19,21 @@ using paytest::RecordingPage;
 namespace {
 
 // The application delegate's payment side as the app wires it: both roads go through
-// PayReturn, the in-app road's alert first.
+// PayReturn, the in-app road's alert first, then to the page waiting for the order.
 class FakeAppDelegate : public AlipayResultTarget {
 public:
     void paymentResult(const std::string& resultString) override {
         PayOutcome o = PayReturn::handleInAppResult(resultString);
         if (o.alertText) events.push_back("alert " + *o.alertText);
-        o.deliverTo(alipayDelegate());
+        o.deliverTo(waits.route(o).page);
     }
     void openURL(const std::string& url) {
         events.push_back("open " + url.substr(0, url.find('?')));
-        PayReturn::handleOpenURL(url).deliverTo(alipayDelegate());
+        PayOutcome o = PayReturn::handleOpenURL(url);
+        o.deliverTo(waits.route(o).page);
     }
-    std::shared_ptr<AlipayDelegate> alipayDelegate() const override { return page.lock(); }
-    void setAlipayDelegate(std::weak_ptr<AlipayDelegate> d) override { page = std::move(d); }
-    std::weak_ptr<AlipayDelegate> page;
+    PaymentWaits& paymentWaits() override { return waits; }
+    PaymentWaits waits;
     std::vector<std::string> events;
 };
 
@@ -53,7 +53,6 @@ protected:
         client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
         client.setDelay(2.0);
         client.setOpenURLHook([this](const std::string& url) { app->openURL(url); });
-        app->page = page;
         AlixPayUtil::setResultTarget(app);
         platform::Log::setEnabled(true);
         platform::Log::startCapture();
@@ -67,7 +66,11 @@ protected:
         AlixPayUtil::setResultTarget({});
         loop.reset();
     }
-    void payTicket() { AlixPayUtil::pasre("T20240501", "厦门-泉州", "班次 0830", "0.01", "http://ignored.example/"); }
+    // The page hands its order over.
+    void payTicket() {
+        if (page) app->waits.await("T20240501", page);
+        AlixPayUtil::pasre("T20240501", "厦门-泉州", "班次 0830", "0.01", "http://ignored.example/");
+    }
 
     platform::RunLoop& loop = platform::RunLoop::main();
     PaymentClient& client = PaymentClient::shared();
@@ -95,6 +98,7 @@ TEST_F(PayHandOff, OrderTextFieldByField) {
 }
 
 TEST_F(PayHandOff, HandsTheSignedOrderToThePaymentClientWithTheAppScheme) {
+    app->waits.await("T20240501", page);
     auto order = AlixPayUtil::pasre("2088", "s@x", "T20240501", "厦门-泉州", "班次 0830", "0.01", "http://n/");
     ASSERT_TRUE(order);
     EXPECT_EQ(order->tradeNO(), "T20240501");

@@ -40,13 +40,16 @@ protected:
         client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
         client.setDelay(1.0);
         launch();
-        qy::sharedAppDelegate()->setAlipayDelegate(page);
     }
     void TearDown() override {
         client.reset();
         AppTest::TearDown();
     }
-    void payTicket() { qy::AlixPayUtil::pasre("T88", "厦门-福州", "08:30 班次", "52.00", "http://n/"); }
+    // The page hands its order over.
+    void payTicket() {
+        qy::sharedAppDelegate()->paymentWaits().await("T88", page);
+        qy::AlixPayUtil::pasre("T88", "厦门-福州", "08:30 班次", "52.00", "http://n/");
+    }
 
     PaymentClient& client = PaymentClient::shared();
     std::shared_ptr<WatchingPage> page = std::make_shared<WatchingPage>();
@@ -93,6 +96,7 @@ TEST_F(PayInApp, BothRoadsReachTheWaitingPageThroughTheApplicationDelegate) {
 
 TEST_F(PayInApp, OpenedAddressesThatAreNotPaymentReturnsAreFailedPayments) {
     auto& app = platform::Application::shared();
+    qy::sharedAppDelegate()->paymentWaits().await("T88", page);
     EXPECT_TRUE(app.deliverOpenURL("TarnKovaltSchemes://SafePay/?resultStatus%3D%7B9000%7D"));
     EXPECT_TRUE(app.deliverOpenURL("TarnKovaltSchemes://home"));
     EXPECT_TRUE(app.deliverOpenURL("TarnKovaltSchemes://safepay/"));
@@ -108,11 +112,43 @@ TEST_F(PayInApp, AnUnsignableOrderNeverReachesTheClientAndThePageHearsPayError) 
     EXPECT_EQ(page->heard, (std::vector<std::string>{"payError 4000"}));
 }
 
-TEST_F(PayInApp, APageThatWentAwayHearsNothingAndTheAppCarriesOn) {
+TEST_F(PayInApp, APaidResultWhosePageWentAwayIsToldAndConfirmedOnce) {
     client.setRoad(PaymentClient::Road::Callback);
     payTicket();
     page.reset();  // the payment page closed while the client was open
     platform::RunLoop::main().advance(1.0);
     EXPECT_EQ(client.records().size(), 1u);
-    EXPECT_FALSE(driver().hasAlert()) << "a result nobody waits for shows no alert";
+    EXPECT_EQ(driver().alertMessage(), "9000");
+    driver().tapAlertButton("取消");
+    ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }));
+    EXPECT_EQ(driver().alertMessage().rfind("订单T88支付成功", 0), 0u) << driver().alertMessage();
+    driver().tapAlertButton("确定");
+    ASSERT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess")[0].field("orderId"), "T88");
+    EXPECT_TRUE(qy::sharedAppDelegate()->paymentWaits().isPaid("T88"));
+
+    // The same result again (the client's second road) is heard once only.
+    platform::Application::shared().deliverOpenURL(client.records()[0].openedURL.empty()
+                                                       ? PaymentClient::returnURL("TarnKovaltSchemes", client.records()[0].resultString)
+                                                       : client.records()[0].openedURL);
+    platform::RunLoop::main().advance(2.0);
+    EXPECT_FALSE(driver().hasAlert());
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
+}
+
+TEST_F(PayInApp, AResultActsOnlyOnTheOrderItNames) {
+    // Another order's page waits; a paid result naming an order this run never handed over
+    // (an address any app can open) reaches nobody and confirms nothing.
+    qy::sharedAppDelegate()->paymentWaits().await("T77", page);
+    const std::string paidT99 = PaymentClient::makeResultString(
+        9000, "partner=\"1\"&out_trade_no=\"T99\"&success=\"true\"&sign=\"x\"&sign_type=\"RSA\"",
+        PaymentClient::ResultForm::Plain);
+    platform::Application::shared().deliverOpenURL(PaymentClient::returnURL("TarnKovaltSchemes", paidT99));
+    qy::sharedAppDelegate()->paymentResult(paidT99);
+    platform::RunLoop::main().advance(2.0);
+    EXPECT_TRUE(page->heard.empty());
+    EXPECT_FALSE(driver().hasAlert());
+    EXPECT_TRUE(standin().requestsFor("wszf/paySuccess").empty());
+    EXPECT_FALSE(qy::sharedAppDelegate()->paymentWaits().isPaid("T99"));
+    EXPECT_TRUE(qy::sharedAppDelegate()->paymentWaits().isAwaited("T77"));
 }

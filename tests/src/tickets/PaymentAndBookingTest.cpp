@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "pay/PaymentWaits.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
 #include "platform/view/NavigationController.h"
@@ -47,6 +48,7 @@ protected:
         driver().tapAlertButton("确定");
         return m;
     }
+    static PaymentWaits& waits() { return sharedAppDelegate()->paymentWaits(); }
     PaymentClient& client = PaymentClient::shared();
 };
 
@@ -75,7 +77,8 @@ TEST_F(PaymentTest, AnOrderWithinItsTwentyMinutesIsPaidAndConfirmed) {
     EXPECT_NE(alertAndDismiss().find("支付成功，订票完成。"), std::string::npos);
     EXPECT_TRUE(page->hasPayed());
     EXPECT_EQ(orderStatus("D150001"), "已支付");
-    EXPECT_FALSE(sharedAppDelegate()->alipayDelegate());
+    EXPECT_TRUE(waits().isPaid("D150001"));
+    EXPECT_EQ(waits().confirmation("D150001"), PaymentWaits::Confirmation::Confirmed);
 }
 
 TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
@@ -92,7 +95,7 @@ TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
     driver().advance(1.5);
     EXPECT_EQ(alertAndDismiss(), "支付失败，请重新支付！");
     EXPECT_TRUE(page->button()->isEnabled());
-    EXPECT_EQ(sharedAppDelegate()->alipayDelegate(), std::dynamic_pointer_cast<AlipayDelegate>(page));
+    EXPECT_FALSE(waits().isPaid("D150001"));
 
     struct Case {
         const char* money;
@@ -141,23 +144,103 @@ TEST_F(PaymentTest, WhileAPaymentIsOutFurtherTapsDoNothing) {
     EXPECT_FALSE(driver().hasAlert()) << "no second result, so no stray alert";
 }
 
-TEST_F(PaymentTest, AResultAfterThePageWentAwayShowsNothing) {
-    client.setRoad(PaymentClient::Road::Callback);
-    std::weak_ptr<BookOrderViewController> weak;
+TEST_F(PaymentTest, APaidResultActsOnTheOrderItNamesNotOnTheOrderOpenNow) {
+    client.setDelay(5.0);  // the person pays slowly in the payment client
+    std::weak_ptr<BookOrderViewController> gone;
     {
-        auto page = openOrder("D150001");
-        ASSERT_TRUE(page);
+        auto first = openOrder("D150001");
         ASSERT_TRUE(driver().tap("立即支付"));
-        weak = page;
+        gone = first;
     }
     nav()->popViewController(false);
     driver().advance(0.5);
-    EXPECT_TRUE(weak.expired());
-    driver().advance(1.5);
-    ASSERT_EQ(client.records().size(), 1u);
-    EXPECT_TRUE(client.records()[0].answered);
+    ASSERT_TRUE(gone.expired());
+    auto second = openOrder("D150002");
+    ASSERT_EQ(second->label(4)->text(), "等待支付");
+
+    driver().advance(5.0);  // D150001 paid
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess")[0].field("orderId"), "D150001");
+    EXPECT_EQ(alertAndDismiss().rfind("订单D150001支付成功，订票完成。", 0), 0u);
+    EXPECT_EQ(second->label(4)->text(), "等待支付");
+    EXPECT_FALSE(second->hasPayed());
+    EXPECT_EQ(orderStatus("D150001"), "已支付");
+    EXPECT_EQ(orderStatus("D150002"), "等待支付");
+    ASSERT_TRUE(waitForQuiet());
+    driver().advance(3.0);
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
     EXPECT_FALSE(driver().hasAlert());
-    EXPECT_TRUE(standin().requestsFor("wszf/paySuccess").empty());
+}
+
+TEST_F(PaymentTest, APaidResultAfterThePersonWentBackIsToldConfirmedOnceAndNotOfferedAgain) {
+    for (const auto road : {PaymentClient::Road::OpenURL, PaymentClient::Road::Callback}) {
+        const std::string order = road == PaymentClient::Road::OpenURL ? "D150001" : "D150003";
+        SCOPED_TRACE(order);
+        // the operator's side fails to confirm at first
+        standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "0"); });
+        client.setRoad(road);
+        std::weak_ptr<BookOrderViewController> gone;
+        {
+            auto page = openOrder(order);
+            ASSERT_TRUE(driver().tap("立即支付")) << screen();
+            gone = page;
+        }
+        nav()->popViewController(false);
+        driver().advance(0.5);
+        ASSERT_TRUE(gone.expired());
+        driver().advance(1.5);
+        ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+        EXPECT_EQ(standin().requestsFor("wszf/paySuccess")[0].field("orderId"), order);
+        ASSERT_TRUE(waitForQuiet());
+        ASSERT_TRUE(waitForAlert());
+        std::vector<std::string> told;  // the in-app road's status first, then the confirmation's outcome
+        while (driver().hasAlert()) {
+            told.push_back(driver().alertMessage());
+            if (!driver().tapAlertButton("确定")) driver().tapAlertButton("取消");
+            driver().runUntilIdle();
+        }
+        std::vector<std::string> expected = {"订单" + order + "支付成功，系统确认失败，请在我的车票中打开该订单，重新获取信息！"};
+        if (road == PaymentClient::Road::Callback) expected.push_back("9000");
+        EXPECT_EQ(told, expected);
+
+        // Opened again: paid, so not offered for payment; the confirmation can be sent again.
+        auto again = openOrder(order);
+        EXPECT_EQ(again->label(4)->text(), "支付成功");
+        EXPECT_FALSE(again->button()->isEnabled());
+        ASSERT_TRUE(again->button2()->isEnabled());
+        driver().tap("立即支付");
+        EXPECT_EQ(client.records().size(), 1u);
+        standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "1"); });
+        ASSERT_TRUE(driver().tap("重新获取"));
+        ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
+        EXPECT_NE(alertAndDismiss().find("订票完成"), std::string::npos);
+        EXPECT_EQ(orderStatus(order), "已支付");
+        nav()->popViewController(false);
+        driver().advance(0.5);
+        client.reset();
+        client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
+        client.setDelay(1.0);
+        standin().clearRequests();
+    }
+}
+
+TEST_F(PaymentTest, APageOfTheSameOrderOpenedWhileItWasPaidDoesNotHandItOverAgain) {
+    client.setDelay(5.0);
+    {
+        auto first = openOrder("D150001");
+        ASSERT_TRUE(driver().tap("立即支付"));
+    }
+    nav()->popViewController(false);
+    driver().advance(0.5);
+    auto again = openOrder("D150001");  // opened before the result: still waiting for payment
+    ASSERT_TRUE(again->button()->isEnabled());
+    driver().advance(5.0);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_NE(alertAndDismiss().find("订单D150001支付成功"), std::string::npos);
+    driver().tap("立即支付");
+    EXPECT_EQ(client.records().size(), 1u);
+    EXPECT_EQ(again->label(4)->text(), "支付成功");
+    EXPECT_FALSE(again->button()->isEnabled());
 }
 
 TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {

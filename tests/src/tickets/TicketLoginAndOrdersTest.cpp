@@ -73,6 +73,27 @@ TEST_F(TicketLoginTest, AFailedTransferOrAReplyOfAnyShapeLeavesTheUserLoggedOutA
     }
 }
 
+TEST_F(TicketLoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
+    std::weak_ptr<TickLoginViewController> gone;
+    {
+        auto page = open<TickLoginViewController>("TickLoginViewController");
+        ASSERT_TRUE(page);
+        standin().holdReplies("wszf/login");
+        logIn(page, "linxiao", "Qy#demo1");
+        ASSERT_TRUE(waitForHeld("wszf/login"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    EXPECT_FALSE(tickets::isTicketLoggedIn());
+    standin().releaseReplies("wszf/login");
+    ASSERT_TRUE(waitFor([&] { return tickets::isTicketLoggedIn(); }));
+    EXPECT_EQ(ticketUserId(), Value("T10001"));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_FALSE(busyShown());
+}
+
 class MyTicketsTest : public qy::testing::TicketsTest {
 protected:
     std::shared_ptr<MyTicketViewController> openOrdersTab() {
