@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
@@ -118,11 +119,19 @@ TEST_F(PayInApp, APaidResultWhosePageWentAwayIsToldAndConfirmedOnce) {
     page.reset();  // the payment page closed while the client was open
     platform::RunLoop::main().advance(1.0);
     EXPECT_EQ(client.records().size(), 1u);
-    EXPECT_EQ(driver().alertMessage(), "9000");
-    driver().tapAlertButton("取消");
-    ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }));
-    EXPECT_EQ(driver().alertMessage().rfind("订单T88支付成功", 0), 0u) << driver().alertMessage();
-    driver().tapAlertButton("确定");
+    // The client's status alert and the outcome told once the confirmation is answered; the
+    // confirmation may be answered before or after the status alert is dismissed.
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    ASSERT_TRUE(waitForQuiet());
+    std::vector<std::string> told;
+    for (int i = 0; i < 3 && driver().hasAlert(); ++i) {
+        told.push_back(driver().alertMessage());
+        if (!driver().tapAlertButton("取消")) driver().tapAlertButton("确定");
+        platform::RunLoop::main().runUntilIdle();
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(std::find(told.begin(), told.end(), "9000"), told.end());
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const std::string& m) { return m.rfind("订单T88支付成功", 0) == 0; }), 1);
     ASSERT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
     EXPECT_EQ(standin().requestsFor("wszf/paySuccess")[0].field("orderId"), "T88");
     EXPECT_TRUE(qy::sharedAppDelegate()->paymentWaits().isPaid("T88"));
