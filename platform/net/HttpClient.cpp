@@ -586,9 +586,10 @@ void HttpClient::Impl::decodeAndDeliver(std::unique_ptr<Transfer> t, CURLcode re
     // Failures go the same way, so outcomes keep the order their transfers ended in.
     decoder.dispatch([this, t = std::shared_ptr<Transfer>(std::move(t)), result] {
         if (result == CURLE_OK && !decodeReply(*t, t->failure)) t->reply = HttpReply();
-        deliver(t, result, t->failure.empty() ? nullptr : t->failure.c_str());
-        // posted: from here the main loop has it, so a test that waits for quiet runs it
+        // Posted and no longer counted in one step: whoever sees the count drop finds the
+        // completion in the main loop's queue, and the completion never sees itself counted.
         std::lock_guard lock(mutex);
+        deliver(t, result, t->failure.empty() ? nullptr : t->failure.c_str());
         --decoding;
     });
 }
