@@ -122,7 +122,6 @@ bool inflateBody(Transfer& t, std::string& why) {
             return false;
         }
         Bytes out;
-        ReplyBudget taken;
         zs.next_in = const_cast<Bytef*>(in.data());
         zs.avail_in = uInt(std::min(in.size(), size_t(UINT32_MAX)));
         std::array<uint8_t, 64 * 1024> chunk;

@@ -91,8 +91,9 @@ public:
     double timeoutLimit() const;
 
     // The bound on the decoded reply bytes all transfers hold at once (kReplyLimit unless a
-    // test sets another; 0 goes back to it), and what they hold now.
-    static constexpr size_t kReplyLimit = size_t(8) << 20;
+    // test sets another; 0 goes back to it), and what they hold now. The largest replies the
+    // services send, a line search of 10,000 rows, are some 1.1 MB.
+    static constexpr size_t kReplyLimit = size_t(4) << 20;
     void setReplyLimit(size_t bytes);
     size_t replyLimit() const;
     size_t replyBytesHeld() const;

@@ -17,16 +17,12 @@ using platform::RunLoop;
 
 class LargeReplyTest : public ServiceLayerTest {
 protected:
-    // A "bus/rows" action answering `rows` small rows, as a long list search does.
+    // A "bus/rows" action answering `rows` tiny rows: a parse of many values in few bytes.
     static void installRows() {
         server().addAction("bus", "rows", [](const qy::standin::Request& r) {
             auto rows = Value::array();
             const int n = std::stoi(r.field("rows"));
-            for (int i = 0; i < n; ++i)
-                rows.append(Value::dictionary({{"runPathId", std::to_string(i)},
-                                               {"runPathName", std::to_string(i % 300) + "路"},
-                                               {"startName", "火车站"},
-                                               {"endName", "晴屿大学"}}));
+            for (int i = 0; i < n; ++i) rows.append(Value::dictionary({{"id", i}, {"n", "x"}}));
             return Value::dictionary({{"lines", rows}});
         });
     }
@@ -40,7 +36,7 @@ protected:
 
 TEST_F(LargeReplyTest, ALargeReplyIsParsedBeforeTheMainLoopGetsIt) {
     installRows();
-    constexpr int kRows = 40000;
+    constexpr int kRows = 100000;
     RunLoop::main().clearTaskTimes();
     const Event e = post(kRows);
     const double longest = RunLoop::main().taskTimes().max();
