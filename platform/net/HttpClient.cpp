@@ -26,6 +26,9 @@ namespace platform {
 namespace {
 
 constexpr long kMaxRedirects = 16;
+// Replies of at least this many bytes are freed off the main loop; smaller ones cost less to
+// free than the hand-over.
+constexpr size_t kFreedOffTheMainLoop = 64 * 1024;
 
 std::string trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -601,10 +604,10 @@ void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result, con
         RunLoop::main().post([this, t]() mutable {
             auto completion = std::move(t->completion);
             completion(&t->reply, nullptr);
-            // What the completion kept nothing of is freed on the decoding thread: freeing a
-            // large parsed reply takes the main loop milliseconds.
+            // A large reply is freed on the decoding thread (what the completion kept of it
+            // stays): freeing a large parsed reply would take the main loop milliseconds.
             t->budget.giveAll();
-            decoder.dispatch([t = std::move(t)] {});
+            if (t->reply.bytes.size() >= kFreedOffTheMainLoop) decoder.dispatch([t = std::move(t)] {});
         });
         return;
     }
