@@ -26,9 +26,9 @@ namespace platform {
 namespace {
 
 constexpr long kMaxRedirects = 16;
-// Replies of at least this many bytes are freed off the main loop; smaller ones cost less to
-// free than the hand-over.
-constexpr size_t kFreedOffTheMainLoop = 64 * 1024;
+// Replies of at most this many bytes, received and decoded, are decoded and parsed on the main
+// loop (well under a millisecond); the rest on the decoding thread, and freed there.
+constexpr size_t kDecodedHere = 16 * 1024;
 
 std::string trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -70,6 +70,11 @@ public:
         m_held += n;
         return true;
     }
+    // Takes n bytes back that this reply held a moment ago, whatever the others took since.
+    void takeBack(size_t n) {
+        g_replyBytesHeld += n;
+        m_held += n;
+    }
     void giveAll() { give(m_held); }
     void give(size_t n) {
         n = std::min(n, m_held);
@@ -92,6 +97,7 @@ struct Transfer {
     ReplyBudget budget;
     bool tooLarge = false;
     std::string failure;  // what went wrong after the transfer itself succeeded
+    size_t encodingsUndone = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     Transfer() = default;
@@ -112,9 +118,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+enum class Decoded { Done, Failed, TooLongHere };
+
 // Inflates a gzip or zlib body (raw deflate too, which some servers send as "deflate"), each
-// piece counted against the budget before it is kept.
-bool inflateBody(Transfer& t, std::string& why) {
+// piece counted against the budget before it is kept. Past `cap` bytes it stops, the body
+// left as it was (TooLongHere).
+Decoded inflateBody(Transfer& t, std::string& why, size_t cap) {
     const Bytes& in = t.reply.bytes;
     // The limit is on decoded bytes: from here what counts is what the body inflates to.
     t.budget.give(in.size());
@@ -122,19 +131,23 @@ bool inflateBody(Transfer& t, std::string& why) {
         z_stream zs{};
         if (inflateInit2(&zs, windowBits) != Z_OK) {
             why = "out of memory";
-            return false;
+            return Decoded::Failed;
         }
         Bytes out;
         zs.next_in = const_cast<Bytef*>(in.data());
         zs.avail_in = uInt(std::min(in.size(), size_t(UINT32_MAX)));
         std::array<uint8_t, 64 * 1024> chunk;
         int rc = Z_OK;
-        bool tooLarge = false;
+        bool tooLarge = false, tooLong = false;
         while (rc == Z_OK) {
             zs.next_out = chunk.data();
             zs.avail_out = uInt(chunk.size());
             rc = inflate(&zs, Z_NO_FLUSH);
             const size_t made = chunk.size() - zs.avail_out;
+            if (out.size() + made > cap) {
+                tooLong = true;
+                break;
+            }
             if (made && !t.budget.take(made)) {
                 tooLarge = true;
                 break;
@@ -146,23 +159,29 @@ bool inflateBody(Transfer& t, std::string& why) {
         if (tooLarge) {
             t.tooLarge = true;
             why = "reply too large";
-            return false;
+            return Decoded::Failed;
+        }
+        if (tooLong) {
+            t.budget.give(out.size());
+            t.budget.takeBack(in.size());
+            return Decoded::TooLongHere;
         }
         if (rc == Z_STREAM_END) {
             t.reply.bytes = std::move(out);
-            return true;
+            return Decoded::Done;
         }
         // what was inflated before the stream turned out broken is no longer held
         t.budget.give(out.size());
         if (started || rc != Z_DATA_ERROR) break;
     }
     why = "bad content encoding";
-    return false;
+    return Decoded::Failed;
 }
 
 // Undoes the body's content encodings (the last applied first) and decodes its text, then
-// runs the request's digest. Off the main loop; false with the reason when the body cannot be.
-bool decodeReply(Transfer& t, std::string& why) {
+// runs the request's digest; Failed with the reason when the body cannot be decoded. With a
+// cap, a body that would pass it is left as it came (TooLongHere).
+Decoded decodeReply(Transfer& t, std::string& why, size_t cap = SIZE_MAX) {
     std::string encodings;
     for (const auto& [name, value] : t.reply.headers)
         if (strcasecmp(name.c_str(), "Content-Encoding") == 0) encodings = encodings.empty() ? value : encodings + "," + value;
@@ -174,16 +193,20 @@ bool decodeReply(Transfer& t, std::string& why) {
         if (!e.empty() && e != "identity") applied.push_back(e);
         start = end + 1;
     }
-    for (auto it = applied.rbegin(); it != applied.rend() && !t.reply.bytes.empty(); ++it) {
+    // the encodings a capped decoding undid already are not undone again
+    for (auto it = applied.rbegin() + long(std::min(t.encodingsUndone, applied.size()));
+         it != applied.rend() && !t.reply.bytes.empty(); ++it) {
         if (*it != "gzip" && *it != "x-gzip" && *it != "deflate") {
             why = "unsupported content encoding " + *it;
-            return false;
+            return Decoded::Failed;
         }
-        if (!inflateBody(t, why)) return false;
+        if (Decoded d = inflateBody(t, why, cap); d != Decoded::Done) return d;
+        ++t.encodingsUndone;
     }
+    if (t.reply.bytes.size() > cap) return Decoded::TooLongHere;
     t.reply.text = decodeText(t.reply.bytes, charsetFromContentType(t.reply.contentType));
     if (t.request.digest) t.request.digest(t.reply);
-    return true;
+    return Decoded::Done;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -465,12 +488,31 @@ bool HttpClient::Impl::collect() {
         finish(easy, result, *t);
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
+        // A small reply costs less to decode than the hand-over to the decoding thread: it is
+        // decoded here, unless replies before it are still being decoded (outcomes keep the
+        // order their transfers ended in) or it inflates past the small size.
+        bool here = false;
         {
             std::lock_guard lock(mutex);
             --active;
-            ++decoding;
+            here = decoding == 0 && (result != CURLE_OK || t->reply.bytes.size() <= kDecodedHere);
+            if (!here) ++decoding;
         }
-        decodeAndDeliver(std::move(t), result);
+        if (here && result == CURLE_OK) {
+            const Decoded d = decodeReply(*t, t->failure, kDecodedHere);
+            if (d == Decoded::Failed) t->reply = HttpReply();
+            if (d == Decoded::TooLongHere) {
+                here = false;
+                std::lock_guard lock(mutex);
+                ++decoding;
+            }
+        }
+        if (here) {
+            const char* extra = t->failure.empty() ? nullptr : t->failure.c_str();
+            deliver(std::shared_ptr<Transfer>(std::move(t)), result, extra);
+        } else {
+            decodeAndDeliver(std::move(t), result);
+        }
         finishedAny = true;
     }
     return finishedAny;
@@ -587,7 +629,7 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result, Transfer& t) {
 void HttpClient::Impl::decodeAndDeliver(std::unique_ptr<Transfer> t, CURLcode result) {
     // Failures go the same way, so outcomes keep the order their transfers ended in.
     decoder.dispatch([this, t = std::shared_ptr<Transfer>(std::move(t)), result] {
-        if (result == CURLE_OK && !decodeReply(*t, t->failure)) t->reply = HttpReply();
+        if (result == CURLE_OK && decodeReply(*t, t->failure) == Decoded::Failed) t->reply = HttpReply();
         // Posted and no longer counted in one step: whoever sees the count drop finds the
         // completion in the main loop's queue, and the completion never sees itself counted.
         std::lock_guard lock(mutex);
@@ -607,7 +649,7 @@ void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result, con
             // A large reply is freed on the decoding thread (what the completion kept of it
             // stays): freeing a large parsed reply would take the main loop milliseconds.
             t->budget.giveAll();
-            if (t->reply.bytes.size() >= kFreedOffTheMainLoop) decoder.dispatch([t = std::move(t)] {});
+            if (t->reply.bytes.size() > kDecodedHere) decoder.dispatch([t = std::move(t)] {});
         });
         return;
     }
@@ -678,7 +720,7 @@ bool HttpClient::perform(const HttpRequest& request, HttpReply& reply, HttpError
                                            : std::string(curl_easy_strerror(result));
         return false;
     }
-    if (!decodeReply(t, t.failure)) {
+    if (decodeReply(t, t.failure) == Decoded::Failed) {
         error.code = t.tooLarge ? int(CURLE_WRITE_ERROR) : -1;
         error.message = t.failure;
         return false;

@@ -513,24 +513,31 @@ TEST_F(HttpClientTest, RepliesInHandTogetherCountAgainstOneLimit) {
     EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
 }
 
-// The body is inflated and decoded, and the request's digest runs, on the decoding thread; the
-// completion, on the main loop, gets what the digest made. A body that cannot be decoded fails.
-TEST_F(HttpClientTest, RepliesAreDecodedAndDigestedOffTheMainThread) {
-    const std::string json = "{\"result\":\"" + std::string(5000, 'x') + "\"}";
+// A large body is inflated and decoded, and the request's digest runs, on the decoding thread
+// (a small one may be decoded where it ends); the completion, on the main loop, gets what the
+// digest made. A body that cannot be decoded fails.
+TEST_F(HttpClientTest, LargeRepliesAreDecodedAndDigestedOffTheMainThread) {
+    const std::string small = "{\"result\":\"" + std::string(1000, 's') + "\"}";
+    const std::string large = "{\"result\":\"" + std::string(100000, 'x') + "\"}";
     struct Case {
         std::string path;
         std::string encoding;
         std::string body;
-        std::string failure;  // empty: a reply
+        std::string text;     // empty: a failure
+        std::string failure;
     };
-    const std::string zipped = gzip(json);
+    const std::string zipped = gzip(large);
     const Case cases[] = {
-        {"/plain", "", json, ""},
-        {"/gzip", "gzip", zipped, ""},
-        {"/listed", "identity, gzip", zipped, ""},
-        {"/cut", "gzip", zipped.substr(0, zipped.size() / 2), "bad content encoding"},
-        {"/garbled", "gzip", "not gzip at all", "bad content encoding"},
-        {"/brotli", "br", json, "unsupported content encoding br"},
+        {"/small", "", small, small, ""},
+        {"/small-gzip", "gzip", gzip(small), small, ""},
+        {"/plain", "", large, large, ""},
+        // a few hundred bytes that inflate past what is decoded on the main loop
+        {"/gzip", "gzip", zipped, large, ""},
+        {"/twice", "gzip, gzip", gzip(zipped), large, ""},
+        {"/listed", "identity, gzip", zipped, large, ""},
+        {"/cut", "gzip", zipped.substr(0, zipped.size() / 2), "", "bad content encoding"},
+        {"/garbled", "gzip", "not gzip at all", "", "bad content encoding"},
+        {"/brotli", "br", large, "", "unsupported content encoding br"},
     };
     for (const auto& c : cases) {
         m_server.http().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
@@ -547,23 +554,24 @@ TEST_F(HttpClientTest, RepliesAreDecodedAndDigestedOffTheMainThread) {
         r.digest = [digested, onMain](HttpReply& reply) {
             *onMain = isMainThread();
             ++*digested;
-            reply.parsed = Value(reply.text.size() > 10 ? reply.text.substr(0, 10) : reply.text);
+            reply.parsed = Value(reply.text.substr(0, 12));
             reply.parseError = "digested";
         };
         auto o = fetch(r);
         EXPECT_EQ(o->thread, std::this_thread::get_id());
-        if (!c.failure.empty()) {
+        if (c.text.empty()) {
             ASSERT_TRUE(o->error);
             EXPECT_EQ(o->error->message, c.failure);
             EXPECT_EQ(digested->load(), 0);
             continue;
         }
         ASSERT_TRUE(o->reply);
-        EXPECT_EQ(o->reply->text, json);
+        EXPECT_EQ(o->reply->text, c.text);
         EXPECT_EQ(digested->load(), 1);
-        EXPECT_FALSE(onMain->load());
-        EXPECT_EQ(o->reply->parsed.text(), json.substr(0, 10));
+        if (c.text == large) { EXPECT_FALSE(onMain->load()); }
+        EXPECT_EQ(o->reply->parsed.text(), c.text.substr(0, 12));
         EXPECT_EQ(o->reply->parseError, "digested");
+        EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
     }
 }
 
