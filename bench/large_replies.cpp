@@ -281,7 +281,6 @@ void BM_HostileReply(benchmark::State& state) {
         }, 60.0);
         const double longest = RunLoop::main().taskTimes().max();
         const double peak = peakMemoryMB();
-        if (getenv("QY_SLOW")) for (auto& t : RunLoop::main().slowestTasks()) std::fprintf(stderr, "%s %.2f ms %s\n", reply.name.c_str(), t.seconds * 1e3, t.what.c_str());
         if (!told || !login->failed) state.SkipWithError("the failure was not told");
         state.SetIterationTime(longest);
         g_peakMB[reply.name].push_back(peak);
