@@ -2,27 +2,33 @@
 
 #include <curl/curl.h>
 #include <strings.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/WorkQueue.h"
 #include "platform/net/Charset.h"
 
 namespace platform {
 
 namespace {
 
-// A reply larger than this is refused rather than allowed to exhaust memory.
-constexpr size_t kMaxReplyBytes = size_t(64) << 20;
 constexpr long kMaxRedirects = 16;
+// Replies of at most this many bytes, received and decoded, are decoded and parsed on the main
+// loop (well under a millisecond); the rest on the decoding thread, and freed there.
+constexpr size_t kDecodedHere = 16 * 1024;
 
 std::string trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -41,14 +47,57 @@ long timeoutMillis(double seconds) {
     return ms > 2.0e9 ? long(2000000000) : std::max(1L, long(ms));
 }
 
-// One request in flight: owns everything libcurl reads from or writes into while it runs.
+// The reply bytes every transfer holds, against one limit: the main loop adds what it
+// receives, the decoding thread what it inflates, and a reply's share goes when its transfer
+// does (once its completion has run).
+std::atomic<size_t> g_replyLimit{HttpClient::kReplyLimit};
+std::atomic<size_t> g_replyBytesHeld{0};
+
+class ReplyBudget {
+public:
+    ReplyBudget() = default;
+    ReplyBudget(const ReplyBudget&) = delete;
+    ReplyBudget& operator=(const ReplyBudget&) = delete;
+    ~ReplyBudget() { give(m_held); }
+
+    // Takes n more bytes; false, taking nothing, when that would pass the limit.
+    bool take(size_t n) {
+        const size_t limit = g_replyLimit.load();
+        size_t held = g_replyBytesHeld.load();
+        do {
+            if (n > limit || held > limit - n) return false;
+        } while (!g_replyBytesHeld.compare_exchange_weak(held, held + n));
+        m_held += n;
+        return true;
+    }
+    // Takes n bytes back that this reply held a moment ago, whatever the others took since.
+    void takeBack(size_t n) {
+        g_replyBytesHeld += n;
+        m_held += n;
+    }
+    void giveAll() { give(m_held); }
+    void give(size_t n) {
+        n = std::min(n, m_held);
+        m_held -= n;
+        g_replyBytesHeld -= n;
+    }
+
+private:
+    size_t m_held = 0;
+};
+
+// One request in flight: owns everything libcurl reads from or writes into while it runs,
+// and then the reply until its completion has run.
 struct Transfer {
     HttpRequest request{""};
     HttpClient::Completion completion;
     std::string body;
     curl_slist* headerList = nullptr;
     HttpReply reply;
+    ReplyBudget budget;
     bool tooLarge = false;
+    std::string failure;  // what went wrong after the transfer itself succeeded
+    size_t encodingsUndone = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     Transfer() = default;
@@ -60,13 +109,104 @@ struct Transfer {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->reply.bytes.size() + n > kMaxReplyBytes) {
+    if (!t->budget.take(n)) {
         t->tooLarge = true;
         return 0;  // makes libcurl stop with a write error
     }
     t->reply.bytes.insert(t->reply.bytes.end(), reinterpret_cast<uint8_t*>(data),
                           reinterpret_cast<uint8_t*>(data) + n);
     return n;
+}
+
+enum class Decoded { Done, Failed, TooLongHere };
+
+// Inflates a gzip or zlib body (raw deflate too, which some servers send as "deflate"), each
+// piece counted against the budget before it is kept. Past `cap` bytes it stops, the body
+// left as it was (TooLongHere).
+Decoded inflateBody(Transfer& t, std::string& why, size_t cap) {
+    const Bytes& in = t.reply.bytes;
+    // The limit is on decoded bytes: from here what counts is what the body inflates to.
+    t.budget.give(in.size());
+    for (int windowBits : {15 + 32, -15}) {
+        z_stream zs{};
+        if (inflateInit2(&zs, windowBits) != Z_OK) {
+            why = "out of memory";
+            return Decoded::Failed;
+        }
+        Bytes out;
+        zs.next_in = const_cast<Bytef*>(in.data());
+        zs.avail_in = uInt(std::min(in.size(), size_t(UINT32_MAX)));
+        std::array<uint8_t, 64 * 1024> chunk;
+        int rc = Z_OK;
+        bool tooLarge = false, tooLong = false;
+        while (rc == Z_OK) {
+            zs.next_out = chunk.data();
+            zs.avail_out = uInt(chunk.size());
+            rc = inflate(&zs, Z_NO_FLUSH);
+            const size_t made = chunk.size() - zs.avail_out;
+            if (out.size() + made > cap) {
+                tooLong = true;
+                break;
+            }
+            if (made && !t.budget.take(made)) {
+                tooLarge = true;
+                break;
+            }
+            out.insert(out.end(), chunk.data(), chunk.data() + made);
+        }
+        const bool started = zs.total_out > 0;
+        inflateEnd(&zs);
+        if (tooLarge) {
+            t.tooLarge = true;
+            why = "reply too large";
+            return Decoded::Failed;
+        }
+        if (tooLong) {
+            t.budget.give(out.size());
+            t.budget.takeBack(in.size());
+            return Decoded::TooLongHere;
+        }
+        if (rc == Z_STREAM_END) {
+            t.reply.bytes = std::move(out);
+            return Decoded::Done;
+        }
+        // what was inflated before the stream turned out broken is no longer held
+        t.budget.give(out.size());
+        if (started || rc != Z_DATA_ERROR) break;
+    }
+    why = "bad content encoding";
+    return Decoded::Failed;
+}
+
+// Undoes the body's content encodings (the last applied first) and decodes its text, then
+// runs the request's digest; Failed with the reason when the body cannot be decoded. With a
+// cap, a body that would pass it is left as it came (TooLongHere).
+Decoded decodeReply(Transfer& t, std::string& why, size_t cap = SIZE_MAX) {
+    std::string encodings;
+    for (const auto& [name, value] : t.reply.headers)
+        if (strcasecmp(name.c_str(), "Content-Encoding") == 0) encodings = encodings.empty() ? value : encodings + "," + value;
+    std::vector<std::string> applied;
+    for (size_t start = 0; start <= encodings.size();) {
+        size_t end = std::min(encodings.find(',', start), encodings.size());
+        std::string e = trim(std::string_view(encodings).substr(start, end - start));
+        std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!e.empty() && e != "identity") applied.push_back(e);
+        start = end + 1;
+    }
+    // the encodings a capped decoding undid already are not undone again
+    for (auto it = applied.rbegin() + long(std::min(t.encodingsUndone, applied.size()));
+         it != applied.rend() && !t.reply.bytes.empty(); ++it) {
+        if (*it != "gzip" && *it != "x-gzip" && *it != "deflate") {
+            why = "unsupported content encoding " + *it;
+            return Decoded::Failed;
+        }
+        if (Decoded d = inflateBody(t, why, cap); d != Decoded::Done) return d;
+        ++t.encodingsUndone;
+    }
+    if (t.reply.bytes.size() > cap) return Decoded::TooLongHere;
+    t.reply.text = decodeText(t.reply.bytes, charsetFromContentType(t.reply.contentType));
+    if (t.request.digest) t.request.digest(t.reply);
+    return Decoded::Done;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -171,6 +311,7 @@ struct HttpClient::Impl : PollSource {
     mutable std::mutex mutex;  // guards the fields below (start() may come from any thread)
     std::deque<std::unique_ptr<Transfer>> queue;
     size_t active = 0;
+    size_t decoding = 0;  // ended transfers whose completion is not posted yet
     bool stopping = false;
 
     std::mutex credentialsMutex;
@@ -182,6 +323,10 @@ struct HttpClient::Impl : PollSource {
     std::map<curl_socket_t, int> sockets;
     double timerDeadline = -1;
 
+    // Ended transfers go here to be decoded, one at a time in the order they ended. Last
+    // member: it goes first, finishing the reply in hand while the rest is still here.
+    WorkQueue decoder{"replies"};
+
     Impl();
     ~Impl() override;
     void prepare(std::vector<pollfd>& fds, double& timeout) override;
@@ -191,7 +336,8 @@ struct HttpClient::Impl : PollSource {
     bool configure(CURL* easy, Transfer& t);
     void applyCredentials(CURL* easy, const HttpRequest& request);
     void finish(CURL* easy, CURLcode result, Transfer& t);
-    static void deliver(std::unique_ptr<Transfer> t, CURLcode result, const char* extra);
+    void decodeAndDeliver(std::unique_ptr<Transfer> t, CURLcode result);
+    void deliver(std::shared_ptr<Transfer> t, CURLcode result, const char* extra);
 
     static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Impl*>(user)->shareLocks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
@@ -286,7 +432,7 @@ void HttpClient::Impl::admit() {
                 std::lock_guard lock(mutex);
                 --active;
             }
-            deliver(std::move(t), CURLE_OK, refused);
+            deliver(std::shared_ptr<Transfer>(std::move(t)), CURLE_OK, refused);
         }
     }
 }
@@ -342,11 +488,31 @@ bool HttpClient::Impl::collect() {
         finish(easy, result, *t);
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
+        // A small reply costs less to decode than the hand-over to the decoding thread: it is
+        // decoded here, unless replies before it are still being decoded (outcomes keep the
+        // order their transfers ended in) or it inflates past the small size.
+        bool here = false;
         {
             std::lock_guard lock(mutex);
             --active;
+            here = decoding == 0 && (result != CURLE_OK || t->reply.bytes.size() <= kDecodedHere);
+            if (!here) ++decoding;
         }
-        deliver(std::move(t), result, nullptr);
+        if (here && result == CURLE_OK) {
+            const Decoded d = decodeReply(*t, t->failure, kDecodedHere);
+            if (d == Decoded::Failed) t->reply = HttpReply();
+            if (d == Decoded::TooLongHere) {
+                here = false;
+                std::lock_guard lock(mutex);
+                ++decoding;
+            }
+        }
+        if (here) {
+            const char* extra = t->failure.empty() ? nullptr : t->failure.c_str();
+            deliver(std::shared_ptr<Transfer>(std::move(t)), result, extra);
+        } else {
+            decodeAndDeliver(std::move(t), result);
+        }
         finishedAny = true;
     }
     return finishedAny;
@@ -401,8 +567,9 @@ bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     // gzip only: offering every codec lets a server pick brotli, which costs it far more time
-    // per small reply than the transfer itself.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    // per small reply than the transfer itself. libcurl leaves the body as it came: it is
+    // inflated on the decoding thread, not on the main loop.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     long ms = timeoutMillis(r.timeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
@@ -419,6 +586,7 @@ bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
 
     // Expect: 100-continue would cost a round trip on larger forms.
     t.headerList = curl_slist_append(t.headerList, "Expect:");
+    t.headerList = curl_slist_append(t.headerList, "Accept-Encoding: gzip");
     bool ownContentType = std::any_of(r.headers.begin(), r.headers.end(), [](const auto& h) {
         return strcasecmp(h.first.c_str(), "Content-Type") == 0;
     });
@@ -456,20 +624,38 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result, Transfer& t) {
     char* url = nullptr;
     curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
     t.reply.effectiveUrl = url ? url : t.request.url();
-    t.reply.text = decodeText(t.reply.bytes, charsetFromContentType(t.reply.contentType));
 }
 
-void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, CURLcode result, const char* extra) {
+void HttpClient::Impl::decodeAndDeliver(std::unique_ptr<Transfer> t, CURLcode result) {
+    // Failures go the same way, so outcomes keep the order their transfers ended in.
+    decoder.dispatch([this, t = std::shared_ptr<Transfer>(std::move(t)), result] {
+        if (result == CURLE_OK && decodeReply(*t, t->failure) == Decoded::Failed) t->reply = HttpReply();
+        // Posted and no longer counted in one step: whoever sees the count drop finds the
+        // completion in the main loop's queue, and the completion never sees itself counted.
+        std::lock_guard lock(mutex);
+        deliver(t, result, t->failure.empty() ? nullptr : t->failure.c_str());
+        --decoding;
+    });
+}
+
+void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result, const char* extra) {
     if (!t->completion) return;
+    // The completion holds the transfer, and with it the reply's share of the budget, until
+    // it has run.
     if (result == CURLE_OK && !extra) {
-        auto completion = std::move(t->completion);
-        auto reply = std::make_shared<HttpReply>(std::move(t->reply));
-        RunLoop::main().post([completion = std::move(completion), reply] { completion(reply.get(), nullptr); });
+        RunLoop::main().post([this, t]() mutable {
+            auto completion = std::move(t->completion);
+            completion(&t->reply, nullptr);
+            // A large reply is freed on the decoding thread (what the completion kept of it
+            // stays): freeing a large parsed reply would take the main loop milliseconds.
+            t->budget.giveAll();
+            if (t->reply.bytes.size() > kDecodedHere) decoder.dispatch([t = std::move(t)] {});
+        });
         return;
     }
     auto error = std::make_shared<HttpError>();
     if (extra) {
-        error->code = -1;
+        error->code = t->tooLarge ? int(CURLE_WRITE_ERROR) : -1;
         error->message = extra;
     } else {
         error->code = int(result);
@@ -477,8 +663,11 @@ void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, CURLcode result, con
                          : t->errorBuffer[0] ? std::string(t->errorBuffer)
                                              : std::string(curl_easy_strerror(result));
     }
-    auto completion = std::move(t->completion);
-    RunLoop::main().post([completion = std::move(completion), error] { completion(nullptr, error.get()); });
+    t->reply = HttpReply();
+    RunLoop::main().post([t, error] {
+        auto completion = std::move(t->completion);
+        completion(nullptr, error.get());
+    });
 }
 
 HttpClient::HttpClient() {
@@ -531,13 +720,19 @@ bool HttpClient::perform(const HttpRequest& request, HttpReply& reply, HttpError
                                            : std::string(curl_easy_strerror(result));
         return false;
     }
+    if (decodeReply(t, t.failure) == Decoded::Failed) {
+        error.code = t.tooLarge ? int(CURLE_WRITE_ERROR) : -1;
+        error.message = t.failure;
+        return false;
+    }
+    // the caller holds the reply from here: it no longer counts against the budget
     reply = std::move(t.reply);
     return true;
 }
 
 size_t HttpClient::activeTransfers() const {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->active;
+    return m_impl->active + m_impl->decoding;
 }
 
 size_t HttpClient::queuedTransfers() const {
@@ -548,6 +743,12 @@ size_t HttpClient::queuedTransfers() const {
 void HttpClient::setTimeoutLimit(double seconds) { g_timeoutLimit = seconds > 0 ? seconds : 0; }
 
 double HttpClient::timeoutLimit() const { return g_timeoutLimit.load(); }
+
+void HttpClient::setReplyLimit(size_t bytes) { g_replyLimit = bytes > 0 ? bytes : kReplyLimit; }
+
+size_t HttpClient::replyLimit() const { return g_replyLimit.load(); }
+
+size_t HttpClient::replyBytesHeld() const { return g_replyBytesHeld.load(); }
 
 void HttpClient::clearCookies() {
     CURL* easy = curl_easy_init();

@@ -1,10 +1,19 @@
 #pragma once
 // HTTP client: libcurl's multi interface driven by the main run loop's own wait (its sockets
-// are among the descriptors the loop polls), so no thread hand-off lies on a request's way.
-// At most 4 transfers run at once, the rest wait in order. Completions and failures are
-// delivered on the main run loop as tasks of their own, never inside start().
+// are among the descriptors the loop polls). The main loop only moves the body's bytes as
+// they come: a finished reply is decompressed, decoded to text and handed to the request's
+// digest (a parse) on the client's decoding thread, in the order the transfers ended, and
+// only then does its completion go to the main loop. A small reply (16 kB at most, inflated
+// too) is decoded on the main loop as it ends, which costs less than the hand-over. At most 4 transfers run at once, the
+// rest wait in order. Completions and failures are delivered on the main run loop as tasks of
+// their own, never inside start().
 // Time-out 10 s, cookies kept for the process, redirects followed, gzip accepted,
 // certificate checks on, no retry. The HTTP status is reported but nothing acts on it.
+//
+// Reply bodies are bounded together: the decoded bytes of every reply in hand (received,
+// being decoded, or waiting for its completion to run) count against one limit, so several
+// large replies at once cannot multiply it. A reply that would pass it fails ("reply too
+// large") instead of taking the app's memory.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +41,9 @@ struct HttpReply {
     // Body decoded to UTF-8 from the charset the reply names (ISO-8859-1 when it names none).
     std::string text;
     std::string effectiveUrl;
+    // What the request's digest made of the reply (a parsed JSON reply and why it is none).
+    Value parsed;
+    std::string parseError;
 };
 
 class HttpRequest {
@@ -51,6 +63,11 @@ public:
     const std::vector<std::pair<std::string, std::string>>& form() const { return m_form; }
     // URL-encoded UTF-8 body of the form.
     std::string encodedForm() const;
+    // Runs on the client's decoding thread once the reply's body and text are decoded, before
+    // the completion: the place for work too long for the main loop (parsing a large reply).
+    // It fills the reply's parsed fields and captures copies only. The blocking perform()
+    // runs it on the calling thread.
+    std::function<void(HttpReply&)> digest;
 
 private:
     std::string m_url;
@@ -74,7 +91,16 @@ public:
     void setTimeoutLimit(double seconds);
     double timeoutLimit() const;
 
-    // For tests.
+    // The bound on the decoded reply bytes all transfers hold at once (kReplyLimit unless a
+    // test sets another; 0 goes back to it), and what they hold now. The largest replies the
+    // services send, a line search of 10,000 rows, are some 1.1 MB.
+    static constexpr size_t kReplyLimit = size_t(4) << 20;
+    void setReplyLimit(size_t bytes);
+    size_t replyLimit() const;
+    size_t replyBytesHeld() const;
+
+    // For tests: transfers running or whose replies are being decoded (their completion is
+    // posted to the main loop once this no longer counts them), and those waiting to start.
     size_t activeTransfers() const;
     size_t queuedTransfers() const;
     size_t maxConcurrent() const { return 4; }

@@ -24,10 +24,15 @@ std::string withQuery(const std::string& url, const platform::Value& params) {
 void start(platform::HttpRequest request, const std::string& url, std::shared_ptr<HttpServiceDelegate> delegate,
            std::shared_ptr<void> keep = nullptr) {
     auto bridge = std::make_shared<HttpServiceResponse>(url, std::move(delegate));
+    // A reply for a JSON receiver is parsed on the client's decoding thread, not the main loop.
+    const bool parsed = bridge->wantsParsedReply();
+    if (parsed)
+        request.digest = [](platform::HttpReply& r) { r.parsed = HttpServiceResponse::parseReply(r.text, &r.parseError); };
     // The completion owns the bridge until the outcome; the bridge only points at the delegate.
     platform::HttpClient::shared().start(std::move(request),
-        [bridge, keep = std::move(keep)](const platform::HttpReply* reply, const platform::HttpError* error) mutable {
-            if (reply) bridge->requestFinished(reply->text, reply->bytes);
+        [bridge, parsed, keep = std::move(keep)](const platform::HttpReply* reply, const platform::HttpError* error) mutable {
+            if (reply && parsed) bridge->requestFinished(reply->text, reply->bytes, reply->parsed, reply->parseError);
+            else if (reply) bridge->requestFinished(reply->text, reply->bytes);
             else if (error) bridge->requestFailed(transportError(*error));
             else bridge->requestFailed(ServiceError{ServiceError::Kind::Transport, -1, "no reply"});
             keep.reset();  // may free the sender: the last thing done

@@ -9,9 +9,15 @@ namespace {
 // Nesting deeper than any reply the services send; refusing it keeps a hostile reply from
 // exhausting the stack in the parser's consumers.
 constexpr int kMaxNesting = 256;
+// Values (containers and the entries between commas) a reply may hold: a few times a line
+// search of 10,000 rows (some 60,000). A parsed value takes far more memory than its text,
+// so a reply of tiny values within the byte limit could still take hundreds of megabytes.
+constexpr size_t kMaxValues = 500000;
 
-bool nestsTooDeep(const std::string& text) {
+// Why the text is refused before parsing, or null.
+const char* refusedShape(const std::string& text) {
     int depth = 0;
+    size_t values = 1;
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
@@ -22,19 +28,22 @@ bool nestsTooDeep(const std::string& text) {
         }
         if (c == '"') inString = true;
         else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return true;
+            if (++depth > kMaxNesting) return "reply nests too deep";
+            if (++values > kMaxValues) return "reply holds too many values";
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',') {
+            if (++values > kMaxValues) return "reply holds too many values";
         }
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
 
 platform::Value HttpServiceResponse::parseReply(const std::string& text, std::string* error) {
-    if (nestsTooDeep(text)) {
-        if (error) *error = "reply nests too deep";
+    if (const char* why = refusedShape(text)) {
+        if (error) *error = why;
         return {};
     }
     std::string parseError;
@@ -45,6 +54,23 @@ platform::Value HttpServiceResponse::parseReply(const std::string& text, std::st
 }
 
 void HttpServiceResponse::requestFinished(const std::string& text, const platform::Bytes& bytes) {
+    finish(text, bytes, nullptr, {});
+}
+
+void HttpServiceResponse::requestFinished(const std::string& text, const platform::Bytes& bytes,
+                                          const platform::Value& parsed, const std::string& parseError) {
+    finish(text, bytes, &parsed, parseError);
+}
+
+bool HttpServiceResponse::wantsParsedReply() const {
+    auto delegate = m_delegate.lock();
+    return dynamic_cast<HttpServiceJsonDelegate*>(delegate.get()) &&
+           !dynamic_cast<HttpServiceTextDelegate*>(delegate.get()) &&
+           !dynamic_cast<HttpServiceDataDelegate*>(delegate.get());
+}
+
+void HttpServiceResponse::finish(const std::string& text, const platform::Bytes& bytes, const platform::Value* parsed,
+                                 const std::string& parseError) {
     // Take the delegate out first: the bridge is done whatever the callback does.
     auto delegate = m_delegate.lock();
     m_delegate.reset();
@@ -57,8 +83,8 @@ void HttpServiceResponse::requestFinished(const std::string& text, const platfor
     } else if (auto* d = dynamic_cast<HttpServiceDataDelegate*>(delegate.get())) {
         d->requestDataFinished(bytes, address);
     } else if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) {
-        std::string error;
-        platform::Value json = parseReply(text, &error);
+        std::string error = parsed ? parseError : std::string();
+        platform::Value json = parsed ? *parsed : parseReply(text, &error);
         auto* e = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get());
         if (json.isNull() && e) {
             e->requestError(ServiceError{ServiceError::Kind::NotJson, -1, error}, address);

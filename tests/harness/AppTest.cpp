@@ -66,6 +66,7 @@ void resetAppState(const std::string& home) {
     qy::AppDelegate::setPreparesDuringSplash(false);
     HttpClient::shared().clearCookies();
     HttpClient::shared().setTimeoutLimit(0);
+    HttpClient::shared().setReplyLimit(0);
 }
 
 std::string AppTest::toast() {

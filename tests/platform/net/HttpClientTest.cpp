@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override {
         HttpClient::shared().setTimeoutLimit(0);
+        HttpClient::shared().setReplyLimit(0);
         // Nothing of this test may still be in flight when the next one starts.
         EXPECT_TRUE(RunLoop::main().runUntil(
             [] { return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0; },
@@ -412,6 +413,165 @@ TEST_F(HttpClientTest, DecodesTextByTheCharsetTheReplyNames) {
         ASSERT_TRUE(o->reply);
         EXPECT_EQ(o->reply->bytes, Bytes(c.body.begin(), c.body.end()));
         EXPECT_EQ(o->reply->text, c.text);
+    }
+}
+
+// The reply limit counts decoded bytes, whether they came as they are or inflated; a reply over
+// it is a failure, and what it held is given back.
+TEST_F(HttpClientTest, AReplyOverTheLimitIsAFailureWhateverItsEncoding) {
+    constexpr size_t kLimit = 64 * 1024;
+    struct Case {
+        std::string path;
+        std::string body;
+        bool gzipped;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"/fits", std::string(kLimit, 'a'), false, true},
+        {"/plain", std::string(kLimit + 1, 'a'), false, false},
+        {"/zipped-fits", std::string(kLimit, 'b'), true, true},
+        // a few hundred bytes on the wire
+        {"/bomb", std::string(kLimit * 64, '\0'), true, false},
+    };
+    for (const auto& c : cases) {
+        m_server.http().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
+            if (c.gzipped) res.set_header("Content-Encoding", "gzip");
+            // a type the server does not compress on its own
+            res.set_content(c.gzipped ? gzip(c.body) : c.body, "application/octet-stream");
+        });
+    }
+    m_server.start();
+    HttpClient::shared().setReplyLimit(kLimit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto o = fetch(get(m_server.url(c.path)));
+        HttpReply blocking;
+        HttpError blockingError;
+        bool performed = false;
+        std::thread([&] { performed = HttpClient::shared().perform(get(m_server.url(c.path)), blocking, blockingError); }).join();
+        if (c.fits) {
+            ASSERT_TRUE(o->reply);
+            EXPECT_EQ(o->reply->bytes.size(), c.body.size());
+            EXPECT_TRUE(performed);
+            EXPECT_EQ(blocking.text, c.body);
+        } else {
+            EXPECT_FALSE(o->reply);
+            ASSERT_TRUE(o->error);
+            EXPECT_EQ(o->error->message, "reply too large");
+            EXPECT_FALSE(performed);
+            EXPECT_EQ(blockingError.message, "reply too large");
+        }
+        EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
+    }
+}
+
+// The limit is on all replies in hand together: two replies that each fit, arriving at once,
+// do not both get through.
+TEST_F(HttpClientTest, RepliesInHandTogetherCountAgainstOneLimit) {
+    constexpr size_t kLimit = 64 * 1024, kPart = 40 * 1024;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool released = false;
+    LoopbackServer server;
+    // Each reply sends most of itself, then waits for the test before it ends.
+    server.http().Get("/part", [&](const httplib::Request&, httplib::Response& res) {
+        auto sent = std::make_shared<bool>(false);
+        res.set_chunked_content_provider("application/octet-stream", [&, sent](size_t, httplib::DataSink& sink) {
+            if (!*sent) {
+                *sent = true;
+                const std::string part(kPart, 'p');
+                return sink.write(part.data(), part.size());
+            }
+            std::unique_lock lock(mu);
+            cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+            sink.write("!", 1);
+            sink.done();
+            return true;
+        });
+    });
+    server.start();
+    HttpClient::shared().setReplyLimit(kLimit);
+
+    auto a = startRequest(get(server.url("/part")));
+    auto b = startRequest(get(server.url("/part")));
+    // the second 40 kB cannot be held beside the first
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return a->done || b->done; }, 15));
+    auto failed = a->done ? a : b;
+    auto other = a->done ? b : a;
+    ASSERT_TRUE(failed->error);
+    EXPECT_EQ(failed->error->message, "reply too large");
+    EXPECT_FALSE(other->done);
+    // the failed reply's share is given back, so the other one ends within the limit
+    {
+        std::lock_guard lock(mu);
+        released = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return other->done; }, 15));
+    ASSERT_TRUE(other->reply);
+    EXPECT_EQ(other->reply->bytes.size(), kPart + 1);
+    EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
+}
+
+// A large body is inflated and decoded, and the request's digest runs, on the decoding thread
+// (a small one may be decoded where it ends); the completion, on the main loop, gets what the
+// digest made. A body that cannot be decoded fails.
+TEST_F(HttpClientTest, LargeRepliesAreDecodedAndDigestedOffTheMainThread) {
+    const std::string small = "{\"result\":\"" + std::string(1000, 's') + "\"}";
+    const std::string large = "{\"result\":\"" + std::string(100000, 'x') + "\"}";
+    struct Case {
+        std::string path;
+        std::string encoding;
+        std::string body;
+        std::string text;     // empty: a failure
+        std::string failure;
+    };
+    const std::string zipped = gzip(large);
+    const Case cases[] = {
+        {"/small", "", small, small, ""},
+        {"/small-gzip", "gzip", gzip(small), small, ""},
+        {"/plain", "", large, large, ""},
+        // a few hundred bytes that inflate past what is decoded on the main loop
+        {"/gzip", "gzip", zipped, large, ""},
+        {"/twice", "gzip, gzip", gzip(zipped), large, ""},
+        {"/listed", "identity, gzip", zipped, large, ""},
+        {"/cut", "gzip", zipped.substr(0, zipped.size() / 2), "", "bad content encoding"},
+        {"/garbled", "gzip", "not gzip at all", "", "bad content encoding"},
+        {"/brotli", "br", large, "", "unsupported content encoding br"},
+    };
+    for (const auto& c : cases) {
+        m_server.http().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
+            if (!c.encoding.empty()) res.set_header("Content-Encoding", c.encoding);
+            res.set_content(c.body, "application/octet-stream");
+        });
+    }
+    m_server.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto digested = std::make_shared<std::atomic<int>>(0);
+        auto onMain = std::make_shared<std::atomic<bool>>(true);
+        HttpRequest r = get(m_server.url(c.path));
+        r.digest = [digested, onMain](HttpReply& reply) {
+            *onMain = isMainThread();
+            ++*digested;
+            reply.parsed = Value(reply.text.substr(0, 12));
+            reply.parseError = "digested";
+        };
+        auto o = fetch(r);
+        EXPECT_EQ(o->thread, std::this_thread::get_id());
+        if (c.text.empty()) {
+            ASSERT_TRUE(o->error);
+            EXPECT_EQ(o->error->message, c.failure);
+            EXPECT_EQ(digested->load(), 0);
+            continue;
+        }
+        ASSERT_TRUE(o->reply);
+        EXPECT_EQ(o->reply->text, c.text);
+        EXPECT_EQ(digested->load(), 1);
+        if (c.text == large) { EXPECT_FALSE(onMain->load()); }
+        EXPECT_EQ(o->reply->parsed.text(), c.text.substr(0, 12));
+        EXPECT_EQ(o->reply->parseError, "digested");
+        EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
     }
 }
 

@@ -38,6 +38,7 @@
 #include "standin/Request.h"
 #include "net/WebServiceAsk.h"
 #include "tests/harness/AppTest.h"
+#include "ui/FailureTexts.h"
 
 namespace qy {
 namespace {
@@ -151,6 +152,29 @@ TEST_F(BusSectionTest, ALineSearchIsKeptAtOnceOffersItselfAsASuggestionAndOpensT
     ASSERT_TRUE(line) << screen();
     EXPECT_EQ(line->runPath()["runPathName"], page->byLineResult()[size_t(0)]["runPathName"]);
     EXPECT_EQ(standin::fieldValue(standin().requestsFor("common/statistic").back().form, "item"), "线路点击");
+}
+
+// A reply over the client's limit is a failure the page tells, and nothing of it is kept: the
+// same search within the limit is asked again and shown.
+TEST_F(BusSectionTest, ALineSearchReplyOverTheReplyLimitIsToldAsAFailure) {
+    auto bar = openSection();
+    ASSERT_TRUE(bar);
+    auto page = searchPage(bar);
+    search(page, 1, "路");
+    HttpClient::shared().setReplyLimit(200);  // the search lists several lines: far more
+    ASSERT_TRUE(driver().tap("查线路"));
+    settle();
+    EXPECT_EQ(toast(), kServiceFailed) << screen();
+    EXPECT_EQ(page->byLineResult().count(), 0u);
+    EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
+
+    HttpClient::shared().setReplyLimit(0);
+    const size_t asked = standin().requestsFor("bus/allStationOfRPName").size();
+    driver().advance(5.0);
+    ASSERT_TRUE(driver().tap("查线路"));
+    settle();
+    EXPECT_EQ(standin().requestsFor("bus/allStationOfRPName").size(), asked + 1);
+    EXPECT_GT(page->byLineResult().count(), 1u) << screen();
 }
 
 TEST_F(BusSectionTest, SuggestionsMatchTheTermAgainstTheHistoryNewestFirst) {

@@ -1,0 +1,386 @@
+// Large and hostile replies against the app: a loopback server answers every request with one
+// of them while the search page searches a line and a login goes out at the same time, until
+// both have failed (the page's failure toast is up). Figures, as medians of the runs: the
+// longest main-loop task (goal 50 ms) and the process's peak memory (goal 150 MB; the server's
+// bodies are made as they are sent, so they are not in it). And a line search answered with
+// 10,000 rows by the stand-in, from the tap to the rows drawn: the main thread's CPU time
+// (goal 50 ms) and its longest task. Pin it to two cores: `taskset -c 4,5 bench_large_replies`.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/Figures.h"
+
+#include <httplib.h>
+#include <malloc.h>
+#include <time.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bus/SearchViewController.h"
+#include "net/DataCacheManager.h"
+#include "net/HttpService.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/ScreenRenderer.h"
+#include "platform/view/ClassRegistry.h"
+#include "platform/view/Driver.h"
+#include "platform/view/Window.h"
+#include "standin/StandinServer.h"
+#include "ui/ToastView.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kRows = 10000;
+
+// ---- the replies
+
+const std::string kHead = R"({"status":"200","result":{"lines":[)";
+const std::string kRow = R"({"runPathId":"1001","runPathName":"1路","startName":"火车站","endName":"晴屿大学（南门）"},)";
+const std::string kTail = R"({"runPathId":"1"}]}})";
+
+// Byte `at` of a valid JSON reply `size` bytes long (rows padded with spaces to fit).
+struct BigJson {
+    size_t size;
+    size_t rows() const { return (size - kHead.size() - kTail.size()) / kRow.size(); }
+    void fill(size_t at, char* out, size_t n) const {
+        const size_t body = kHead.size() + rows() * kRow.size();
+        const size_t pad = size - body - kTail.size();
+        for (size_t i = 0; i < n; ++i, ++at) {
+            if (at < kHead.size()) out[i] = kHead[at];
+            else if (at < body) out[i] = kRow[(at - kHead.size()) % kRow.size()];
+            else if (at < body + pad) out[i] = ' ';
+            else out[i] = kTail[at - body - pad];
+        }
+    }
+};
+
+// Deflates what `more` gives (false: the end) as gzip, until `enough` says the output is long
+// enough (then the stream ends there).
+std::string gzipOf(const std::function<bool(std::string&)>& more, const std::function<bool(size_t)>& enough) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string out, in;
+    std::vector<char> buffer(1 << 20);
+    bool last = false;
+    while (!last) {
+        in.clear();
+        last = !more(in) || enough(zs.total_out);
+        zs.next_in = reinterpret_cast<Bytef*>(in.data());
+        zs.avail_in = uInt(in.size());
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            zs.avail_out = uInt(buffer.size());
+            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.data(), buffer.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+struct Hostile {
+    std::string name;
+    std::string gzipped;    // sent as it is, with Content-Encoding: gzip
+    size_t plainSize = 0;   // else a plain body made as it is sent
+    std::function<void(size_t, char*, size_t)> plain;
+};
+
+std::vector<Hostile> hostileReplies() {
+    std::vector<Hostile> out;
+    {
+        BigJson json{size_t(60) << 20};
+        size_t at = 0;
+        out.push_back({"gzip_60MB_json", gzipOf([&](std::string& in) {
+                           const size_t n = std::min(size_t(1) << 20, json.size - at);
+                           in.resize(n);
+                           json.fill(at, in.data(), n);
+                           at += n;
+                           return at < json.size;
+                       }, [](size_t) { return false; }), 0, {}});
+    }
+    {
+        BigJson json{size_t(30) << 20};
+        out.push_back({"json_30MB", {}, json.size, [json](size_t at, char* p, size_t n) { json.fill(at, p, n); }});
+    }
+    out.push_back({"gzip_bomb_1MB", gzipOf([](std::string& in) {
+                       in.assign(size_t(4) << 20, '\0');
+                       return true;
+                   }, [](size_t made) { return made >= (size_t(1) << 20); }), 0, {}});
+    {
+        BigJson json{size_t(100) << 20};
+        out.push_back({"json_100MB", {}, json.size, [json](size_t at, char* p, size_t n) { json.fill(at, p, n); }});
+    }
+    {
+        constexpr size_t kDepth = 1000000;
+        const std::string open = R"({"a":)";
+        const size_t size = kDepth * open.size() + 1 + kDepth;
+        out.push_back({"nested_1e6_objects", {}, size, [open, size](size_t at, char* p, size_t n) {
+                           const size_t opens = kDepth * open.size();
+                           for (size_t i = 0; i < n; ++i, ++at)
+                               p[i] = at < opens ? open[at % open.size()] : at == opens ? '1' : '}';
+                           (void)size;
+                       }});
+    }
+    return out;
+}
+
+// ---- the loopback server: every request gets the current reply
+
+class HostileServer {
+public:
+    explicit HostileServer(std::vector<Hostile> replies) : m_replies(std::move(replies)) {
+        auto answer = [this](const httplib::Request&, httplib::Response& res) {
+            const Hostile& h = m_replies[m_current.load()];
+            if (!h.gzipped.empty()) {
+                res.set_header("Content-Encoding", "gzip");
+                res.set_content(h.gzipped, "application/json; charset=utf-8");
+                return;
+            }
+            res.set_content_provider(h.plainSize, "application/json; charset=utf-8",
+                                     [&h](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         char chunk[64 * 1024];
+                                         const size_t n = std::min(length, sizeof chunk);
+                                         h.plain(offset, chunk, n);
+                                         return sink.write(chunk, n);
+                                     });
+        };
+        m_server.Post(".*", answer);
+        m_server.Get(".*", answer);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HostileServer() {
+        m_server.stop();
+        qy::standin::shutDownAcceptedConnections(m_port);
+        m_thread.join();
+    }
+    const std::vector<Hostile>& replies() const { return m_replies; }
+    void serve(size_t index) { m_current = index; }
+    std::string root() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/KovaltWebService"; }
+
+private:
+    std::vector<Hostile> m_replies;
+    std::atomic<size_t> m_current{0};
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// ---- the app
+
+std::shared_ptr<Window> g_window;
+std::shared_ptr<qy::SearchViewController> g_page;
+Driver g_driver;
+
+bool networkQuiet() {
+    auto& http = HttpClient::shared();
+    return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
+           qy::DataCacheManager::getInstance().inFlightCount() == 0;
+}
+
+void standApp() {
+    if (g_page) return;
+    const auto home = std::filesystem::temp_directory_path() / "qingyu-bench-large-replies";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    AppHome::setRoot(home.string());
+    RunLoop::main().setClock(std::make_shared<VirtualClock>());
+    ScreenRenderer::install();
+    g_window = std::make_shared<Window>(Rect(0, 0, 320, 568));
+    g_page = std::dynamic_pointer_cast<qy::SearchViewController>(
+        ClassRegistry::shared().createViewController("SearchViewController", "SearchViewController"));
+    g_window->setRootViewController(g_page);
+    g_window->makeKeyAndVisible();
+    g_window->layoutIfNeeded();
+    RunLoop::main().advance(1.0);
+}
+
+// Types the line name once per name, then taps the search; the reply cache is emptied first so
+// the search goes out.
+void search(const std::string& name) {
+    qy::DataCacheManager::getInstance().idleAll();
+    auto field = g_driver.findField("请输入线路名称");
+    if (!field || Driver::textOf(*field) != name) {
+        if (field) g_driver.clearText(field);
+        g_driver.typeText("请输入线路名称", name);
+        g_driver.window()->endEditing(true);
+    }
+    RunLoop::main().advance(1.0);
+    RunLoop::main().runUntilIdle();
+}
+
+// The process's peak resident memory is set back to what it holds now (freed memory given
+// back first), and read.
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+std::map<std::string, std::vector<double>> g_peakMB;
+std::map<std::string, std::vector<double>> g_longestMs;
+
+struct LoginReceiver : qy::HttpServiceJsonDelegate, qy::HttpServiceErrorDelegate {
+    bool answered = false;
+    bool failed = false;
+    void requestJsonFinished(const Value&, const std::string&) override { answered = true; }
+    void requestError(const qy::ServiceError&, const std::string&) override { answered = failed = true; }
+};
+
+HostileServer& hostileServer() {
+    static HostileServer server(hostileReplies());
+    return server;
+}
+
+void BM_HostileReply(benchmark::State& state) {
+    auto& server = hostileServer();
+    const Hostile& reply = server.replies()[size_t(state.range(0))];
+    state.SetLabel(reply.name);
+    standApp();
+    Settings::shared().pointAtServiceRoot(server.root().substr(0, server.root().size() - std::string("/KovaltWebService").size()));
+    server.serve(size_t(state.range(0)));
+    search("1路");
+    for (auto _ : state) {
+        qy::DataCacheManager::getInstance().idleAll();
+        if (auto toast = qy::ToastView::me()) toast->hidden();
+        auto login = std::make_shared<LoginReceiver>();
+        resetPeakMemory();
+        RunLoop::main().clearTaskTimes();
+        g_driver.tap("查线路");
+        qy::HttpService().asyncPostService(Settings::shared().webServiceBaseUrl() + "/common/login",
+                                           Value::dictionary({{"loginName", "rider"}, {"password", "secret"}}), login);
+        const bool told = RunLoop::main().runUntil([&] {
+            auto toast = qy::ToastView::me();
+            return login->answered && toast && toast->isShowing() && networkQuiet();
+        }, 60.0);
+        const double longest = RunLoop::main().taskTimes().max();
+        const double peak = peakMemoryMB();
+        if (!told || !login->failed) state.SkipWithError("the failure was not told");
+        state.SetIterationTime(longest);
+        g_peakMB[reply.name].push_back(peak);
+        g_longestMs[reply.name].push_back(longest * 1e3);
+        state.counters["peak_MB"] = peak;
+        RunLoop::main().advance(5.0);  // the toast goes
+    }
+}
+
+// ---- the 10,000-row line search, from the stand-in
+
+qy::standin::StandinServer& standin() {
+    static qy::standin::StandinServer* server = [] {
+        auto* s = new qy::standin::StandinServer();
+        s->setRecordLimit(0);
+        auto lines = Value::array();
+        for (int i = 0; i < kRows; ++i) {
+            auto station = [&](const std::string& name, int id) {
+                return Value::dictionary({{"busStationName", name}, {"busStationId", std::to_string(id)}});
+            };
+            lines.append(Value::dictionary(
+                {{"runPathId", std::to_string(1000 + i)},
+                 {"runPathName", std::to_string(i + 1) + "路"},
+                 {"shangxing", Value::array({station("火车站" + std::to_string(i), 2 * i),
+                                             station("晴屿大学（南门）" + std::to_string(i), 2 * i + 1)})},
+                 {"xiaxing", Value::array()}}));
+        }
+        s->updateData("bus", [&](Value& bus) { bus.set("lines", lines); });
+        s->start(0);
+        return s;
+    }();
+    return *server;
+}
+
+size_t g_lineSearchBytes = 0;
+
+void BM_LineSearchShown(benchmark::State& state) {
+    auto& server = standin();
+    standApp();
+    Settings::shared().pointAtServiceRoot(server.baseUrl());
+    if (!g_lineSearchBytes) {
+        HttpRequest r(server.webServiceRoot() + "bus/allStationOfRPName");
+        r.setPostValue("name", "路");
+        HttpReply reply;
+        HttpError error;
+        std::thread([&] { HttpClient::shared().perform(r, reply, error); }).join();
+        g_lineSearchBytes = reply.bytes.size();
+    }
+    search("路");
+    for (auto _ : state) {
+        qy::DataCacheManager::getInstance().idleAll();
+        RunLoop::main().clearTaskTimes();
+        const double cpu = threadCpuMs();
+        g_driver.tap("查线路");
+        RunLoop::main().runUntil([] { return networkQuiet(); }, 30.0);
+        RunLoop::main().runUntilIdle();
+        const size_t rows = g_page->byLineResult().count();
+        auto shot = ScreenRenderer::renderKeyWindow();
+        benchmark::DoNotOptimize(shot);
+        const double spent = threadCpuMs() - cpu;
+        g_longestMs["line_search"].push_back(std::max(RunLoop::main().taskTimes().max() * 1e3, 0.0));
+        if (rows != size_t(kRows)) state.SkipWithError("the rows were not shown");
+        state.SetIterationTime(spent / 1e3);
+        // the next search finds the page as it was
+        g_page->requestJsonFinished(Value::fromJson(R"({"status":"200","result":{"lines":[]}})"),
+                                    server.webServiceRoot() + "bus/allStationOfRPName");
+        RunLoop::main().advance(5.0);
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+BENCHMARK(BM_HostileReply)->DenseRange(0, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineSearchShown)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    std::vector<qy::bench::Goal> goals;
+    const char* names[] = {"153 kB of gzip inflating to 60 MB of JSON", "30 MB of JSON", "a gzip bomb, 1 MB on the wire",
+                           "100 MB, cut at the limit", "10^6 nested objects"};
+    for (int i = 0; i < 5; ++i)
+        goals.push_back({"BM_HostileReply/" + std::to_string(i), std::string(names[i]) + ": longest main-loop task", 50.0});
+    goals.push_back({"BM_LineSearchShown", "line search of " + std::to_string(kRows) + " rows shown, main-thread CPU", 50.0});
+    return qy::bench::run(argc, argv, goals, [](const qy::bench::Figures&) {
+        bool ok = true;
+        for (const auto& [name, peaks] : g_peakMB) {
+            const double mb = median(peaks);
+            char shown[64];
+            std::snprintf(shown, sizeof shown, "median %.1f MB of %zu runs", mb, peaks.size());
+            ok &= qy::bench::tell(name + ": peak memory", shown, mb, 150.0, "150 MB");
+        }
+        if (auto it = g_longestMs.find("line_search"); it != g_longestMs.end())
+            std::printf("line search of %d rows shown: longest main-loop task median %.1f ms; its reply %zu bytes; "
+                        "reply limit %zu bytes\n",
+                        kRows, median(it->second), g_lineSearchBytes, HttpClient::shared().replyLimit());
+        return ok;
+    });
+}
