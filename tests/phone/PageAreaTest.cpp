@@ -1,8 +1,13 @@
 // Every page the tour reaches, and every page `open` lists, on both screen heights with
 // system 6 and 7: nothing a person reads or taps (a label, button, field, switch or table
-// row) lies, even partly, under the status bar, the navigation bar, the tab bar or beyond
-// the screen, unless a scroll view holding it can bring it into view. Alerts, sheets and
-// toasts stand above the keyboard and its bar, and so does the field being edited.
+// row) lies, even partly, under the status bar, the navigation bar, the tab bar, beyond the
+// screen, outside what holds it, or under an opaque view drawn in front of it, unless the
+// scroll view a drag on it moves can bring it into view. Alerts, sheets and toasts stand
+// whole above the keyboard and its bar, on a background of their own. Each field of each page
+// is edited in turn: it and its suggestions stand above the keyboard and its bar. Each sheet
+// the tour opens is opened again with the keyboard up. The walk is made twice: with the
+// sample data, and with every list 30 rows or more long, where each table's last row must
+// come into view by drags that start on the table.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +24,10 @@
 
 #include "phone/CommandLine.h"
 #include "phone/Session.h"
+#include "platform/view/ActionSheet.h"
 #include "platform/view/Animation.h"
+#include "platform/view/AutocompleteTextField.h"
+#include "platform/view/GestureRecognizer.h"
 #include "platform/view/Application.h"
 #include "platform/view/Button.h"
 #include "platform/view/Driver.h"
@@ -28,6 +36,8 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Screen.h"
+#include "platform/view/PickerView.h"
+#include "platform/view/SegmentedControl.h"
 #include "platform/view/Switch.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TableView.h"
@@ -36,6 +46,7 @@
 #include "platform/view/ViewController.h"
 #include "platform/view/WebView.h"
 #include "platform/view/Window.h"
+#include "src/bus/ScData.h"
 #include "tests/harness/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +55,7 @@ using namespace platform;
 namespace {
 
 constexpr double kSlack = 0.5;  // rounding of laid-out frames
+constexpr size_t kLongList = 32;  // rows of the long lists
 
 std::vector<std::string> tourSteps() {
     std::ifstream in(fs::path(QY_SOURCE_DIR) / "bench" / "tour.txt");
@@ -113,16 +125,38 @@ bool onAnotherPage(const View& v, const Rect& r) {
     return false;
 }
 
-std::shared_ptr<ScrollView> holdingScrollView(const View& v) {
-    for (auto p = v.superview(); p; p = p->superview())
-        if (auto s = std::dynamic_pointer_cast<ScrollView>(p); s && s->isScrollEnabled()) return s;
+// The scroll view a finger's drag starting on `v` moves, as the platform decides (it may be
+// one whose scrolling is off, which then moves nothing).
+std::shared_ptr<ScrollView> draggedScrollView(const View& v) {
+    auto self = std::const_pointer_cast<View>(v.shared_from_this());
+    if (std::dynamic_pointer_cast<ScrollView>(self) && !std::dynamic_pointer_cast<TableView>(self))
+        self = self->superview();  // a text or web view's own scrolling moves its content, not it
+    return self ? GestureRecognizer::scrollViewDraggedFrom(self) : nullptr;
+}
+
+// The part of the window the holders of `v` below `upTo` (exclusive) let it show in.
+Rect clipBelow(const View& v, const View* upTo) {
+    Rect clip(-1e6, -1e6, 2e6, 2e6);
+    for (auto p = v.superview(); p && p.get() != upTo; p = p->superview())
+        if (p->clipsSubviews()) clip = clip.intersection(p->convertRectToView(p->bounds(), nullptr));
+    return clip;
+}
+
+std::shared_ptr<ActionSheet> sheetOf(const View& v) {
+    for (auto p = std::const_pointer_cast<View>(v.shared_from_this()); p; p = p->superview())
+        if (auto s = std::dynamic_pointer_cast<ActionSheet>(p)) return s;
     return nullptr;
 }
 
 class AreaCheck {
 public:
     // `page`: the view of the page in front, which may be lifted while one of its fields edits.
-    AreaCheck(Window& window, std::shared_ptr<View> page) : m_window(window), m_page(std::move(page)) {}
+    // `shownFirst`: whether a view showed when its page was first looked at; a panel the page
+    // brings in later over its content (a station's lines dropping down over the map) hides
+    // what it covers on purpose, until it is closed.
+    AreaCheck(const Driver& driver, Window& window, std::shared_ptr<View> page,
+              std::function<bool(const View&)> shownFirst = {})
+        : m_driver(driver), m_window(window), m_shownFirst(std::move(shownFirst)), m_page(std::move(page)) {}
 
     std::vector<std::string> run() {
         Rect screen = Screen::main().bounds();
@@ -147,14 +181,14 @@ public:
                 m_overlay = true;
             }
             m_keyboard = keyboard;
+            m_top = sub.get();
             walk(sub);
         }
         return m_faults;
     }
 
-private:
     // Below the status bar and a navigation bar, above a tab bar.
-    Area contentArea(View& page, const Rect& screen) {
+    static Area contentArea(View& page, const Rect& screen) {
         Area a{screen, Application::shared().isStatusBarHidden() ? 0.0 : 20.0, screen.height()};
         std::vector<std::shared_ptr<View>> stack{page.shared_from_this()};
         while (!stack.empty()) {
@@ -176,28 +210,79 @@ private:
         return a;
     }
 
-    void fault(const View& v, const std::string& text, const Rect& r, const Rect& area) {
+private:
+    void fault(const View& v, const std::string& text, const Rect& r, const std::string& why) {
         std::string what = v.className();
         if (!text.empty()) what += " \"" + text + "\"";
-        m_faults.push_back(what + " at " + describe(r) + (m_overlay ? " outside the screen above the keyboard " : " outside the content area ") +
-                           describe(area));
+        m_faults.push_back(what + " at " + describe(r) + " " + why);
     }
 
-    void check(const View& v, const std::string& text, const Rect& r, const std::shared_ptr<ScrollView>& holder,
-               const Rect& area) {
+    // `v` shows `r`; `self` is what is drawn for it (a row's cell, else `v`), so that what it
+    // holds does not count as covering it.
+    void check(const View& v, const std::string& text, const Rect& r, const Rect& areaIn, const View* self = nullptr) {
         if (r.width() <= 0 || r.height() <= 0) return;
-        if (inside(r, area)) return;
         if (onAnotherPage(v, r)) return;
-        if (holder && scrollsIntoView(*holder, r, area)) return;
-        if (m_lift > 0 && !v.isFirstResponder() && v.isDescendantOf(m_page.get()) &&
-            inside(Rect(r.x(), r.y() + m_lift, r.width(), r.height()), area))
+        const View& drawn = self ? *self : v;
+        auto holder = draggedScrollView(drawn);
+        // cut by what holds it and moves with it
+        Rect moving = clipBelow(drawn, holder.get());
+        if (!inside(r, moving)) return fault(v, text, r, "cut by what holds it " + describe(moving));
+        if (inside(r, areaIn.intersection(clipBelow(drawn, nullptr)))) {
+            checkCovered(v, text, r, drawn, holder);
             return;
-        fault(v, text, r, area);
+        }
+        if (holder && scrollsIntoView(*holder, r, areaIn.intersection(clipBelow(*holder, nullptr)))) return;
+        if (m_lift > 0 && !v.isFirstResponder() && v.isDescendantOf(m_page.get()) &&
+            inside(Rect(r.x(), r.y() + m_lift, r.width(), r.height()), areaIn))
+            return;
+        fault(v, text, r,
+              (m_overlay ? "outside the screen above the keyboard " : "outside the content area ") + describe(areaIn) +
+                  (holder && !holder->isScrollEnabled() ? ", and a drag on it moves a scroll view whose scrolling is off"
+                                                         : ""));
     }
 
-    void checkRows(TableView& table) {
-        auto holder = table.isScrollEnabled() ? std::static_pointer_cast<ScrollView>(table.shared_from_this())
-                                              : holdingScrollView(table);
+    // Seen only where nothing opaque drawn in front of it covers it. A cover that stays while
+    // the scroll view a drag on it moves scrolls is passed by scrolling, like a bar.
+    void checkCovered(const View& v, const std::string& text, const Rect& r, const View& drawn,
+                      const std::shared_ptr<ScrollView>& holder) {
+        for (const auto& c : m_driver.coveredParts(drawn, r)) {
+            if (c.part.width() < 3 || c.part.height() < 3) continue;  // where frames meet
+            // what stands in front for a moment (suggestions, an alert, a toast) is judged itself
+            if (!c.view->isDescendantOf(m_top) || momentary(*c.view)) continue;
+            if (m_shownFirst && !m_shownFirst(*c.view)) continue;
+            if (holder && holder->isScrollEnabled() && !c.view->isDescendantOf(holder.get()) &&
+                holder->contentSize().height > holder->bounds().height() + kSlack)
+                continue;
+            return fault(v, text, r, "covered by " + c.view->className() + " " + describe(c.part) + " drawn in front of it");
+        }
+        // a sheet stands on a background of its own, not straight over the page
+        if (auto sheet = sheetOf(v); sheet && !backedInSheet(*sheet, drawn, r))
+            fault(v, text, r, "drawn straight over the page: no opaque background of its sheet behind it");
+    }
+
+    static bool momentary(const View& v) {
+        for (auto p = std::const_pointer_cast<View>(v.shared_from_this()); p; p = p->superview())
+            if (std::dynamic_pointer_cast<AutocompleteSuggestionTable>(p)) return true;
+        return false;
+    }
+
+    // Whether an opaque view of the sheet drawn before `v` lies behind the whole of `r`.
+    static bool backedInSheet(const View& sheet, const View& v, const Rect& r) {
+        bool found = false, passed = false;
+        std::function<void(const View&)> walkSheet = [&](const View& x) {
+            if (found || passed || x.isHidden() || x.alpha() < 0.01) return;
+            if (&x == &v) {
+                passed = true;
+                return;
+            }
+            if (Driver::coversBehind(x) && inside(r, x.convertRectToView(x.bounds(), nullptr))) found = true;
+            for (auto& sub : x.subviews()) walkSheet(*sub);
+        };
+        walkSheet(sheet);
+        return found;
+    }
+
+    void checkRows(TableView& table, const Rect& area) {
         Rect frame = table.convertRectToView(table.bounds(), nullptr);
         Point off = table.contentOffset();
         int sections = table.numberOfSections();
@@ -207,73 +292,279 @@ private:
                 Rect row = table.rectForRow(IndexPath{s, i});
                 Rect r(frame.x() + row.x() - off.x, frame.y() + row.y() - off.y, row.width(), row.height());
                 std::string text;
-                if (auto cell = table.cellForRow(IndexPath{s, i})) {
+                auto cell = table.cellForRow(IndexPath{s, i});
+                if (cell) {
                     text = Driver::textOf(*cell);
                     if (text.empty() && cell->textLabel()) text = cell->textLabel()->text();
                 }
+                const size_t before = m_faults.size();
                 check(table, "row " + std::to_string(s) + "." + std::to_string(i) + (text.empty() ? "" : " " + text), r,
-                      holder, m_area.rect());
+                      area, cell && cell->superview() ? static_cast<const View*>(cell.get()) : &table);
+                if (m_faults.size() > before && cell) m_faultedCells.insert(cell.get());
             }
         }
     }
 
-    void walk(const std::shared_ptr<View>& v) {
+    void walk(const std::shared_ptr<View>& v, bool suggestions = false) {
         if (!v || v->isHidden() || v->alpha() < 0.01) return;
         // on its way somewhere (a header's names rising and coming back): checked where it stands
         if (Animator::shared().isAnimating(*v)) return;
         if (std::dynamic_pointer_cast<NavigationBar>(v) || std::dynamic_pointer_cast<TabBar>(v)) return;
+        if (m_faultedCells.count(v.get())) return;  // a row out of sight: said once, for the row
         Rect r = v->convertRectToView(v->bounds(), nullptr);
-        bool editing = v->isFirstResponder();
+        // the field being edited and the suggestions offered for it stand above the keyboard
+        // and its bar; the rest of the page may be moved for the keyboard and comes back after
+        suggestions = suggestions || std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) != nullptr;
+        const bool aboveKeyboard = v->isFirstResponder() || suggestions;
+        const bool judged = !m_keyboard || m_overlay || aboveKeyboard;
         Rect area = m_area.rect();
-        if (editing && m_keyboard) area = area.intersection(Rect(0, 0, m_area.screen.width(), m_keyboard->minY()));
-        if (auto label = std::dynamic_pointer_cast<Label>(v)) {
-            if (!label->text().empty()) check(*v, label->text(), r, holdingScrollView(*v), area);
+        if (aboveKeyboard && m_keyboard) area = area.intersection(Rect(0, 0, m_area.screen.width(), m_keyboard->minY()));
+        if (!judged) {
+        } else if (auto label = std::dynamic_pointer_cast<Label>(v)) {
+            if (!label->text().empty()) check(*v, label->text(), r, area);
         } else if (std::dynamic_pointer_cast<Button>(v) || std::dynamic_pointer_cast<TextField>(v) ||
-                   std::dynamic_pointer_cast<Switch>(v)) {
-            check(*v, Driver::textOf(*v), r, holdingScrollView(*v), area);
+                   std::dynamic_pointer_cast<Switch>(v) || std::dynamic_pointer_cast<SegmentedControl>(v) ||
+                   std::dynamic_pointer_cast<PickerView>(v)) {
+            check(*v, Driver::textOf(*v), r, area);
         } else if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
             // a page's text starts at the web view's top: a heading under a bar is not read
-            if (!web->pageText().empty()) check(*v, "page " + web->pageTitle(), r, holdingScrollView(*v), area);
+            if (!web->pageText().empty()) check(*v, "page " + web->pageTitle(), r, area);
+        } else if (std::dynamic_pointer_cast<ActionSheet>(v) && !inside(r, area)) {
+            fault(*v, "", r, "a sheet not whole on the screen above the keyboard " + describe(area));
         }
-        if (auto table = std::dynamic_pointer_cast<TableView>(v)) checkRows(*table);
+        if (auto table = std::dynamic_pointer_cast<TableView>(v); table && judged) checkRows(*table, area);
         if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v)) return;
-        for (auto& s : v->subviews()) walk(s);
+        for (auto& s : v->subviews()) walk(s, suggestions);
     }
 
+    const Driver& m_driver;
     Window& m_window;
+    std::function<bool(const View&)> m_shownFirst;
     Area m_area;
     bool m_overlay = false;
     std::optional<Rect> m_keyboard;
     std::shared_ptr<View> m_page;
     double m_lift = 0;
+    const View* m_top = nullptr;  // the window's subview being walked
+    std::set<const View*> m_faultedCells;
     std::vector<std::string> m_faults;
 };
 
+bool sheetUp() { return !ActionSheet::visibleSheets().empty(); }
+
+// Takes away the sheets and alerts a check opened, when the step that closes them cannot.
+void closeOverlays(qy::phone::Session& session) {
+    for (auto& sheet : ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    for (int i = 0; i < 3 && session.driver().hasAlert(); ++i)
+        if (!session.driver().tapAlertButton("取消") && !session.driver().tapAlertButton("确定")) break;
+    session.settle();
+}
+
+void endEditing(qy::phone::Session& session) {
+    if (auto edited = Keyboard::editedView()) {
+        if (auto ac = std::dynamic_pointer_cast<AutocompleteTextField>(edited)) ac->closeAutoCompleteTable();
+        edited->resignFirstResponder();
+    }
+    session.settle();
+}
+
+std::vector<std::shared_ptr<TextField>> editableFields(const Driver& driver) {
+    std::vector<std::shared_ptr<TextField>> fields;
+    for (auto& v : driver.visibleViews())
+        if (auto f = std::dynamic_pointer_cast<TextField>(v); f && f->isEnabled() && f->isUserInteractionEnabled())
+            fields.push_back(f);
+    return fields;
+}
+
+// What a finger's drags starting on the table do: they must bring its last row whole into view,
+// clear of the bars, of what clips the table and of what is drawn in front of it. Empty when
+// they do; the drags are undone after.
+std::string dragToLastRow(qy::phone::Session& session, Window& window, const std::shared_ptr<View>& pageView,
+                          TableView& table) {
+    int section = table.numberOfSections() - 1;
+    while (section >= 0 && table.numberOfRowsInSection(section) == 0) --section;
+    if (section < 0) return "";
+    const IndexPath last{section, table.numberOfRowsInSection(section) - 1};
+    const Rect screen = Screen::main().bounds();
+    std::vector<std::pair<std::shared_ptr<ScrollView>, Point>> offsets;
+    for (auto p = table.shared_from_this(); p; p = p->superview())
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(p)) offsets.emplace_back(sv, sv->contentOffset());
+    std::string fault;
+    Rect before;
+    for (int drag = 0;; ++drag) {
+        const Rect area = AreaCheck::contentArea(*pageView, screen).rect();
+        const Rect frame = table.convertRectToView(table.bounds(), nullptr);
+        const Rect row = table.rectForRow(last);
+        const Rect r(frame.x() + row.x() - table.contentOffset().x, frame.y() + row.y() - table.contentOffset().y,
+                     row.width(), row.height());
+        const Rect seen = area.intersection(clipBelow(table, nullptr)).intersection(frame);
+        bool covered = false;
+        if (auto cell = table.cellForRow(last); cell && cell->superview())
+            for (const auto& c : session.driver().coveredParts(*cell, r)) covered = covered || (c.part.width() >= 1 && c.part.height() >= 1);
+        if (inside(r, seen) && !covered) break;
+        if (drag > 0 && std::abs(r.y() - before.y()) < kSlack) {
+            fault = "last row " + std::to_string(last.section) + "." + std::to_string(last.row) + " of " +
+                    std::to_string(table.numberOfRowsInSection(section)) + " stops at " + describe(r) +
+                    (covered ? " covered" : "") + ", drags on the list move it no further (seen " + describe(seen) + ")";
+            break;
+        }
+        if (drag >= 100 || seen.height() < 8) {
+            fault = "last row " + describe(r) + " not brought into view by drags on the list (seen " + describe(seen) + ")";
+            break;
+        }
+        before = r;
+        const Point from{seen.midX(), seen.midY()};
+        GestureRecognizer::deliverPan(window.shared_from_this(), from, Point{from.x, from.y - seen.height() * 0.6}, 4);
+        session.settle();
+    }
+    for (auto& [sv, offset] : offsets) sv->setContentOffset(offset);
+    session.settle();
+    return fault;
+}
+
 // The tour, then every page `open` lists, on one device; what a person cannot see whole, one
-// line each (and why the tour stopped, when it did).
-std::string walkEveryPage(const std::string& device) {
+// line each (and why the tour stopped, when it did). With `longLists`, the stand-in's lists and
+// the favourites are long, and every table is dragged to its last row.
+std::string walkEveryPage(const std::string& device, bool longLists) {
     const auto steps = tourSteps();
     if (steps.empty()) return "bench/tour.txt not found";
     const std::string home = qy::testing::makeScratchFolder("qingyu-area");
     if (home.empty()) return "no scratch folder";
     std::vector<std::string> faults;
     std::set<std::string> seen;  // one report per fault and page
+    std::set<std::string> edited, dragged;  // pages whose fields were edited, tables dragged
     {
         qy::phone::Session session;
         qy::phone::Options options;
         options.home = home;
         options.device = device;
+        if (longLists) options.longLists = kLongList;
         std::string error;
         if (!session.start(options, true, error)) return "the session did not start: " + error;
+        auto& driver = session.driver();
+        auto report = [&](const std::string& where, const std::string& f, const std::string& step) {
+            if (seen.insert(where + ": " + f).second) faults.push_back(where + ": " + f + "   after `" + step + "`");
+        };
+        // what each page showed when first looked at
+        std::vector<std::pair<std::weak_ptr<ViewController>, std::set<const View*>>> firstShown;
+        auto shownAtFirst = [&](const std::shared_ptr<ViewController>& page) -> const std::set<const View*>* {
+            if (!page || !page->isViewLoaded()) return nullptr;
+            firstShown.erase(std::remove_if(firstShown.begin(), firstShown.end(), [](auto& e) { return e.first.expired(); }),
+                             firstShown.end());
+            for (auto& [p, views] : firstShown)
+                if (p.lock() == page) return &views;
+            std::set<const View*> views;
+            const Rect area = AreaCheck::contentArea(*page->view(), Screen::main().bounds()).rect();
+            std::function<void(const std::shared_ptr<View>&)> note = [&](const std::shared_ptr<View>& v) {
+                if (v->isHidden() || v->alpha() < 0.01) return;
+                if (v->convertRectToView(v->bounds(), nullptr).intersects(area)) views.insert(v.get());
+                for (auto& sub : v->subviews()) note(sub);
+            };
+            note(page->view());
+            firstShown.emplace_back(page, std::move(views));
+            return &firstShown.back().second;
+        };
         auto look = [&](const std::string& step) {
-            auto window = session.driver().window();
+            auto window = driver.window();
             if (!window) return;
-            auto page = session.driver().frontPage();
+            auto page = driver.frontPage();
             std::string where = page ? page->className() : std::string("(no page)");
-            for (const auto& f : AreaCheck(*window, page && page->isViewLoaded() ? page->view() : nullptr).run())
-                if (seen.insert(where + ": " + f).second) faults.push_back(where + ": " + f + "   after `" + step + "`");
+            const auto* first = shownAtFirst(page);
+            auto shownFirst = [first](const View& v) { return !first || first->count(&v) > 0; };
+            for (const auto& f :
+                 AreaCheck(driver, *window, page && page->isViewLoaded() ? page->view() : nullptr, shownFirst).run())
+                report(where, f, step);
+        };
+        // each field of the page in front edited in turn (its text given back after), with a
+        // text that brings suggestions where the field offers them
+        auto editFields = [&](const std::string& step) {
+            auto page = driver.frontPage();
+            if (!page || !page->isViewLoaded() || driver.hasAlert() || Keyboard::editedView()) return;
+            std::vector<std::pair<std::shared_ptr<ScrollView>, Point>> offsets;  // put back after
+            std::function<void(const std::shared_ptr<View>&)> note = [&](const std::shared_ptr<View>& v) {
+                if (auto sv = std::dynamic_pointer_cast<ScrollView>(v)) offsets.emplace_back(sv, sv->contentOffset());
+                for (auto& sub : v->subviews()) note(sub);
+            };
+            note(page->view());
+            for (auto& field : editableFields(driver)) {
+                if (!driver.isVisible(field) || driver.frontPage() != page) continue;
+                if (!edited.insert(page->className() + " {" + field->placeholder() + "}").second) continue;
+                const std::string text = field->text();
+                const std::string name = Driver::textOf(*field).empty() ? field->placeholder() : Driver::textOf(*field);
+                const std::string how = step + "`, then editing {" + name + "}";
+                if (!driver.tap(field)) continue;  // out of a finger's reach: judged where it lies
+                session.settle();
+                if (driver.hasAlert()) {  // a field that opens a sheet or an alert
+                    look(how);
+                    closeOverlays(session);
+                    continue;
+                }
+                if (!field->isFirstResponder()) continue;
+                look(how);
+                if (auto ac = std::dynamic_pointer_cast<AutocompleteTextField>(field)) {
+                    for (const char* probe : {"站", "1", "路"}) {
+                        driver.replaceText(field, probe);
+                        session.settle();
+                        auto table = ac->autoCompleteTable();
+                        if (table && driver.isVisible(table) && table->numberOfRowsInSection(0) > 0) break;
+                    }
+                    look(how + " with suggestions");
+                }
+                endEditing(session);
+                field->setText(text);
+                for (auto& [sv, offset] : offsets) sv->setContentOffset(offset);
+                session.settle();
+            }
+        };
+        auto dragTables = [&](const std::string& step) {
+            auto page = driver.frontPage();
+            auto window = driver.window();
+            if (!page || !page->isViewLoaded() || !window || driver.hasAlert() || Keyboard::editedView()) return;
+            int index = 0;
+            for (auto& v : driver.visibleViews()) {
+                auto table = std::dynamic_pointer_cast<TableView>(v);
+                if (!table || std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) || !table->isDescendantOf(page->view().get()))
+                    continue;
+                if (!dragged.insert(page->className() + "#" + std::to_string(index++)).second) continue;
+                const std::string f = dragToLastRow(session, *window, page->view(), *table);
+                if (!f.empty()) report(page->className(), "table #" + std::to_string(index - 1) + ": " + f, step);
+            }
+        };
+        // long favourites, once the tour keeps a line and a station
+        bool favouritesLong = false;
+        auto lengthenFavourites = [&] {
+            if (!longLists || favouritesLong) return;
+            auto lines = qy::ScData::readToArray(qy::ScData::kLineFile);
+            auto stations = qy::ScData::readToArray(qy::ScData::kStationFile);
+            if (lines.count() == 0 || stations.count() == 0) return;
+            favouritesLong = true;
+            platform::Value moreLines = platform::Value::array(), moreStations = platform::Value::array();
+            for (size_t i = 0; i < kLongList; ++i) {
+                moreLines.append(lines[i % lines.count()].deepCopy());
+                moreStations.append(stations[i % stations.count()]);
+            }
+            qy::ScData::writeToPlist(qy::ScData::kLineFile, moreLines);
+            qy::ScData::writeToPlist(qy::ScData::kStationFile, moreStations);
+            session.settle();
+        };
+        // a sheet the tour opened, opened again with the keyboard up once the tour closed it
+        std::string sheetOpener;
+        std::shared_ptr<ViewController> sheetPage;
+        auto sheetAgainWithKeyboard = [&](const std::string& closer) {
+            auto page = driver.frontPage();
+            if (page != sheetPage) return;
+            auto fields = editableFields(driver);
+            if (fields.empty() || !driver.tap(fields.front())) return;
+            session.settle();
+            if (!Keyboard::frame() || driver.hasAlert()) return closeOverlays(session), endEditing(session);
+            if (session.execute(sheetOpener).ok && sheetUp()) look(sheetOpener + "` with the keyboard up (after a tap on {" +
+                                                                   fields.front()->placeholder() + "})");
+            if (sheetUp() && !session.execute(closer).ok) closeOverlays(session);
+            if (sheetUp()) closeOverlays(session);
+            endEditing(session);
         };
         for (size_t i = 0; i < steps.size(); ++i) {
+            const bool sheetBefore = sheetUp();
             auto r = session.execute(steps[i]);
             if (!r.ok) {
                 faults.push_back("the tour stopped at line " + std::to_string(i + 1) + ": " + steps[i] + ": " + r.message +
@@ -281,14 +572,31 @@ std::string walkEveryPage(const std::string& device) {
                 break;
             }
             look(steps[i]);
+            if (!sheetBefore && sheetUp()) {
+                sheetOpener = steps[i];
+                sheetPage = driver.frontPage();
+            } else if (sheetBefore && !sheetUp() && !sheetOpener.empty()) {
+                sheetAgainWithKeyboard(steps[i]);
+                sheetOpener.clear();
+                sheetPage.reset();
+            }
+            if (!sheetUp()) {
+                editFields(steps[i]);
+                if (longLists) dragTables(steps[i]);
+            }
+            lengthenFavourites();
         }
         // every page `open` lists, opened on its own
         for (const auto& name : qy::phone::Session::pageClassNames()) {
             auto r = session.execute("open " + name);
             if (!r.ok) continue;
             look("open " + name);
-            for (int i = 0; i < 3 && session.driver().hasAlert(); ++i) session.execute("alert 确定");
-            auto nav = session.driver().frontNavigationController();
+            if (!sheetUp()) {
+                editFields("open " + name);
+                if (longLists) dragTables("open " + name);
+            }
+            closeOverlays(session);
+            auto nav = driver.frontNavigationController();
             if (nav && nav->viewControllers().size() > 1) nav->popToRootViewController(false);
             session.settle();
         }
@@ -332,8 +640,14 @@ class PageAreaTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PageAreaTest, NothingUnderABarOrOffTheScreen) {
     const std::string device = GetParam();
-    const std::string faults = inChildProcess([&] { return walkEveryPage(device); });
+    const std::string faults = inChildProcess([&] { return walkEveryPage(device, false); });
     EXPECT_TRUE(faults.empty()) << "things a person cannot see whole:" << faults;
+}
+
+TEST_P(PageAreaTest, LongListsComeIntoViewByDrags) {
+    const std::string device = GetParam();
+    const std::string faults = inChildProcess([&] { return walkEveryPage(device, true); });
+    EXPECT_TRUE(faults.empty()) << "things a person cannot see whole, with long lists:" << faults;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PageAreaTest,
