@@ -36,6 +36,7 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Screen.h"
+#include "platform/view/Painting.h"
 #include "platform/view/PickerView.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/Switch.h"
@@ -46,6 +47,7 @@
 #include "platform/view/ViewController.h"
 #include "platform/view/WebView.h"
 #include "platform/view/Window.h"
+#include "platform/geometry/TextMetrics.h"
 #include "src/bus/ScData.h"
 #include "tests/harness/ScratchFolder.h"
 
@@ -123,6 +125,28 @@ bool onAnotherPage(const View& v, const Rect& r) {
         if (r.intersection(frame).width() <= 0 || r.intersection(frame).height() <= 0) return true;
     }
     return false;
+}
+
+// How tall the page a web view draws runs, laid out as the web view draws it (a margin, the
+// title as a heading where it draws one, the text with what its page was handed).
+double webPageHeight(const WebView& web) {
+    const double w = web.bounds().width() - 24;
+    if (w <= 0) return 0;
+    double h = 12;
+    if (web.drawsTitleHeading()) h += TextMetrics::measure(web.pageTitle(), Font::boldSystem(18), {w, 0}).height + 10;
+    std::string text = web.pageText();
+    for (const auto& m : web.receivedMessages()) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
+    return h + TextMetrics::measure(text, Font::system(15), {w, 0}).height;
+}
+
+// Where a label's words are drawn, in window coordinates (a label's frame may be larger or
+// smaller), without the room a line leaves above and below its characters.
+Rect textRect(const Label& l) {
+    Rect r = l.convertRectToView(paint::textRectCentred(l.text(), l.bounds(), l.font(), l.textAlignment(),
+                                                        l.lineBreakMode(), l.numberOfLines(), l.boldRuns()),
+                                 nullptr);
+    const double pad = std::max(0.0, (TextMetrics::lineHeight(l.font()) - l.font().size) / 2);
+    return r.height() > 2 * pad ? Rect(r.x(), r.y() + pad, r.width(), r.height() - 2 * pad) : r;
 }
 
 // The scroll view a finger's drag starting on `v` moves, as the platform decides (it may be
@@ -241,6 +265,36 @@ private:
                                                          : ""));
     }
 
+    static std::vector<std::shared_ptr<Label>> textLabelsOf(const View& v) {
+        std::vector<std::shared_ptr<Label>> out;
+        if (!std::dynamic_pointer_cast<const Button>(v.shared_from_this())) return out;
+        std::function<void(const View&)> find = [&](const View& x) {
+            for (auto& sub : x.subviews()) {
+                if (sub->isHidden() || sub->alpha() < 0.01) continue;
+                if (auto l = std::dynamic_pointer_cast<Label>(sub); l && !l->text().empty()) out.push_back(l);
+                find(*sub);
+            }
+        };
+        find(v);
+        return out;
+    }
+
+    // A page longer than its web view: a drag on the web view must bring its end into view.
+    void checkPageLength(WebView& web, const Rect& r) {
+        const double page = webPageHeight(web);
+        if (page <= web.bounds().height() + 1) return;
+        std::shared_ptr<ScrollView> inner;
+        for (auto& sub : web.subviews())
+            if (auto sv = std::dynamic_pointer_cast<ScrollView>(sub)) inner = sv;
+        const double reach = inner && inner->isScrollEnabled()
+                                 ? std::max(inner->contentSize().height + inner->contentInset().bottom, web.bounds().height())
+                                 : web.bounds().height();
+        if (reach + 1 >= page) return;
+        fault(web, "page " + web.pageTitle(), r,
+              "runs " + std::to_string(std::lround(page)) + " points down, and drags on it reach " +
+                  std::to_string(std::lround(reach)));
+    }
+
     // Seen only where nothing opaque drawn in front of it covers it. A cover that stays while
     // the scroll view a drag on it moves scrolls is passed by scrolling, like a bar.
     void checkCovered(const View& v, const std::string& text, const Rect& r, const View& drawn,
@@ -321,19 +375,29 @@ private:
         if (aboveKeyboard && m_keyboard) area = area.intersection(Rect(0, 0, m_area.screen.width(), m_keyboard->minY()));
         if (!judged) {
         } else if (auto label = std::dynamic_pointer_cast<Label>(v)) {
-            if (!label->text().empty()) check(*v, label->text(), r, area);
+            if (!label->text().empty()) check(*v, label->text(), textRect(*label), area);
+        } else if (auto labels = textLabelsOf(*v); std::dynamic_pointer_cast<Button>(v) && !labels.empty()) {
+            // a control that shows its words in labels of its own (a station of the strip) is
+            // seen where they are
+            for (auto& l : labels) check(*l, l->text(), textRect(*l), area);
         } else if (std::dynamic_pointer_cast<Button>(v) || std::dynamic_pointer_cast<TextField>(v) ||
                    std::dynamic_pointer_cast<Switch>(v) || std::dynamic_pointer_cast<SegmentedControl>(v) ||
                    std::dynamic_pointer_cast<PickerView>(v)) {
             check(*v, Driver::textOf(*v), r, area);
         } else if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
             // a page's text starts at the web view's top: a heading under a bar is not read
-            if (!web->pageText().empty()) check(*v, "page " + web->pageTitle(), r, area);
+            if (!web->pageText().empty()) {
+                check(*v, "page " + web->pageTitle(), r, area);
+                checkPageLength(*web, r);
+            }
         } else if (std::dynamic_pointer_cast<ActionSheet>(v) && !inside(r, area)) {
             fault(*v, "", r, "a sheet not whole on the screen above the keyboard " + describe(area));
         }
         if (auto table = std::dynamic_pointer_cast<TableView>(v); table && judged) checkRows(*table, area);
-        if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v)) return;
+        // what a scroll view holds is content (a station strip's names), not parts of it
+        if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v) &&
+            (!std::dynamic_pointer_cast<ScrollView>(v) || std::dynamic_pointer_cast<TableView>(v)))
+            return;
         for (auto& s : v->subviews()) walk(s, suggestions);
     }
 
@@ -454,7 +518,10 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             for (auto& [p, views] : firstShown)
                 if (p.lock() == page) return &views;
             std::set<const View*> views;
-            const Rect area = AreaCheck::contentArea(*page->view(), Screen::main().bounds()).rect();
+            // below the bars of what holds the page
+            std::shared_ptr<View> top = page->view();
+            while (top->superview() && !std::dynamic_pointer_cast<Window>(top->superview())) top = top->superview();
+            const Rect area = AreaCheck::contentArea(*top, Screen::main().bounds()).rect();
             std::function<void(const std::shared_ptr<View>&)> note = [&](const std::shared_ptr<View>& v) {
                 if (v->isHidden() || v->alpha() < 0.01) return;
                 if (v->convertRectToView(v->bounds(), nullptr).intersects(area)) views.insert(v.get());
