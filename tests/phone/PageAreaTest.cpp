@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -161,6 +162,7 @@ std::shared_ptr<ScrollView> draggedScrollView(const View& v) {
 // The part of the window the holders of `v` below `upTo` (exclusive) let it show in.
 Rect clipBelow(const View& v, const View* upTo) {
     Rect clip(-1e6, -1e6, 2e6, 2e6);
+    if (&v == upTo) return clip;
     for (auto p = v.superview(); p && p.get() != upTo; p = p->superview())
         if (p->clipsSubviews()) clip = clip.intersection(p->convertRectToView(p->bounds(), nullptr));
     return clip;
@@ -244,10 +246,10 @@ private:
     // `v` shows `r`; `self` is what is drawn for it (a row's cell, else `v`), so that what it
     // holds does not count as covering it.
     void check(const View& v, const std::string& text, const Rect& r, const Rect& areaIn, const View* self = nullptr) {
-        if (r.width() <= 0 || r.height() <= 0) return;
-        if (onAnotherPage(v, r)) return;
         const View& drawn = self ? *self : v;
         auto holder = draggedScrollView(drawn);
+        if (r.width() <= 0 || r.height() <= 0) return;
+        if (onAnotherPage(v, r)) return;
         // cut by what holds it and moves with it
         Rect moving = clipBelow(drawn, holder.get());
         if (!inside(r, moving)) return fault(v, text, r, "cut by what holds it " + describe(moving));
@@ -440,48 +442,63 @@ std::vector<std::shared_ptr<TextField>> editableFields(const Driver& driver) {
     return fields;
 }
 
-// What a finger's drags starting on the table do: they must bring its last row whole into view,
-// clear of the bars, of what clips the table and of what is drawn in front of it. Empty when
-// they do; the drags are undone after.
-std::string dragToLastRow(qy::phone::Session& session, Window& window, const std::shared_ptr<View>& pageView,
-                          TableView& table) {
-    int section = table.numberOfSections() - 1;
-    while (section >= 0 && table.numberOfRowsInSection(section) == 0) --section;
-    if (section < 0) return "";
-    const IndexPath last{section, table.numberOfRowsInSection(section) - 1};
+// What a finger's drags starting on a scroll view do, from where it stands to its far end
+// (down, or across for one that only scrolls across), `look` after each: a table's last row
+// must come whole into view, clear of the bars, of what clips the table and of what is drawn
+// in front of it. Empty when it does; the drags are undone after.
+std::string dragToEnd(qy::phone::Session& session, Window& window, const std::shared_ptr<View>& pageView,
+                      ScrollView& sv, const std::function<void()>& look) {
+    auto* table = dynamic_cast<TableView*>(&sv);
+    std::optional<IndexPath> last;
+    if (table) {
+        int section = table->numberOfSections() - 1;
+        while (section >= 0 && table->numberOfRowsInSection(section) == 0) --section;
+        if (section >= 0) last = IndexPath{section, table->numberOfRowsInSection(section) - 1};
+    }
+    const bool across = !table && sv.contentSize().width - sv.bounds().width() > kSlack &&
+                        sv.contentSize().width - sv.bounds().width() > sv.contentSize().height - sv.bounds().height();
+    if (!last && !across && sv.contentSize().height <= sv.bounds().height() + kSlack) return "";
     const Rect screen = Screen::main().bounds();
     std::vector<std::pair<std::shared_ptr<ScrollView>, Point>> offsets;
-    for (auto p = table.shared_from_this(); p; p = p->superview())
-        if (auto sv = std::dynamic_pointer_cast<ScrollView>(p)) offsets.emplace_back(sv, sv->contentOffset());
+    for (auto p = sv.shared_from_this(); p; p = p->superview())
+        if (auto s = std::dynamic_pointer_cast<ScrollView>(p)) offsets.emplace_back(s, s->contentOffset());
     std::string fault;
-    Rect before;
+    Point before{0, 0};
     for (int drag = 0;; ++drag) {
         const Rect area = AreaCheck::contentArea(*pageView, screen).rect();
-        const Rect frame = table.convertRectToView(table.bounds(), nullptr);
-        const Rect row = table.rectForRow(last);
-        const Rect r(frame.x() + row.x() - table.contentOffset().x, frame.y() + row.y() - table.contentOffset().y,
-                     row.width(), row.height());
-        const Rect seen = area.intersection(clipBelow(table, nullptr)).intersection(frame);
-        bool covered = false;
-        if (auto cell = table.cellForRow(last); cell && cell->superview())
-            for (const auto& c : session.driver().coveredParts(*cell, r)) covered = covered || (c.part.width() >= 1 && c.part.height() >= 1);
-        if (inside(r, seen) && !covered) break;
-        if (drag > 0 && std::abs(r.y() - before.y()) < kSlack) {
-            fault = "last row " + std::to_string(last.section) + "." + std::to_string(last.row) + " of " +
-                    std::to_string(table.numberOfRowsInSection(section)) + " stops at " + describe(r) +
-                    (covered ? " covered" : "") + ", drags on the list move it no further (seen " + describe(seen) + ")";
+        const Rect frame = sv.convertRectToView(sv.bounds(), nullptr);
+        const Rect seen = area.intersection(clipBelow(sv, nullptr)).intersection(frame);
+        Point at = sv.convertPointToView(Point{0, 0}, nullptr);  // where the content stands
+        if (last) {
+            const Rect row = table->rectForRow(*last);
+            const Rect r(frame.x() + row.x() - sv.contentOffset().x, frame.y() + row.y() - sv.contentOffset().y,
+                         row.width(), row.height());
+            bool covered = false;
+            if (auto cell = table->cellForRow(*last); cell && cell->superview())
+                for (const auto& c : session.driver().coveredParts(*cell, r))
+                    covered = covered || (c.part.width() >= 3 && c.part.height() >= 3);
+            if (inside(r, seen) && !covered) break;
+            if (drag > 0 && std::abs(at.y - before.y) < kSlack) {
+                fault = "last row " + std::to_string(last->section) + "." + std::to_string(last->row) + " of " +
+                        std::to_string(last->row + 1) + " stops at " + describe(r) + (covered ? " covered" : "") +
+                        ", drags on the list move it no further (seen " + describe(seen) + ")";
+                break;
+            }
+        } else if (drag > 0 && std::abs(at.x - before.x) < kSlack && std::abs(at.y - before.y) < kSlack) {
             break;
         }
-        if (drag >= 100 || seen.height() < 8) {
-            fault = "last row " + describe(r) + " not brought into view by drags on the list (seen " + describe(seen) + ")";
+        if (drag >= 200 || seen.height() < 8 || seen.width() < 8) {
+            if (last) fault = "last row not brought into view by drags on the list (seen " + describe(seen) + ")";
             break;
         }
-        before = r;
+        before = at;
         const Point from{seen.midX(), seen.midY()};
-        GestureRecognizer::deliverPan(window.shared_from_this(), from, Point{from.x, from.y - seen.height() * 0.6}, 4);
+        const Point to = across ? Point{from.x - seen.width() * 0.6, from.y} : Point{from.x, from.y - seen.height() * 0.6};
+        GestureRecognizer::deliverPan(window.shared_from_this(), from, to, 4);
         session.settle();
+        if (look) look();
     }
-    for (auto& [sv, offset] : offsets) sv->setContentOffset(offset);
+    for (auto& [s, offset] : offsets) s->setContentOffset(offset);
     session.settle();
     return fault;
 }
@@ -583,18 +600,32 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
                 session.settle();
             }
         };
-        auto dragTables = [&](const std::string& step) {
+        // each scroll view of the page dragged to its end once, looked at on the way
+        auto dragThrough = [&](const std::string& step) {
             auto page = driver.frontPage();
             auto window = driver.window();
             if (!page || !page->isViewLoaded() || !window || driver.hasAlert() || Keyboard::editedView()) return;
+            std::vector<std::shared_ptr<ScrollView>> views;
+            std::function<void(const std::shared_ptr<View>&)> find = [&](const std::shared_ptr<View>& v) {
+                if (v->isHidden() || v->alpha() < 0.01) return;
+                // a paged one turns the page's own pages (tabs above it follow): judged where it stands
+                if (auto sv = std::dynamic_pointer_cast<ScrollView>(v); sv && !sv->isPagingEnabled() &&
+                                                                         !std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) &&
+                                                                         driver.isVisible(v))
+                    views.push_back(sv);
+                for (auto& sub : v->subviews()) find(sub);
+            };
+            find(page->view());
             int index = 0;
-            for (auto& v : driver.visibleViews()) {
-                auto table = std::dynamic_pointer_cast<TableView>(v);
-                if (!table || std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) || !table->isDescendantOf(page->view().get()))
-                    continue;
-                if (!dragged.insert(page->className() + "#" + std::to_string(index++)).second) continue;
-                const std::string f = dragToLastRow(session, *window, page->view(), *table);
-                if (!f.empty()) report(page->className(), "table #" + std::to_string(index - 1) + ": " + f, step);
+            for (auto& sv : views) {
+                // once a page (a line page stands for each line it shows) and scroll view
+                std::ostringstream name;
+                name << page->className() << "@" << page.get() << " " << sv->className() << " #" << index++ << " "
+                     << std::lround(sv->contentSize().width) << "x" << std::lround(sv->contentSize().height);
+                if (!dragged.insert(name.str()).second || !driver.isVisible(sv)) continue;
+                const std::string how = step + "`, then drags on " + sv->className() + " #" + std::to_string(index - 1);
+                const std::string f = dragToEnd(session, *window, page->view(), *sv, [&] { look(how); });
+                if (!f.empty()) report(page->className(), sv->className() + " #" + std::to_string(index - 1) + ": " + f, step);
             }
         };
         // long favourites, once the tour keeps a line and a station
@@ -649,7 +680,7 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             }
             if (!sheetUp()) {
                 editFields(steps[i]);
-                if (longLists) dragTables(steps[i]);
+                dragThrough(steps[i]);
             }
             lengthenFavourites();
         }
@@ -660,7 +691,7 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             look("open " + name);
             if (!sheetUp()) {
                 editFields("open " + name);
-                if (longLists) dragTables("open " + name);
+                dragThrough("open " + name);
             }
             closeOverlays(session);
             auto nav = driver.frontNavigationController();
