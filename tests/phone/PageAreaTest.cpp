@@ -342,6 +342,8 @@ private:
         Rect frame = table.convertRectToView(table.bounds(), nullptr);
         Point off = table.contentOffset();
         int sections = table.numberOfSections();
+        size_t first = 0;  // the table's first row fault; the rows after it are counted there
+        int more = 0;
         for (int s = 0; s < sections; ++s) {
             int rows = table.numberOfRowsInSection(s);
             for (int i = 0; i < rows; ++i) {
@@ -356,9 +358,18 @@ private:
                 const size_t before = m_faults.size();
                 check(table, "row " + std::to_string(s) + "." + std::to_string(i) + (text.empty() ? "" : " " + text), r,
                       area, cell && cell->superview() ? static_cast<const View*>(cell.get()) : &table);
-                if (m_faults.size() > before && cell) m_faultedCells.insert(cell.get());
+                if (m_faults.size() == before) continue;
+                if (first == 0) {
+                    first = m_faults.size();
+                } else {
+                    m_faults.pop_back();
+                    ++more;
+                }
             }
         }
+        if (more > 0) m_faults[first - 1] += " (and " + std::to_string(more) + " rows after it)";
+        // what the rows hold is said for the rows
+        if (first > 0) m_faultedTables.insert(&table);
     }
 
     void walk(const std::shared_ptr<View>& v, bool suggestions = false) {
@@ -366,7 +377,10 @@ private:
         // on its way somewhere (a header's names rising and coming back): checked where it stands
         if (Animator::shared().isAnimating(*v)) return;
         if (std::dynamic_pointer_cast<NavigationBar>(v) || std::dynamic_pointer_cast<TabBar>(v)) return;
-        if (m_faultedCells.count(v.get())) return;  // a row out of sight: said once, for the row
+        // rows out of sight: said for the rows
+        if (std::dynamic_pointer_cast<TableViewCell>(v) && v->superview() &&
+            std::any_of(m_faultedTables.begin(), m_faultedTables.end(), [&](const View* t) { return v->isDescendantOf(t); }))
+            return;
         Rect r = v->convertRectToView(v->bounds(), nullptr);
         // the field being edited and the suggestions offered for it stand above the keyboard
         // and its bar; the rest of the page may be moved for the keyboard and comes back after
@@ -412,7 +426,7 @@ private:
     std::shared_ptr<View> m_page;
     double m_lift = 0;
     const View* m_top = nullptr;  // the window's subview being walked
-    std::set<const View*> m_faultedCells;
+    std::set<const View*> m_faultedTables;
     std::vector<std::string> m_faults;
 };
 
