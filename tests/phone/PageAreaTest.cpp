@@ -586,7 +586,8 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             note(page->view());
             for (auto& field : editableFields(driver)) {
                 if (!driver.isVisible(field) || driver.frontPage() != page) continue;
-                if (!edited.insert(page->className() + " {" + field->placeholder() + "}").second) continue;
+                const std::string key = page->className() + " {" + field->placeholder() + "}";
+                if (edited.count(key)) continue;
                 const std::string text = field->text();
                 const std::string name = Driver::textOf(*field).empty() ? field->placeholder() : Driver::textOf(*field);
                 const std::string how = step + "`, then editing {" + name + "}";
@@ -599,14 +600,20 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
                 }
                 if (!field->isFirstResponder()) continue;
                 look(how);
-                if (auto ac = std::dynamic_pointer_cast<AutocompleteTextField>(field)) {
+                auto ac = std::dynamic_pointer_cast<AutocompleteTextField>(field);
+                if (!ac) edited.insert(key);
+                if (ac) {
                     for (const char* probe : {"站", "1", "路"}) {
                         driver.replaceText(field, probe);
                         session.settle();
                         auto table = ac->autoCompleteTable();
                         if (table && driver.isVisible(table) && table->numberOfRowsInSection(0) > 0) break;
                     }
-                    look(how + " with suggestions");
+                    // a field whose suggestions come once the page has its data is tried again later
+                    if (auto table = ac->autoCompleteTable(); table && driver.isVisible(table)) {
+                        edited.insert(key);
+                        look(how + " with suggestions");
+                    }
                 }
                 endEditing(session);
                 field->setText(text);
