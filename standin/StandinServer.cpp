@@ -337,6 +337,14 @@ void StandinServer::lengthenLists(size_t rows) {
                 platform::Value list = data[member];
                 lengthen(list, rows);
             }
+            // a service item's text runs over several screens
+            if (name == "zcsys")
+                for (const auto& item : data["items"].items()) {
+                    platform::Value entry = item;
+                    std::string text;
+                    for (size_t i = 0; i < 12; ++i) text += item["contents"].stringValue();
+                    entry.set("contents", text);
+                }
             // each pair of stations' transfer plans
             if (name == "bus")
                 for (const auto& pair : data["transfers"].items()) {

@@ -128,6 +128,14 @@ bool onAnotherPage(const View& v, const Rect& r) {
     return false;
 }
 
+// A long text's start, cut where a character starts.
+std::string shortened(const std::string& text) {
+    if (text.size() <= 80) return text;
+    size_t end = 80;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "…";
+}
+
 // How tall the page a web view draws runs, laid out as the web view draws it (a margin, the
 // title as a heading where it draws one, the text with what its page was handed).
 double webPageHeight(const WebView& web) {
@@ -239,7 +247,7 @@ public:
 private:
     void fault(const View& v, const std::string& text, const Rect& r, const std::string& why) {
         std::string what = v.className();
-        if (!text.empty()) what += " \"" + text + "\"";
+        if (!text.empty()) what += " \"" + shortened(text) + "\"";
         m_faults.push_back(what + " at " + describe(r) + " " + why);
     }
 
