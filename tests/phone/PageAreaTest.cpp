@@ -45,6 +45,7 @@
 #include "platform/view/TableView.h"
 #include "platform/view/TableViewCell.h"
 #include "platform/view/TextField.h"
+#include "platform/view/TextView.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/WebView.h"
 #include "platform/view/Window.h"
@@ -126,6 +127,11 @@ bool onAnotherPage(const View& v, const Rect& r) {
         if (r.intersection(frame).width() <= 0 || r.intersection(frame).height() <= 0) return true;
     }
     return false;
+}
+
+bool isEditableTextView(const View& v) {
+    auto t = std::dynamic_pointer_cast<const TextView>(v.shared_from_this());
+    return t && t->isEditable();
 }
 
 // A long text's start, cut where a character starts.
@@ -406,7 +412,7 @@ private:
             for (auto& l : labels) check(*l, l->text(), textRect(*l), area);
         } else if (std::dynamic_pointer_cast<Button>(v) || std::dynamic_pointer_cast<TextField>(v) ||
                    std::dynamic_pointer_cast<Switch>(v) || std::dynamic_pointer_cast<SegmentedControl>(v) ||
-                   std::dynamic_pointer_cast<PickerView>(v)) {
+                   std::dynamic_pointer_cast<PickerView>(v) || isEditableTextView(*v)) {
             check(*v, Driver::textOf(*v), r, area);
         } else if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
             // a page's text starts at the web view's top: a heading under a bar is not read
@@ -456,11 +462,14 @@ void endEditing(qy::phone::Session& session) {
     session.settle();
 }
 
-std::vector<std::shared_ptr<TextField>> editableFields(const Driver& driver) {
-    std::vector<std::shared_ptr<TextField>> fields;
-    for (auto& v : driver.visibleViews())
-        if (auto f = std::dynamic_pointer_cast<TextField>(v); f && f->isEnabled() && f->isUserInteractionEnabled())
-            fields.push_back(f);
+// The fields of the screen a person can type into: text fields and editable text views.
+std::vector<std::shared_ptr<View>> editableFields(const Driver& driver) {
+    std::vector<std::shared_ptr<View>> fields;
+    for (auto& v : driver.visibleViews()) {
+        auto f = std::dynamic_pointer_cast<TextField>(v);
+        if ((f && f->isEnabled() && v->isUserInteractionEnabled()) || (isEditableTextView(*v) && v->isUserInteractionEnabled()))
+            fields.push_back(v);
+    }
     return fields;
 }
 
@@ -594,10 +603,15 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             note(page->view());
             for (auto& field : editableFields(driver)) {
                 if (!driver.isVisible(field) || driver.frontPage() != page) continue;
-                const std::string key = page->className() + " {" + field->placeholder() + "}";
+                auto textField = std::dynamic_pointer_cast<TextField>(field);
+                auto textView = std::dynamic_pointer_cast<TextView>(field);
+                const std::string text = textField ? textField->text() : textView ? textView->text() : std::string();
+                const std::string placeholder = textField ? textField->placeholder() : std::string();
+                const std::string key = page->className() + " {" + (placeholder.empty() ? field->className() : placeholder) + "}";
                 if (edited.count(key)) continue;
-                const std::string text = field->text();
-                const std::string name = Driver::textOf(*field).empty() ? field->placeholder() : Driver::textOf(*field);
+                const std::string name = !Driver::textOf(*field).empty() ? Driver::textOf(*field)
+                                         : !placeholder.empty()           ? placeholder
+                                                                          : field->className();
                 const std::string how = step + "`, then editing {" + name + "}";
                 if (!driver.tap(field)) continue;  // out of a finger's reach: judged where it lies
                 session.settle();
@@ -624,7 +638,8 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
                     }
                 }
                 endEditing(session);
-                field->setText(text);
+                if (textField) textField->setText(text);
+                if (textView) textView->setText(text);
                 for (auto& [sv, offset] : offsets) sv->setContentOffset(offset);
                 session.settle();
             }
@@ -684,8 +699,9 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             if (fields.empty() || !driver.tap(fields.front())) return;
             session.settle();
             if (!Keyboard::frame() || driver.hasAlert()) return closeOverlays(session), endEditing(session);
-            if (session.execute(sheetOpener).ok && sheetUp()) look(sheetOpener + "` with the keyboard up (after a tap on {" +
-                                                                   fields.front()->placeholder() + "})");
+            if (session.execute(sheetOpener).ok && sheetUp())
+                look(sheetOpener + "` with the keyboard up (after a tap on " + fields.front()->className() + " " +
+                     Driver::textOf(*fields.front()) + ")");
             if (sheetUp() && !session.execute(closer).ok) closeOverlays(session);
             if (sheetUp()) closeOverlays(session);
             endEditing(session);
