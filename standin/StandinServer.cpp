@@ -331,7 +331,9 @@ void StandinServer::lengthenLists(size_t rows) {
         {"wszf", {"orders", "departures", "destinations"}},
         {"zcsys", {"vehicles", "items"}},
     };
-    for (const auto& [name, members] : lists)
+    for (const auto& wanted : lists) {
+        const std::string& name = wanted.first;
+        const std::vector<std::string>& members = wanted.second;
         updateData(name, [&](platform::Value& data) {
             for (const auto& member : members) {
                 platform::Value list = data[member];
@@ -352,6 +354,7 @@ void StandinServer::lengthenLists(size_t rows) {
                     lengthen(plans, rows);
                 }
         });
+    }
     updateData("notices", [&](platform::Value& data) { lengthen(data, rows); });
 }
 
