@@ -5,9 +5,10 @@
 // scroll view a drag on it moves can bring it into view. Alerts, sheets and toasts stand
 // whole above the keyboard and its bar, on a background of their own. Each field of each page
 // is edited in turn: it and its suggestions stand above the keyboard and its bar. Each sheet
-// the tour opens is opened again with the keyboard up. The walk is made twice: with the
-// sample data, and with every list 30 rows or more long, where each table's last row must
-// come into view by drags that start on the table.
+// the tour opens is opened again with the keyboard up. Every scroll view of a page is dragged
+// to its end, looked at on the way; a table's last row must come into view by drags that start
+// on the table. The walk is made twice: with the sample data, and with every list 30 rows or
+// more long (and 32 favourites).
 
 #include <gtest/gtest.h>
 
