@@ -52,6 +52,7 @@
 #include "platform/view/Window.h"
 #include "platform/geometry/TextMetrics.h"
 #include "src/bus/ScData.h"
+#include "src/bus/SearchHistory.h"
 #include "tests/harness/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -363,7 +364,10 @@ private:
             int rows = table.numberOfRowsInSection(s);
             for (int i = 0; i < rows; ++i) {
                 Rect row = table.rectForRow(IndexPath{s, i});
-                Rect r(frame.x() + row.x() - off.x, frame.y() + row.y() - off.y, row.width(), row.height());
+                // a row keeps a little room above and below what it shows: a point or two of it
+                // under a bar hides nothing
+                const double pad = std::min(3.0, row.height() / 4);
+                Rect r(frame.x() + row.x() - off.x, frame.y() + row.y() - off.y + pad, row.width(), row.height() - 2 * pad);
                 std::string text;
                 auto cell = table.cellForRow(IndexPath{s, i});
                 if (cell) {
@@ -555,6 +559,14 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
         std::string error;
         if (!session.start(options, true, error)) return "the session did not start: " + error;
         auto& driver = session.driver();
+        if (longLists) {
+            // long search histories: what the line and station fields suggest
+            qy::SearchHistory lines("linename.out"), stations("stationname.out");
+            for (size_t i = 1; lines.snapshot()->size() < kLongList; ++i)
+                if (std::to_string(i).find('1') != std::string::npos) lines.add(std::to_string(i) + "路");
+            for (size_t i = 1; i <= kLongList; ++i) stations.add("长线" + std::to_string(i) + "站");
+            session.settle();
+        }
         auto report = [&](const std::string& where, const std::string& f, const std::string& step) {
             if (seen.insert(where + ": " + f).second) faults.push_back(where + ": " + f + "   after `" + step + "`");
         };
