@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ struct Options {
     std::string now;          // the calendar's start, "YYYY-MM-DD HH:MM" local time
     bool help = false;
     bool stats = false;       // print main-loop, start-up and memory figures at exit
+    size_t longLists = 0;     // the stand-in's lists made this long (checks of long lists)
 };
 
 // None (with a message in `error`) for an unknown flag or a flag without its value.

@@ -222,6 +222,7 @@ bool Session::start(const Options& options, bool virtualClock, std::string& erro
         // the app's four transfers, the web views' and a margin; each idle worker is a stack
         m_standin->setWorkerCount(8);
         m_standin->setRecordLimit(0);  // the program reads no record of requests
+        if (options.longLists > 0) m_standin->lengthenLists(options.longLists);
         // The app keeps addresses between runs (a school's service address), so the stand-in
         // takes the port of this home's last run again when it is free.
         const std::string portFile = home + "/standin.port";

@@ -301,6 +301,63 @@ void StandinServer::updateData(const std::string& name, const std::function<void
     m_data.update(name, change);
 }
 
+namespace {
+// Copies of the entries, round and round, until the list holds `rows`; a copy's texts that a
+// person reads (those with more than ASCII in them: names, titles) end in its number.
+void lengthen(platform::Value& list, size_t rows) {
+    if (!list.isArray() || list.count() == 0) return;
+    const size_t sample = list.count();
+    for (size_t n = sample; n < rows; ++n) {
+        platform::Value copy = list[n % sample].deepCopy();
+        if (copy.isDict()) {
+            for (const auto& key : copy.keys()) {
+                const platform::Value field = copy[key];
+                if (!field.isText()) continue;
+                const std::string& t = field.text();
+                if (std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                    copy.set(key, t + std::to_string(n + 1));
+            }
+        }
+        list.append(copy);
+    }
+}
+}  // namespace
+
+void StandinServer::lengthenLists(size_t rows) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> lists = {
+        {"bus", {"lines"}},
+        {"jx-booking", {"coaches", "sampleBookings"}},
+        {"jx-teams", {"teams", "coaches", "exams", "costs", "rides"}},
+        {"wszf", {"orders", "departures", "destinations"}},
+        {"zcsys", {"vehicles", "items"}},
+    };
+    for (const auto& wanted : lists) {
+        const std::string& name = wanted.first;
+        const std::vector<std::string>& members = wanted.second;
+        updateData(name, [&](platform::Value& data) {
+            for (const auto& member : members) {
+                platform::Value list = data[member];
+                lengthen(list, rows);
+            }
+            // a service item's text runs over several screens
+            if (name == "zcsys")
+                for (const auto& item : data["items"].items()) {
+                    platform::Value entry = item;
+                    std::string text;
+                    for (size_t i = 0; i < 12; ++i) text += item["contents"].stringValue();
+                    entry.set("contents", text);
+                }
+            // each pair of stations' transfer plans
+            if (name == "bus")
+                for (const auto& pair : data["transfers"].items()) {
+                    platform::Value plans = pair["array"];
+                    lengthen(plans, rows);
+                }
+        });
+    }
+    updateData("notices", [&](platform::Value& data) { lengthen(data, rows); });
+}
+
 std::string StandinServer::expand(const std::string& text) const {
     if (text.find("${") == std::string::npos) return text;
     return replaceAll(replaceAll(text, "${webServiceRoot}", webServiceRoot()), "${baseUrl}", baseUrl());

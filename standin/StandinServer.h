@@ -72,6 +72,12 @@ public:
     void setData(const std::string& name, platform::Value value);
     platform::Value data(const std::string& name) const;
     void updateData(const std::string& name, const std::function<void(platform::Value&)>& change);
+    // Makes every list a person pages through (lines, transfer plans, notices, coaches,
+    // bookings, teams, exams, fees, rides, ticket orders, departures, destinations, vehicles,
+    // service items) at least `rows` long, from copies of its entries whose names are numbered,
+    // and a service item's text a dozen times as long.
+    // For checks of long lists; the sample data is left as it is unless this is called.
+    void lengthenLists(size_t rows);
     // Replaces "${baseUrl}" and "${webServiceRoot}" in sample texts with this server's addresses.
     std::string expand(const std::string& text) const;
     platform::Value expand(const platform::Value& value) const;

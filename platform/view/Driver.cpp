@@ -107,23 +107,13 @@ struct Entry {
     bool covers = false;  // an opaque fill: what lies behind it within `seen` is not seen
 };
 
-// A fill nothing shows through: an opaque background on a view that is fully opaque, as are
-// all that hold it.
-bool coversBehind(const View& v) {
-    const Color& fill = v.backgroundColor();
-    if (fill.a < 1 && !fill.pattern) return false;
-    for (const View* p = &v; p; p = p->superview().get())
-        if (p->presentationAlpha() < 0.999) return false;
-    return true;
-}
-
 // In drawing order (a view before its subviews, back subviews first).
 void dumpEntries(const std::shared_ptr<View>& v, Rect clip, std::vector<Entry>& out) {
     if (!shows(*v)) return;
     Rect r = v->convertRectToView(v->bounds(), nullptr);
     if (r.intersects(clip)) {
         std::string t = v->screenLine();
-        bool covers = coversBehind(*v);
+        bool covers = Driver::coversBehind(*v);
         if (!t.empty() || covers) out.push_back({r, std::move(t), v.get(), r.intersection(clip), covers});
     }
     if (!v->dumpsSubviews()) return;
@@ -273,6 +263,45 @@ std::optional<Point> Driver::fingerPoint(const std::shared_ptr<View>& view) {
 }
 
 std::string Driver::textOf(const View& v) { return v.shownText(); }
+
+// A fill nothing shows through: an opaque background on a view that is fully opaque, as are
+// all that hold it.
+bool Driver::coversBehind(const View& v) {
+    const Color& fill = v.backgroundColor();
+    if (fill.a < 1 && !fill.pattern) return false;
+    for (const View* p = &v; p; p = p->superview().get())
+        if (p->presentationAlpha() < 0.999) return false;
+    return true;
+}
+
+namespace {
+// In drawing order, as the renderer draws (every subview, clipped where a view clips).
+void collectCovers(const std::shared_ptr<View>& v, Rect clip, const View& target, const Rect& r, bool& passed,
+                   std::vector<Driver::Cover>& out) {
+    if (!shows(*v)) return;
+    if (v.get() == &target) {
+        passed = true;
+        return;
+    }
+    Rect rect = v->convertRectToView(v->bounds(), nullptr);
+    if (passed && Driver::coversBehind(*v)) {
+        Rect part = rect.intersection(clip).intersection(r);
+        if (part.width() > 0 && part.height() > 0) out.push_back({v, part});
+    }
+    Rect inner = v->clipsSubviews() ? rect.intersection(clip) : clip;
+    if (inner.isEmpty()) return;
+    for (auto& s : v->subviews()) collectCovers(s, inner, target, r, passed, out);
+}
+}  // namespace
+
+std::vector<Driver::Cover> Driver::coveredParts(const View& view, const Rect& r) const {
+    std::vector<Cover> out;
+    auto win = window();
+    if (!win) return out;
+    bool passed = false;
+    collectCovers(win, win->bounds(), view, r, passed, out);
+    return out;
+}
 
 std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
     std::vector<std::shared_ptr<View>> out;

@@ -146,6 +146,17 @@ public:
     // above the keyboard unless it stands in front of it), when the touch there reaches it;
     // otherwise none, with the reason kept for takeWhyNot().
     std::optional<Point> fingerPoint(const std::shared_ptr<View>& view);
+    // What hides what lies behind it, one rule for the text screen and the checks of what a
+    // person sees: a view with an opaque fill, fully opaque as is all that holds it.
+    static bool coversBehind(const View& view);
+    // The views of the window with such a fill, drawn after `view` and not inside it, that
+    // cover part of `r` (window coordinates, a part of `view`), with the part each covers as
+    // it is drawn (clipped).
+    struct Cover {
+        std::shared_ptr<View> view;
+        Rect part;
+    };
+    std::vector<Cover> coveredParts(const View& view, const Rect& r) const;
 
 private:
     // The front-most view a finger at the window point touches (the keyboard and its bar

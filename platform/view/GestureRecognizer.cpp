@@ -104,12 +104,14 @@ std::shared_ptr<GestureRecognizer> GestureRecognizer::deliverPan(const std::shar
         pan->panEnd(to);
         return pan;
     }
-    // no recogniser took it: the nearest scroll view scrolls (the content follows the finger)
+    // no recogniser took it: the scroll view under the finger scrolls (the content follows it)
+    if (auto sv = scrollViewDraggedFrom(hit)) sv->dragBy({from.x - to.x, from.y - to.y});
+    return nullptr;
+}
+
+std::shared_ptr<ScrollView> GestureRecognizer::scrollViewDraggedFrom(const std::shared_ptr<View>& hit) {
     for (auto v = hit; v; v = v->superview())
-        if (auto sv = std::dynamic_pointer_cast<ScrollView>(v)) {
-            sv->dragBy({from.x - to.x, from.y - to.y});
-            break;
-        }
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(v)) return sv;
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 namespace platform {
 
 class GestureRecognizer;
+class ScrollView;
 
 class GestureRecognizerDelegate {
 public:
@@ -67,6 +68,8 @@ public:
     // the first move, with the translation so far; the first one (of the hit view and its
     // ancestors) that begins gets Began there, Changed per further move, Ended. When none
     // begins, the nearest scroll view is dragged. Answers the recogniser, or none.
+    // The scroll view a drag starting on `hit` moves when no recogniser takes it (none: nothing).
+    static std::shared_ptr<ScrollView> scrollViewDraggedFrom(const std::shared_ptr<View>& hit);
     static std::shared_ptr<GestureRecognizer> deliverPan(const std::shared_ptr<View>& root, Point from, Point to,
                                                          int steps = 4);
 

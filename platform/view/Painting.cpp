@@ -81,6 +81,16 @@ Rect imageRectForContentMode(ContentMode mode, Size img, const Rect& b) {
     return b;
 }
 
+Rect textRectCentred(const std::string& text, const Rect& r, const Font& font, TextAlignment align, LineBreakMode mode,
+                     int lines, const std::vector<TextSpan>& boldRuns) {
+    const Size s = TextMetrics::layout(text, font, r.size, mode, lines, align, boldRuns).size;
+    const double w = std::min(s.width, r.width());
+    const double x = align == TextAlignment::Center ? r.x() + (r.width() - w) / 2
+                     : align == TextAlignment::Right ? r.maxX() - w
+                                                     : r.x();
+    return Rect(x, r.y() + (r.height() - s.height) / 2, w, s.height);
+}
+
 void textCentred(GraphicsContext& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,
                      TextAlignment align, LineBreakMode mode, int lines, const std::vector<TextSpan>& boldRuns) {
     if (text.empty() || r.width() <= 0) return;

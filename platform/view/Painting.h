@@ -30,6 +30,10 @@ void missingImage(GraphicsContext& ctx, const Rect& r, const std::string& name);
 // The picture (or its placeholder) stretched over r.
 void imageIn(GraphicsContext& ctx, const std::shared_ptr<Image>& img, const Rect& r);
 Rect imageRectForContentMode(ContentMode mode, Size img, const Rect& b);
+// Where textCentred draws the text in r: its laid-out size, centred vertically and placed
+// across by the alignment (what of a label a person sees).
+Rect textRectCentred(const std::string& text, const Rect& r, const Font& font, TextAlignment align, LineBreakMode mode,
+                     int lines, const std::vector<TextSpan>& boldRuns = {});
 // One line (or lines) of text centred vertically in r, as labels and fields place text.
 void textCentred(GraphicsContext& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,
                  TextAlignment align, LineBreakMode mode, int lines, const std::vector<TextSpan>& boldRuns = {});

@@ -1,8 +1,14 @@
 // Every page the tour reaches, and every page `open` lists, on both screen heights with
 // system 6 and 7: nothing a person reads or taps (a label, button, field, switch or table
-// row) lies, even partly, under the status bar, the navigation bar, the tab bar or beyond
-// the screen, unless a scroll view holding it can bring it into view. Alerts, sheets and
-// toasts stand above the keyboard and its bar, and so does the field being edited.
+// row) lies, even partly, under the status bar, the navigation bar, the tab bar, beyond the
+// screen, outside what holds it, or under an opaque view drawn in front of it, unless the
+// scroll view a drag on it moves can bring it into view. Alerts, sheets and toasts stand
+// whole above the keyboard and its bar, on a background of their own. Each field of each page
+// is edited in turn: it and its suggestions stand above the keyboard and its bar. Each sheet
+// the tour opens is opened again with the keyboard up. Every scroll view of a page is dragged
+// to its end, looked at on the way; a table's last row must come into view by drags that start
+// on the table. The walk is made twice: with the sample data, and with every list 30 rows or
+// more long (and 32 favourites).
 
 #include <gtest/gtest.h>
 
@@ -14,12 +20,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "phone/CommandLine.h"
 #include "phone/Session.h"
+#include "platform/view/ActionSheet.h"
 #include "platform/view/Animation.h"
+#include "platform/view/AutocompleteTextField.h"
+#include "platform/view/GestureRecognizer.h"
 #include "platform/view/Application.h"
 #include "platform/view/Button.h"
 #include "platform/view/Driver.h"
@@ -28,14 +38,21 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Screen.h"
+#include "platform/view/Painting.h"
+#include "platform/view/PickerView.h"
+#include "platform/view/SegmentedControl.h"
 #include "platform/view/Switch.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TableView.h"
 #include "platform/view/TableViewCell.h"
 #include "platform/view/TextField.h"
+#include "platform/view/TextView.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/WebView.h"
 #include "platform/view/Window.h"
+#include "platform/geometry/TextMetrics.h"
+#include "src/bus/ScData.h"
+#include "src/bus/SearchHistory.h"
 #include "tests/harness/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +61,7 @@ using namespace platform;
 namespace {
 
 constexpr double kSlack = 0.5;  // rounding of laid-out frames
+constexpr size_t kLongList = 32;  // rows of the long lists
 
 std::vector<std::string> tourSteps() {
     std::ifstream in(fs::path(QY_SOURCE_DIR) / "bench" / "tour.txt");
@@ -113,16 +131,74 @@ bool onAnotherPage(const View& v, const Rect& r) {
     return false;
 }
 
-std::shared_ptr<ScrollView> holdingScrollView(const View& v) {
-    for (auto p = v.superview(); p; p = p->superview())
-        if (auto s = std::dynamic_pointer_cast<ScrollView>(p); s && s->isScrollEnabled()) return s;
+bool isEditableTextView(const View& v) {
+    auto t = std::dynamic_pointer_cast<const TextView>(v.shared_from_this());
+    return t && t->isEditable();
+}
+
+// A long text's start, cut where a character starts.
+std::string shortened(const std::string& text) {
+    if (text.size() <= 80) return text;
+    size_t end = 80;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "…";
+}
+
+// How tall the page a web view draws runs, laid out as the web view draws it (a margin, the
+// title as a heading where it draws one, the text with what its page was handed).
+double webPageHeight(const WebView& web) {
+    const double w = web.bounds().width() - 24;
+    if (w <= 0) return 0;
+    double h = 12;
+    if (web.drawsTitleHeading()) h += TextMetrics::measure(web.pageTitle(), Font::boldSystem(18), {w, 0}).height + 10;
+    std::string text = web.pageText();
+    for (const auto& m : web.receivedMessages()) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
+    return h + TextMetrics::measure(text, Font::system(15), {w, 0}).height;
+}
+
+// Where a label's words are drawn, in window coordinates (a label's frame may be larger or
+// smaller), without the room a line leaves above and below its characters.
+Rect textRect(const Label& l) {
+    Rect r = l.convertRectToView(paint::textRectCentred(l.text(), l.bounds(), l.font(), l.textAlignment(),
+                                                        l.lineBreakMode(), l.numberOfLines(), l.boldRuns()),
+                                 nullptr);
+    const double pad = std::max(0.0, (TextMetrics::lineHeight(l.font()) - l.font().size) / 2);
+    return r.height() > 2 * pad ? Rect(r.x(), r.y() + pad, r.width(), r.height() - 2 * pad) : r;
+}
+
+// The scroll view a finger's drag starting on `v` moves, as the platform decides (it may be
+// one whose scrolling is off, which then moves nothing).
+std::shared_ptr<ScrollView> draggedScrollView(const View& v) {
+    auto self = std::const_pointer_cast<View>(v.shared_from_this());
+    if (std::dynamic_pointer_cast<ScrollView>(self) && !std::dynamic_pointer_cast<TableView>(self))
+        self = self->superview();  // a text or web view's own scrolling moves its content, not it
+    return self ? GestureRecognizer::scrollViewDraggedFrom(self) : nullptr;
+}
+
+// The part of the window the holders of `v` below `upTo` (exclusive) let it show in.
+Rect clipBelow(const View& v, const View* upTo) {
+    Rect clip(-1e6, -1e6, 2e6, 2e6);
+    if (&v == upTo) return clip;
+    for (auto p = v.superview(); p && p.get() != upTo; p = p->superview())
+        if (p->clipsSubviews()) clip = clip.intersection(p->convertRectToView(p->bounds(), nullptr));
+    return clip;
+}
+
+std::shared_ptr<ActionSheet> sheetOf(const View& v) {
+    for (auto p = std::const_pointer_cast<View>(v.shared_from_this()); p; p = p->superview())
+        if (auto s = std::dynamic_pointer_cast<ActionSheet>(p)) return s;
     return nullptr;
 }
 
 class AreaCheck {
 public:
     // `page`: the view of the page in front, which may be lifted while one of its fields edits.
-    AreaCheck(Window& window, std::shared_ptr<View> page) : m_window(window), m_page(std::move(page)) {}
+    // `shownFirst`: whether a view showed when its page was first looked at; a panel the page
+    // brings in later over its content (a station's lines dropping down over the map) hides
+    // what it covers on purpose, until it is closed.
+    AreaCheck(const Driver& driver, Window& window, std::shared_ptr<View> page,
+              std::function<bool(const View&)> shownFirst = {})
+        : m_driver(driver), m_window(window), m_shownFirst(std::move(shownFirst)), m_page(std::move(page)) {}
 
     std::vector<std::string> run() {
         Rect screen = Screen::main().bounds();
@@ -147,14 +223,14 @@ public:
                 m_overlay = true;
             }
             m_keyboard = keyboard;
+            m_top = sub.get();
             walk(sub);
         }
         return m_faults;
     }
 
-private:
     // Below the status bar and a navigation bar, above a tab bar.
-    Area contentArea(View& page, const Rect& screen) {
+    static Area contentArea(View& page, const Rect& screen) {
         Area a{screen, Application::shared().isStatusBarHidden() ? 0.0 : 20.0, screen.height()};
         std::vector<std::shared_ptr<View>> stack{page.shared_from_this()};
         while (!stack.empty()) {
@@ -176,104 +252,475 @@ private:
         return a;
     }
 
-    void fault(const View& v, const std::string& text, const Rect& r, const Rect& area) {
+private:
+    void fault(const View& v, const std::string& text, const Rect& r, const std::string& why) {
         std::string what = v.className();
-        if (!text.empty()) what += " \"" + text + "\"";
-        m_faults.push_back(what + " at " + describe(r) + (m_overlay ? " outside the screen above the keyboard " : " outside the content area ") +
-                           describe(area));
+        if (!text.empty()) what += " \"" + shortened(text) + "\"";
+        m_faults.push_back(what + " at " + describe(r) + " " + why);
     }
 
-    void check(const View& v, const std::string& text, const Rect& r, const std::shared_ptr<ScrollView>& holder,
-               const Rect& area) {
+    // `v` shows `r`; `self` is what is drawn for it (a row's cell, else `v`), so that what it
+    // holds does not count as covering it.
+    void check(const View& v, const std::string& text, const Rect& r, const Rect& areaIn, const View* self = nullptr) {
+        const View& drawn = self ? *self : v;
+        auto holder = draggedScrollView(drawn);
         if (r.width() <= 0 || r.height() <= 0) return;
-        if (inside(r, area)) return;
         if (onAnotherPage(v, r)) return;
-        if (holder && scrollsIntoView(*holder, r, area)) return;
-        if (m_lift > 0 && !v.isFirstResponder() && v.isDescendantOf(m_page.get()) &&
-            inside(Rect(r.x(), r.y() + m_lift, r.width(), r.height()), area))
+        // cut by what holds it and moves with it
+        Rect moving = clipBelow(drawn, holder.get());
+        if (!inside(r, moving)) return fault(v, text, r, "cut by what holds it " + describe(moving));
+        if (inside(r, areaIn.intersection(clipBelow(drawn, nullptr)))) {
+            checkCovered(v, text, r, drawn, holder);
             return;
-        fault(v, text, r, area);
+        }
+        if (holder && scrollsIntoView(*holder, r, areaIn.intersection(clipBelow(*holder, nullptr)))) return;
+        if (m_lift > 0 && !v.isFirstResponder() && v.isDescendantOf(m_page.get()) &&
+            inside(Rect(r.x(), r.y() + m_lift, r.width(), r.height()), areaIn))
+            return;
+        fault(v, text, r,
+              (m_overlay ? "outside the screen above the keyboard " : "outside the content area ") + describe(areaIn) +
+                  (holder && !holder->isScrollEnabled() ? ", and a drag on it moves a scroll view whose scrolling is off"
+                                                         : ""));
     }
 
-    void checkRows(TableView& table) {
-        auto holder = table.isScrollEnabled() ? std::static_pointer_cast<ScrollView>(table.shared_from_this())
-                                              : holdingScrollView(table);
+    static std::vector<std::shared_ptr<Label>> textLabelsOf(const View& v) {
+        std::vector<std::shared_ptr<Label>> out;
+        if (!std::dynamic_pointer_cast<const Button>(v.shared_from_this())) return out;
+        std::function<void(const View&)> find = [&](const View& x) {
+            for (auto& sub : x.subviews()) {
+                if (sub->isHidden() || sub->alpha() < 0.01) continue;
+                if (auto l = std::dynamic_pointer_cast<Label>(sub); l && !l->text().empty()) out.push_back(l);
+                find(*sub);
+            }
+        };
+        find(v);
+        return out;
+    }
+
+    // A page longer than its web view: a drag on the web view must bring its end into view.
+    void checkPageLength(WebView& web, const Rect& r) {
+        const double page = webPageHeight(web);
+        if (page <= web.bounds().height() + 1) return;
+        std::shared_ptr<ScrollView> inner;
+        for (auto& sub : web.subviews())
+            if (auto sv = std::dynamic_pointer_cast<ScrollView>(sub)) inner = sv;
+        const double reach = inner && inner->isScrollEnabled()
+                                 ? std::max(inner->contentSize().height + inner->contentInset().bottom, web.bounds().height())
+                                 : web.bounds().height();
+        if (reach + 1 >= page) return;
+        fault(web, "page " + web.pageTitle(), r,
+              "runs " + std::to_string(std::lround(page)) + " points down, and drags on it reach " +
+                  std::to_string(std::lround(reach)));
+    }
+
+    // Seen only where nothing opaque drawn in front of it covers it. A cover that stays while
+    // the scroll view a drag on it moves scrolls is passed by scrolling, like a bar.
+    void checkCovered(const View& v, const std::string& text, const Rect& r, const View& drawn,
+                      const std::shared_ptr<ScrollView>& holder) {
+        for (const auto& c : m_driver.coveredParts(drawn, r)) {
+            if (c.part.width() < 3 || c.part.height() < 3) continue;  // where frames meet
+            // what stands in front for a moment (suggestions, an alert, a toast) is judged itself
+            if (!c.view->isDescendantOf(m_top) || momentary(*c.view)) continue;
+            if (m_shownFirst && !m_shownFirst(*c.view)) continue;
+            if (holder && holder->isScrollEnabled() && !c.view->isDescendantOf(holder.get()) &&
+                holder->contentSize().height > holder->bounds().height() + kSlack)
+                continue;
+            return fault(v, text, r, "covered by " + c.view->className() + " " + describe(c.part) + " drawn in front of it");
+        }
+        // a sheet stands on a background of its own, not straight over the page
+        if (auto sheet = sheetOf(v); sheet && !backedInSheet(*sheet, drawn, r))
+            fault(v, text, r, "drawn straight over the page: no opaque background of its sheet behind it");
+    }
+
+    static bool momentary(const View& v) {
+        for (auto p = std::const_pointer_cast<View>(v.shared_from_this()); p; p = p->superview())
+            if (std::dynamic_pointer_cast<AutocompleteSuggestionTable>(p)) return true;
+        return false;
+    }
+
+    // Whether an opaque view of the sheet drawn before `v` lies behind the whole of `r`.
+    static bool backedInSheet(const View& sheet, const View& v, const Rect& r) {
+        bool found = false, passed = false;
+        std::function<void(const View&)> walkSheet = [&](const View& x) {
+            if (found || passed || x.isHidden() || x.alpha() < 0.01) return;
+            if (&x == &v) {
+                passed = true;
+                return;
+            }
+            if (Driver::coversBehind(x) && inside(r, x.convertRectToView(x.bounds(), nullptr))) found = true;
+            for (auto& sub : x.subviews()) walkSheet(*sub);
+        };
+        walkSheet(sheet);
+        return found;
+    }
+
+    void checkRows(TableView& table, const Rect& area) {
         Rect frame = table.convertRectToView(table.bounds(), nullptr);
         Point off = table.contentOffset();
         int sections = table.numberOfSections();
+        size_t first = 0;  // the table's first row fault; the rows after it are counted there
+        int more = 0;
         for (int s = 0; s < sections; ++s) {
             int rows = table.numberOfRowsInSection(s);
             for (int i = 0; i < rows; ++i) {
                 Rect row = table.rectForRow(IndexPath{s, i});
-                Rect r(frame.x() + row.x() - off.x, frame.y() + row.y() - off.y, row.width(), row.height());
+                // a row keeps a little room above and below what it shows: a point or two of it
+                // under a bar hides nothing
+                const double pad = std::min(3.0, row.height() / 4);
+                Rect r(frame.x() + row.x() - off.x, frame.y() + row.y() - off.y + pad, row.width(), row.height() - 2 * pad);
                 std::string text;
-                if (auto cell = table.cellForRow(IndexPath{s, i})) {
+                auto cell = table.cellForRow(IndexPath{s, i});
+                if (cell) {
                     text = Driver::textOf(*cell);
                     if (text.empty() && cell->textLabel()) text = cell->textLabel()->text();
                 }
+                const size_t before = m_faults.size();
                 check(table, "row " + std::to_string(s) + "." + std::to_string(i) + (text.empty() ? "" : " " + text), r,
-                      holder, m_area.rect());
+                      area, cell && cell->superview() ? static_cast<const View*>(cell.get()) : &table);
+                if (m_faults.size() == before) continue;
+                if (first == 0) {
+                    first = m_faults.size();
+                } else {
+                    m_faults.pop_back();
+                    ++more;
+                }
             }
         }
+        if (more > 0) m_faults[first - 1] += " (and " + std::to_string(more) + " rows after it)";
+        // what the rows hold is said for the rows
+        if (first > 0) m_faultedTables.insert(&table);
     }
 
-    void walk(const std::shared_ptr<View>& v) {
+    void walk(const std::shared_ptr<View>& v, bool suggestions = false) {
         if (!v || v->isHidden() || v->alpha() < 0.01) return;
         // on its way somewhere (a header's names rising and coming back): checked where it stands
         if (Animator::shared().isAnimating(*v)) return;
         if (std::dynamic_pointer_cast<NavigationBar>(v) || std::dynamic_pointer_cast<TabBar>(v)) return;
+        // rows out of sight: said for the rows
+        if (std::dynamic_pointer_cast<TableViewCell>(v) && v->superview() &&
+            std::any_of(m_faultedTables.begin(), m_faultedTables.end(), [&](const View* t) { return v->isDescendantOf(t); }))
+            return;
         Rect r = v->convertRectToView(v->bounds(), nullptr);
-        bool editing = v->isFirstResponder();
+        // the field being edited and the suggestions offered for it stand above the keyboard
+        // and its bar; the rest of the page may be moved for the keyboard and comes back after
+        suggestions = suggestions || std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) != nullptr;
+        const bool aboveKeyboard = v->isFirstResponder() || suggestions;
+        const bool judged = !m_keyboard || m_overlay || aboveKeyboard;
         Rect area = m_area.rect();
-        if (editing && m_keyboard) area = area.intersection(Rect(0, 0, m_area.screen.width(), m_keyboard->minY()));
-        if (auto label = std::dynamic_pointer_cast<Label>(v)) {
-            if (!label->text().empty()) check(*v, label->text(), r, holdingScrollView(*v), area);
+        if (aboveKeyboard && m_keyboard) area = area.intersection(Rect(0, 0, m_area.screen.width(), m_keyboard->minY()));
+        if (!judged) {
+        } else if (auto label = std::dynamic_pointer_cast<Label>(v)) {
+            if (!label->text().empty()) check(*v, label->text(), textRect(*label), area);
+        } else if (auto labels = textLabelsOf(*v); std::dynamic_pointer_cast<Button>(v) && !labels.empty()) {
+            // a control that shows its words in labels of its own (a station of the strip) is
+            // seen where they are
+            for (auto& l : labels) check(*l, l->text(), textRect(*l), area);
         } else if (std::dynamic_pointer_cast<Button>(v) || std::dynamic_pointer_cast<TextField>(v) ||
-                   std::dynamic_pointer_cast<Switch>(v)) {
-            check(*v, Driver::textOf(*v), r, holdingScrollView(*v), area);
+                   std::dynamic_pointer_cast<Switch>(v) || std::dynamic_pointer_cast<SegmentedControl>(v) ||
+                   std::dynamic_pointer_cast<PickerView>(v) || isEditableTextView(*v)) {
+            check(*v, Driver::textOf(*v), r, area);
         } else if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
             // a page's text starts at the web view's top: a heading under a bar is not read
-            if (!web->pageText().empty()) check(*v, "page " + web->pageTitle(), r, holdingScrollView(*v), area);
+            if (!web->pageText().empty()) {
+                check(*v, "page " + web->pageTitle(), r, area);
+                checkPageLength(*web, r);
+            }
+        } else if (std::dynamic_pointer_cast<ActionSheet>(v) && !inside(r, area)) {
+            fault(*v, "", r, "a sheet not whole on the screen above the keyboard " + describe(area));
         }
-        if (auto table = std::dynamic_pointer_cast<TableView>(v)) checkRows(*table);
-        if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v)) return;
-        for (auto& s : v->subviews()) walk(s);
+        if (auto table = std::dynamic_pointer_cast<TableView>(v); table && judged) checkRows(*table, area);
+        // what a scroll view holds is content (a station strip's names), not parts of it
+        if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v) &&
+            (!std::dynamic_pointer_cast<ScrollView>(v) || std::dynamic_pointer_cast<TableView>(v)))
+            return;
+        for (auto& s : v->subviews()) walk(s, suggestions);
     }
 
+    const Driver& m_driver;
     Window& m_window;
+    std::function<bool(const View&)> m_shownFirst;
     Area m_area;
     bool m_overlay = false;
     std::optional<Rect> m_keyboard;
     std::shared_ptr<View> m_page;
     double m_lift = 0;
+    const View* m_top = nullptr;  // the window's subview being walked
+    std::set<const View*> m_faultedTables;
     std::vector<std::string> m_faults;
 };
 
+bool sheetUp() { return !ActionSheet::visibleSheets().empty(); }
+
+// Takes away the sheets and alerts a check opened, when the step that closes them cannot.
+void closeOverlays(qy::phone::Session& session) {
+    for (auto& sheet : ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    for (int i = 0; i < 3 && session.driver().hasAlert(); ++i)
+        if (!session.driver().tapAlertButton("取消") && !session.driver().tapAlertButton("确定")) break;
+    session.settle();
+}
+
+void endEditing(qy::phone::Session& session) {
+    if (auto edited = Keyboard::editedView()) {
+        if (auto ac = std::dynamic_pointer_cast<AutocompleteTextField>(edited)) ac->closeAutoCompleteTable();
+        edited->resignFirstResponder();
+    }
+    session.settle();
+}
+
+// The fields of the screen a person can type into: text fields and editable text views.
+std::vector<std::shared_ptr<View>> editableFields(const Driver& driver) {
+    std::vector<std::shared_ptr<View>> fields;
+    for (auto& v : driver.visibleViews()) {
+        auto f = std::dynamic_pointer_cast<TextField>(v);
+        if ((f && f->isEnabled() && v->isUserInteractionEnabled()) || (isEditableTextView(*v) && v->isUserInteractionEnabled()))
+            fields.push_back(v);
+    }
+    return fields;
+}
+
+// What a finger's drags starting on a scroll view do, from where it stands to its far end
+// (down, or across for one that only scrolls across), `look` after each: a table's last row
+// must come whole into view, clear of the bars, of what clips the table and of what is drawn
+// in front of it. Empty when it does; the drags are undone after.
+std::string dragToEnd(qy::phone::Session& session, Window& window, const std::shared_ptr<View>& pageView,
+                      ScrollView& sv, const std::function<void()>& look) {
+    auto* table = dynamic_cast<TableView*>(&sv);
+    std::optional<IndexPath> last;
+    if (table) {
+        int section = table->numberOfSections() - 1;
+        while (section >= 0 && table->numberOfRowsInSection(section) == 0) --section;
+        if (section >= 0) last = IndexPath{section, table->numberOfRowsInSection(section) - 1};
+    }
+    const bool across = !table && sv.contentSize().width - sv.bounds().width() > kSlack &&
+                        sv.contentSize().width - sv.bounds().width() > sv.contentSize().height - sv.bounds().height();
+    if (!last && !across && sv.contentSize().height <= sv.bounds().height() + kSlack) return "";
+    const Rect screen = Screen::main().bounds();
+    std::vector<std::pair<std::shared_ptr<ScrollView>, Point>> offsets;
+    for (auto p = sv.shared_from_this(); p; p = p->superview())
+        if (auto s = std::dynamic_pointer_cast<ScrollView>(p)) offsets.emplace_back(s, s->contentOffset());
+    std::string fault;
+    Point before{0, 0};
+    for (int drag = 0;; ++drag) {
+        const Rect area = AreaCheck::contentArea(*pageView, screen).rect();
+        const Rect frame = sv.convertRectToView(sv.bounds(), nullptr);
+        const Rect seen = area.intersection(clipBelow(sv, nullptr)).intersection(frame);
+        Point at = sv.convertPointToView(Point{0, 0}, nullptr);  // where the content stands
+        if (last) {
+            const Rect row = table->rectForRow(*last);
+            const Rect r(frame.x() + row.x() - sv.contentOffset().x, frame.y() + row.y() - sv.contentOffset().y,
+                         row.width(), row.height());
+            bool covered = false;
+            if (auto cell = table->cellForRow(*last); cell && cell->superview())
+                for (const auto& c : session.driver().coveredParts(*cell, r))
+                    covered = covered || (c.part.width() >= 3 && c.part.height() >= 3);
+            if (inside(r, seen) && !covered) break;
+            if (drag > 0 && std::abs(at.y - before.y) < kSlack) {
+                fault = "last row " + std::to_string(last->section) + "." + std::to_string(last->row) + " of " +
+                        std::to_string(last->row + 1) + " stops at " + describe(r) + (covered ? " covered" : "") +
+                        ", drags on the list move it no further (seen " + describe(seen) + ")";
+                break;
+            }
+        } else if (drag > 0 && std::abs(at.x - before.x) < kSlack && std::abs(at.y - before.y) < kSlack) {
+            break;
+        }
+        if (drag >= 200 || seen.height() < 8 || seen.width() < 8) {
+            if (last) fault = "last row not brought into view by drags on the list (seen " + describe(seen) + ")";
+            break;
+        }
+        before = at;
+        const Point from{seen.midX(), seen.midY()};
+        const Point to = across ? Point{from.x - seen.width() * 0.6, from.y} : Point{from.x, from.y - seen.height() * 0.6};
+        GestureRecognizer::deliverPan(window.shared_from_this(), from, to, 4);
+        session.settle();
+        if (look) look();
+    }
+    for (auto& [s, offset] : offsets) s->setContentOffset(offset);
+    session.settle();
+    return fault;
+}
+
 // The tour, then every page `open` lists, on one device; what a person cannot see whole, one
-// line each (and why the tour stopped, when it did).
-std::string walkEveryPage(const std::string& device) {
+// line each (and why the tour stopped, when it did). With `longLists`, the stand-in's lists and
+// the favourites are long, and every table is dragged to its last row.
+std::string walkEveryPage(const std::string& device, bool longLists) {
     const auto steps = tourSteps();
     if (steps.empty()) return "bench/tour.txt not found";
     const std::string home = qy::testing::makeScratchFolder("qingyu-area");
     if (home.empty()) return "no scratch folder";
     std::vector<std::string> faults;
     std::set<std::string> seen;  // one report per fault and page
+    std::set<std::string> edited, dragged;  // pages whose fields were edited, tables dragged
     {
         qy::phone::Session session;
         qy::phone::Options options;
         options.home = home;
         options.device = device;
+        if (longLists) options.longLists = kLongList;
         std::string error;
         if (!session.start(options, true, error)) return "the session did not start: " + error;
+        auto& driver = session.driver();
+        if (longLists) {
+            // long search histories: what the line and station fields suggest
+            qy::SearchHistory lines("linename.out"), stations("stationname.out");
+            for (size_t i = 1; lines.snapshot()->size() < kLongList; ++i)
+                if (std::to_string(i).find('1') != std::string::npos) lines.add(std::to_string(i) + "路");
+            for (size_t i = 1; i <= kLongList; ++i) stations.add("长线" + std::to_string(i) + "站");
+            session.settle();
+        }
+        auto report = [&](const std::string& where, const std::string& f, const std::string& step) {
+            if (seen.insert(where + ": " + f).second) faults.push_back(where + ": " + f + "   after `" + step + "`");
+        };
+        // what each page showed when first looked at
+        std::vector<std::pair<std::weak_ptr<ViewController>, std::set<const View*>>> firstShown;
+        auto shownAtFirst = [&](const std::shared_ptr<ViewController>& page) -> const std::set<const View*>* {
+            if (!page || !page->isViewLoaded()) return nullptr;
+            firstShown.erase(std::remove_if(firstShown.begin(), firstShown.end(), [](auto& e) { return e.first.expired(); }),
+                             firstShown.end());
+            for (auto& [p, views] : firstShown)
+                if (p.lock() == page) return &views;
+            std::set<const View*> views;
+            // below the bars of what holds the page
+            std::shared_ptr<View> top = page->view();
+            while (top->superview() && !std::dynamic_pointer_cast<Window>(top->superview())) top = top->superview();
+            const Rect area = AreaCheck::contentArea(*top, Screen::main().bounds()).rect();
+            std::function<void(const std::shared_ptr<View>&)> note = [&](const std::shared_ptr<View>& v) {
+                if (v->isHidden() || v->alpha() < 0.01) return;
+                if (v->convertRectToView(v->bounds(), nullptr).intersects(area)) views.insert(v.get());
+                for (auto& sub : v->subviews()) note(sub);
+            };
+            note(page->view());
+            firstShown.emplace_back(page, std::move(views));
+            return &firstShown.back().second;
+        };
         auto look = [&](const std::string& step) {
-            auto window = session.driver().window();
+            auto window = driver.window();
             if (!window) return;
-            auto page = session.driver().frontPage();
+            auto page = driver.frontPage();
             std::string where = page ? page->className() : std::string("(no page)");
-            for (const auto& f : AreaCheck(*window, page && page->isViewLoaded() ? page->view() : nullptr).run())
-                if (seen.insert(where + ": " + f).second) faults.push_back(where + ": " + f + "   after `" + step + "`");
+            const auto* first = shownAtFirst(page);
+            auto shownFirst = [first](const View& v) { return !first || first->count(&v) > 0; };
+            for (const auto& f :
+                 AreaCheck(driver, *window, page && page->isViewLoaded() ? page->view() : nullptr, shownFirst).run())
+                report(where, f, step);
+        };
+        // each field of the page in front edited in turn (its text given back after), with a
+        // text that brings suggestions where the field offers them
+        auto editFields = [&](const std::string& step) {
+            auto page = driver.frontPage();
+            if (!page || !page->isViewLoaded() || driver.hasAlert() || Keyboard::editedView()) return;
+            std::vector<std::pair<std::shared_ptr<ScrollView>, Point>> offsets;  // put back after
+            std::function<void(const std::shared_ptr<View>&)> note = [&](const std::shared_ptr<View>& v) {
+                if (auto sv = std::dynamic_pointer_cast<ScrollView>(v)) offsets.emplace_back(sv, sv->contentOffset());
+                for (auto& sub : v->subviews()) note(sub);
+            };
+            note(page->view());
+            for (auto& field : editableFields(driver)) {
+                if (!driver.isVisible(field) || driver.frontPage() != page) continue;
+                auto textField = std::dynamic_pointer_cast<TextField>(field);
+                auto textView = std::dynamic_pointer_cast<TextView>(field);
+                const std::string text = textField ? textField->text() : textView ? textView->text() : std::string();
+                const std::string placeholder = textField ? textField->placeholder() : std::string();
+                const std::string key = page->className() + " {" + (placeholder.empty() ? field->className() : placeholder) + "}";
+                if (edited.count(key)) continue;
+                const std::string name = !Driver::textOf(*field).empty() ? Driver::textOf(*field)
+                                         : !placeholder.empty()           ? placeholder
+                                                                          : field->className();
+                const std::string how = step + "`, then editing {" + name + "}";
+                if (!driver.tap(field)) continue;  // out of a finger's reach: judged where it lies
+                session.settle();
+                if (driver.hasAlert()) {  // a field that opens a sheet or an alert
+                    look(how);
+                    closeOverlays(session);
+                    continue;
+                }
+                if (!field->isFirstResponder()) continue;
+                look(how);
+                auto ac = std::dynamic_pointer_cast<AutocompleteTextField>(field);
+                if (!ac) edited.insert(key);
+                if (ac) {
+                    for (const char* probe : {"站", "1", "路"}) {
+                        driver.replaceText(field, probe);
+                        session.settle();
+                        auto table = ac->autoCompleteTable();
+                        if (table && driver.isVisible(table) && table->numberOfRowsInSection(0) > 0) break;
+                    }
+                    // a field whose suggestions come once the page has its data is tried again later
+                    if (auto table = ac->autoCompleteTable(); table && driver.isVisible(table)) {
+                        edited.insert(key);
+                        look(how + " with suggestions");
+                    }
+                }
+                endEditing(session);
+                if (textField) textField->setText(text);
+                if (textView) textView->setText(text);
+                for (auto& [sv, offset] : offsets) sv->setContentOffset(offset);
+                session.settle();
+            }
+        };
+        // each scroll view of the page dragged to its end once, looked at on the way
+        auto dragThrough = [&](const std::string& step) {
+            auto page = driver.frontPage();
+            auto window = driver.window();
+            if (!page || !page->isViewLoaded() || !window || driver.hasAlert() || Keyboard::editedView()) return;
+            std::vector<std::shared_ptr<ScrollView>> views;
+            std::function<void(const std::shared_ptr<View>&)> find = [&](const std::shared_ptr<View>& v) {
+                if (v->isHidden() || v->alpha() < 0.01) return;
+                // a paged one turns the page's own pages (tabs above it follow): judged where it stands
+                if (auto sv = std::dynamic_pointer_cast<ScrollView>(v); sv && !sv->isPagingEnabled() &&
+                                                                         !std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) &&
+                                                                         driver.isVisible(v))
+                    views.push_back(sv);
+                for (auto& sub : v->subviews()) find(sub);
+            };
+            find(page->view());
+            int index = 0;
+            for (auto& sv : views) {
+                // once a page (a line page stands for each line it shows) and scroll view
+                std::ostringstream name;
+                name << page->className() << "@" << page.get() << " " << sv->className() << " #" << index++ << " "
+                     << std::lround(sv->contentSize().width) << "x" << std::lround(sv->contentSize().height);
+                if (!dragged.insert(name.str()).second || !driver.isVisible(sv)) continue;
+                const std::string how = step + "`, then drags on " + sv->className() + " #" + std::to_string(index - 1);
+                const std::string f = dragToEnd(session, *window, page->view(), *sv, [&] { look(how); });
+                if (!f.empty()) report(page->className(), sv->className() + " #" + std::to_string(index - 1) + ": " + f, step);
+            }
+        };
+        // long favourites, once the tour keeps a line and a station
+        bool favouritesLong = false;
+        auto lengthenFavourites = [&] {
+            if (!longLists || favouritesLong) return;
+            auto lines = qy::ScData::readToArray(qy::ScData::kLineFile);
+            auto stations = qy::ScData::readToArray(qy::ScData::kStationFile);
+            if (lines.count() == 0 || stations.count() == 0) return;
+            favouritesLong = true;
+            platform::Value moreLines = platform::Value::array(), moreStations = platform::Value::array();
+            for (size_t i = 0; i < kLongList; ++i) {
+                moreLines.append(lines[i % lines.count()].deepCopy());
+                moreStations.append(stations[i % stations.count()]);
+            }
+            qy::ScData::writeToPlist(qy::ScData::kLineFile, moreLines);
+            qy::ScData::writeToPlist(qy::ScData::kStationFile, moreStations);
+            session.settle();
+        };
+        // a sheet the tour opened, opened again with the keyboard up once the tour closed it
+        std::string sheetOpener;
+        std::shared_ptr<ViewController> sheetPage;
+        auto sheetAgainWithKeyboard = [&](const std::string& closer) {
+            auto page = driver.frontPage();
+            if (page != sheetPage) return;
+            auto fields = editableFields(driver);
+            if (fields.empty() || !driver.tap(fields.front())) return;
+            session.settle();
+            if (!Keyboard::frame() || driver.hasAlert()) return closeOverlays(session), endEditing(session);
+            if (session.execute(sheetOpener).ok && sheetUp())
+                look(sheetOpener + "` with the keyboard up (after a tap on " + fields.front()->className() + " " +
+                     Driver::textOf(*fields.front()) + ")");
+            if (sheetUp() && !session.execute(closer).ok) closeOverlays(session);
+            if (sheetUp()) closeOverlays(session);
+            endEditing(session);
         };
         for (size_t i = 0; i < steps.size(); ++i) {
+            const bool sheetBefore = sheetUp();
             auto r = session.execute(steps[i]);
             if (!r.ok) {
                 faults.push_back("the tour stopped at line " + std::to_string(i + 1) + ": " + steps[i] + ": " + r.message +
@@ -281,14 +728,31 @@ std::string walkEveryPage(const std::string& device) {
                 break;
             }
             look(steps[i]);
+            if (!sheetBefore && sheetUp()) {
+                sheetOpener = steps[i];
+                sheetPage = driver.frontPage();
+            } else if (sheetBefore && !sheetUp() && !sheetOpener.empty()) {
+                sheetAgainWithKeyboard(steps[i]);
+                sheetOpener.clear();
+                sheetPage.reset();
+            }
+            if (!sheetUp()) {
+                editFields(steps[i]);
+                dragThrough(steps[i]);
+            }
+            lengthenFavourites();
         }
         // every page `open` lists, opened on its own
         for (const auto& name : qy::phone::Session::pageClassNames()) {
             auto r = session.execute("open " + name);
             if (!r.ok) continue;
             look("open " + name);
-            for (int i = 0; i < 3 && session.driver().hasAlert(); ++i) session.execute("alert 确定");
-            auto nav = session.driver().frontNavigationController();
+            if (!sheetUp()) {
+                editFields("open " + name);
+                dragThrough("open " + name);
+            }
+            closeOverlays(session);
+            auto nav = driver.frontNavigationController();
             if (nav && nav->viewControllers().size() > 1) nav->popToRootViewController(false);
             session.settle();
         }
@@ -332,8 +796,14 @@ class PageAreaTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PageAreaTest, NothingUnderABarOrOffTheScreen) {
     const std::string device = GetParam();
-    const std::string faults = inChildProcess([&] { return walkEveryPage(device); });
+    const std::string faults = inChildProcess([&] { return walkEveryPage(device, false); });
     EXPECT_TRUE(faults.empty()) << "things a person cannot see whole:" << faults;
+}
+
+TEST_P(PageAreaTest, LongListsComeIntoViewByDrags) {
+    const std::string device = GetParam();
+    const std::string faults = inChildProcess([&] { return walkEveryPage(device, true); });
+    EXPECT_TRUE(faults.empty()) << "things a person cannot see whole, with long lists:" << faults;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PageAreaTest,
