@@ -533,7 +533,10 @@ std::string Driver::alertMessage() const {
 bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps) {
     auto win = window();
     if (!win || !isVisible(view)) return false;
+    // the finger goes down in the middle of the part of the view in sight
     Rect r = view->convertRectToView(view->bounds(), nullptr).intersection(win->bounds());
+    for (auto p = view->superview(); p; p = p->superview())
+        if (p->clipsSubviews()) r = r.intersection(p->convertRectToView(p->bounds(), nullptr));
     Point from{r.midX(), r.midY()};
     Point to{from.x + translation.x, from.y + translation.y};
     if (!reaches(win->hitTest(from), view)) return false;

@@ -104,10 +104,13 @@ std::shared_ptr<GestureRecognizer> GestureRecognizer::deliverPan(const std::shar
         pan->panEnd(to);
         return pan;
     }
-    // no recogniser took it: the nearest scroll view scrolls (the content follows the finger)
+    // No recogniser took it: the nearest scroll view that can move that way scrolls (the
+    // content follows the finger). One with scrolling off, or too short to move along the
+    // drag, lets it go to the one around it, as a table inside a scrolling page does.
+    const Point delta{from.x - to.x, from.y - to.y};
     for (auto v = hit; v; v = v->superview())
-        if (auto sv = std::dynamic_pointer_cast<ScrollView>(v)) {
-            sv->dragBy({from.x - to.x, from.y - to.y});
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(v); sv && sv->takesDrag(delta)) {
+            sv->dragBy(delta);
             break;
         }
     return nullptr;

@@ -66,7 +66,8 @@ public:
     // A pan from one point to another in `steps` moves. A pan recogniser is asked to begin at
     // the first move, with the translation so far; the first one (of the hit view and its
     // ancestors) that begins gets Began there, Changed per further move, Ended. When none
-    // begins, the nearest scroll view is dragged. Answers the recogniser, or none.
+    // begins, the nearest scroll view that can move along the drag (ScrollView::takesDrag) is
+    // dragged. Answers the recogniser, or none.
     static std::shared_ptr<GestureRecognizer> deliverPan(const std::shared_ptr<View>& root, Point from, Point to,
                                                          int steps = 4);
 

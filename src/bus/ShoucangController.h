@@ -1,7 +1,8 @@
 #pragma once
 // The bus section's favourites tab: favourite lines and favourite stations on two pages
 // side by side (buttons or a sideways drag), each row with a delete button; a line opens its
-// real-time page, a station the lines that pass it. Every change is written at once.
+// real-time page, a station the lines that pass it. A deletion is written at once, and the
+// row goes only once it is.
 
 #include <memory>
 #include <string>
@@ -90,7 +91,16 @@ public:
     const std::shared_ptr<platform::ScrollView>& scrollView() const { return m_scrollView; }
 
 private:
+    // Removes every copy of the entry from its file; the list follows once that is written.
+    void remove(int type, const platform::Value& entry);
     void push(const std::shared_ptr<platform::ViewController>& page);
+    // Per list (lines, stations): deletions handed to the disk and not yet told, and the
+    // newest list among them, which a further deletion starts from.
+    struct Unwritten {
+        int count = 0;
+        platform::Value newest;
+    };
+    Unwritten m_unwritten[2];
     std::shared_ptr<platform::Button> m_btn1, m_btn2;
     std::shared_ptr<platform::ImageView> m_arrow;
     std::shared_ptr<platform::TableView> m_table1, m_tab2;
