@@ -93,6 +93,8 @@ struct ListCase {
     int lines;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.lines << " lines on 320x" << c.height << ", system " << c.system; }
+
 class LongFavouritesTest : public FavouritesTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(LongFavouritesTest, DragsOnTheListBringTheLastRowWholeIntoSightToOpenAndDelete) {

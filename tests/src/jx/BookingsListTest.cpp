@@ -4,6 +4,9 @@
 #include "jx/JxYyQueryViewController.h"
 #include "jx/MyInfoViewController.h"
 #include "platform/view/NavigationItem.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Screen.h"
+#include "tests/harness/Reach.h"
 #include "tests/src/jx/JxBookFixture.h"
 
 namespace qy::testing {
@@ -157,6 +160,37 @@ TEST_F(BookingsListTest, TheStudentPageShowsTheRecordAndTheNearestBookingFromTom
         EXPECT_EQ(again->tableView1()->isHidden(), c.nearest.empty());
         EXPECT_EQ(again->nearLabel()->isHidden(), c.nearest.empty());
         EXPECT_EQ(again->tableView()->frame().y(), c.nearest.empty() ? 2 : 162);
+        standin().clearRequests();
+    }
+}
+
+TEST_F(BookingsListTest, ADragOnTheStudentRowsScrollsThePageUntilTheLastRowIsSeen) {
+    struct Case {
+        double height;
+        bool booking;
+    };
+    for (const Case c : {Case{480, true}, Case{480, false}, Case{568, true}, Case{568, false}}) {
+        SCOPED_TRACE(std::to_string(int(c.height)) + (c.booking ? " with a booking" : " without a booking"));
+        // the phone's screen, with the app on it
+        auto d = platform::DeviceProfile::current();
+        d.screenHeight = c.height;
+        platform::DeviceProfile::setCurrent(d);
+        driver().window()->setFrame(platform::Screen::main().bounds());
+        if (!c.booking) answerList(Value::array());
+        auto page = openTab<MyInfoViewController>();
+        ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 1));
+        pump();
+        ASSERT_EQ(page->tableView1()->isHidden(), !c.booking);
+        auto rows = page->tableView();
+        for (int row : {8, 9}) {  // 开心学车, 安全教育
+            SCOPED_TRACE(row);
+            EXPECT_TRUE(dragUpUntil(
+                driver(), [&] { return std::static_pointer_cast<platform::View>(rows); },
+                [&] { return seenWhole(driver(), *rows, rows->rectForRow(platform::IndexPath{0, row})); }))
+                << screen();
+        }
+        nav()->popViewController(false);
+        standin::installJxBooking(standin());
         standin().clearRequests();
     }
 }
