@@ -7,13 +7,24 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/view/Driver.h"
 #include "platform/view/NavigationBar.h"
+#include "platform/view/Screen.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TableView.h"
 #include "platform/view/Window.h"
 
 namespace qy::testing {
+
+// The phone's screen becomes `height` points high, with the app's window on it (the pages on
+// screen follow their views' autoresizing, as they do when the app starts on that phone).
+inline void useScreenHeight(const platform::Driver& driver, double height) {
+    auto d = platform::DeviceProfile::current();
+    d.screenHeight = height;
+    platform::DeviceProfile::setCurrent(d);
+    if (auto win = driver.window()) win->setFrame(platform::Screen::main().bounds());
+}
 
 // The part of the window a page's content is seen in: below a navigation bar in sight and
 // above a tab bar in sight.

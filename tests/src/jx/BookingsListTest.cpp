@@ -4,8 +4,6 @@
 #include "jx/JxYyQueryViewController.h"
 #include "jx/MyInfoViewController.h"
 #include "platform/view/NavigationItem.h"
-#include "platform/core/DeviceProfile.h"
-#include "platform/view/Screen.h"
 #include "tests/harness/Reach.h"
 #include "tests/src/jx/JxBookFixture.h"
 
@@ -171,11 +169,7 @@ TEST_F(BookingsListTest, ADragOnTheStudentRowsScrollsThePageUntilTheLastRowIsSee
     };
     for (const Case c : {Case{480, true}, Case{480, false}, Case{568, true}, Case{568, false}}) {
         SCOPED_TRACE(std::to_string(int(c.height)) + (c.booking ? " with a booking" : " without a booking"));
-        // the phone's screen, with the app on it
-        auto d = platform::DeviceProfile::current();
-        d.screenHeight = c.height;
-        platform::DeviceProfile::setCurrent(d);
-        driver().window()->setFrame(platform::Screen::main().bounds());
+        useScreenHeight(driver(), c.height);
         if (!c.booking) answerList(Value::array());
         auto page = openTab<MyInfoViewController>();
         ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 1));
