@@ -122,11 +122,6 @@ void ShoucangController::viewWillAppear(bool animated) {
     if (m_tab2) m_tab2->reloadData();
 }
 
-void ShoucangController::viewWillDisappear(bool animated) {
-    BaseViewController::viewWillDisappear(animated);
-    // Nothing to save: the lists hold only what has been written (see remove).
-}
-
 void ShoucangController::click(const std::shared_ptr<View>& sender) {
     if (sender) animato(sender->tag() - kFirstButtonTag);
 }

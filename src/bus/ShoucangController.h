@@ -66,7 +66,6 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void click(const std::shared_ptr<platform::View>& sender);
     void animato(int page);
@@ -105,6 +104,8 @@ private:
     std::shared_ptr<platform::ImageView> m_arrow;
     std::shared_ptr<platform::TableView> m_table1, m_tab2;
     std::shared_ptr<platform::ScrollView> m_scrollView;
+    // Holds only what is written: a deletion reaches it once its file is, so leaving the page
+    // has nothing to save.
     std::unique_ptr<ScData> m_scdata;
     int m_distance = 0;
     int m_page = 0;
