@@ -59,10 +59,10 @@ inline bool seenWhole(const platform::Driver& driver, const platform::View& view
 // Drags upward, each drag starting on `start` (the list, or a row of it), until `inSight`
 // holds; at most `drags` drags. Answers whether `inSight` holds.
 inline bool dragUpUntil(platform::Driver& driver, const std::function<std::shared_ptr<platform::View>()>& start,
-                        const std::function<bool()>& inSight, int drags = 40) {
+                        const std::function<bool()>& inSight, int drags = 200) {
     for (int i = 0; i < drags && !inSight(); ++i) {
         auto from = start();
-        if (!from || !driver.pan(from, platform::Point{0, -120}, 6)) return false;
+        if (!from || !driver.pan(from, platform::Point{0, -200}, 6)) return false;
         driver.advance(0.5);
     }
     return inSight();

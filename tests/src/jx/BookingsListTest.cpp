@@ -78,6 +78,23 @@ TEST_F(BookingsListTest, EachBookingIsAnOpenCellWithItsShuttleAndCancelButton) {
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 }
 
+TEST_F(BookingsListTest, DragsOnALongBookingListBringItsLastBookingIntoSightOnBothScreens) {
+    auto bookings = Value::array();
+    for (int i = 1; i <= 30; ++i) bookings.append(booking("L" + std::to_string(i), day(i)));
+    answerList(bookings);
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        useScreenHeight(driver(), height);
+        auto page = openTab<JxYyQueryViewController>();
+        ASSERT_TRUE(waitFor([&] { return page->lists().size() == 30; })) << screen();
+        EXPECT_TRUE(dragToLastRow(driver(), page->tableView())) << screen();
+        // its cancel button is reached
+        EXPECT_TRUE(driver().tap(page->lists()[29]->jxPre())) << screen();
+        driver().advance(1.0);
+        nav()->popToRootViewController(false);
+    }
+}
+
 TEST_F(BookingsListTest, CancellingABookingOpensTheCancelPageAndTheListComesBackWithoutIt) {
     auto page = openList();
     ASSERT_TRUE(driver().tap(page->lists()[3]->jxPre())) << screen();
