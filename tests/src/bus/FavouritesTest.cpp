@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "bus/GpsCarViewController.h"
+#include "bus/LineSearchViewController.h"
 #include "bus/MainBusViewController.h"
 #include "bus/ScData.h"
 #include "bus/ShoucangController.h"
@@ -19,6 +20,7 @@
 #include "platform/view/Bindings.h"
 #include "platform/view/NavigationController.h"
 #include "shell/MainViewController.h"
+#include "standin/StandinServer.h"
 #include "tests/harness/AppTest.h"
 #include "tests/harness/Reach.h"
 
@@ -41,6 +43,7 @@ protected:
     void TearDown() override {
         FileIO::setFailureHook(nullptr);
         waitForQuiet();
+        standin::installBus(standin());  // a test may answer for a bus action
         setBindingFaultHandler({});
         AppTest::TearDown();
     }
@@ -178,6 +181,35 @@ TEST_F(FavouritesTest, ADeletionTheDiskRefusesIsToldAndTheRowStaysAndComesToNoth
     ASSERT_TRUE(deleteRow(fav->table1(), 1));
     EXPECT_EQ(names(fav->scdata().linelist()), (std::vector<std::string>{"线路1", "线路3"}));
     EXPECT_EQ(names(ScData().linelist()), (std::vector<std::string>{"线路1", "线路3"}));
+}
+
+TEST_F(FavouritesTest, ThirtyLinesThroughAFavouriteStationAreReachedByDrags) {
+    standin().addAction("bus", "stationsRPByName", [](const standin::Request& r) {
+        auto lines = Value::array();
+        for (int i = 1; i <= 30; ++i)
+            lines.append(Value::dictionary({{"runPathName", std::to_string(i) + "路"}, {"runPathId", std::to_string(i)},
+                                            {"curName", r.field("name")}, {"busStationId", "s1"}, {"flag", "1"}}));
+        return Value::dictionary({{"lines", lines}});
+    });
+    store(0, {"南站"});
+    auto fav = openFavourites();
+    ASSERT_TRUE(fav) << screen();
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        testing::useScreenHeight(driver(), height);
+        ASSERT_TRUE(driver().tap("站点收藏"));
+        driver().advance(0.5);
+        ASSERT_TRUE(driver().tapRow(fav->tab2(), 0, 0));
+        driver().advance(1.0);
+        ASSERT_TRUE(waitForQuiet());
+        auto lines = std::dynamic_pointer_cast<LineSearchViewController>(nav()->topViewController());
+        ASSERT_TRUE(lines && lines->byStationResult().count() == 30) << screen();
+        auto table = driver().findOf<TableView>();
+        ASSERT_TRUE(table);
+        EXPECT_TRUE(testing::dragToLastRow(driver(), table)) << screen();
+        ASSERT_TRUE(driver().goBack());
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(FavouritesTest, TwoDeletionsInARowBothStand) {
