@@ -245,6 +245,27 @@ TEST_F(TravelTest, DragsReachTheLastOfManyServiceItemsAndTheEndOfALongText) {
     }
 }
 
+TEST_F(TravelTest, ThirtyVehiclesOfATypeAreReachedByDragsOnBothScreens) {
+    standin().addAction("zcsys", "getCXInfoList", [](const standin::Request& r) {
+        auto list = Value::array();
+        for (int i = 1; i <= 30; ++i)
+            list.append(Value::dictionary({{"pic", ""}, {"title", "车辆" + std::to_string(i)}, {"classid", r.field("classid")}}));
+        return Value::dictionary({{"array", list}});
+    });
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        nav()->popToRootViewController(false);
+        DataCacheManager::getInstance().idleAll();
+        qy::testing::useScreenHeight(driver(), height);
+        auto types = openTypes();
+        ASSERT_TRUE(types) << screen();
+        ASSERT_TRUE(driver().tap("大巴"));
+        ASSERT_TRUE(waitFor([&] { return types->cxLists().count() == 30; })) << screen();
+        driver().advance(0.5);
+        EXPECT_TRUE(qy::testing::dragToLastRow(driver(), types->tableView())) << screen();
+    }
+}
+
 TEST_F(TravelTest, ADeadServiceOrAReplyOfAnyShapeLeavesThePagesEmptyAndTheIndicatorHidden) {
     standin::Fault drop;
     drop.dropConnection = true;
