@@ -248,8 +248,11 @@ std::optional<Point> Driver::fingerPoint(const std::shared_ptr<View>& view) {
     auto win = window();
     if (!win || !isVisible(view)) return std::nullopt;
     Rect r = view->convertRectToView(view->bounds(), nullptr);
-    // the middle of the part of the view inside the window and not under the keyboard
+    // the middle of the part of the view in sight: inside the window and what clips it, and
+    // not under the keyboard
     Rect seen = r.intersection(win->bounds());
+    for (auto p = view->superview(); p; p = p->superview())
+        if (p->clipsSubviews()) seen = seen.intersection(p->convertRectToView(p->bounds(), nullptr));
     if (auto keyboard = Keyboard::frame(); keyboard && underKeyboard(win, view)) {
         seen = seen.intersection(Rect(0, 0, win->bounds().width(), keyboard->minY()));
         if (seen.isEmpty()) {

@@ -104,14 +104,18 @@ std::shared_ptr<GestureRecognizer> GestureRecognizer::deliverPan(const std::shar
         pan->panEnd(to);
         return pan;
     }
-    // no recogniser took it: the scroll view under the finger scrolls (the content follows it)
-    if (auto sv = scrollViewDraggedFrom(hit)) sv->dragBy({from.x - to.x, from.y - to.y});
+    // No recogniser took it: the nearest scroll view that can move that way scrolls (the
+    // content follows the finger).
+    const Point delta{from.x - to.x, from.y - to.y};
+    if (auto sv = scrollViewDraggedFrom(hit, delta)) sv->dragBy(delta);
     return nullptr;
 }
 
-std::shared_ptr<ScrollView> GestureRecognizer::scrollViewDraggedFrom(const std::shared_ptr<View>& hit) {
+// One with scrolling off, or too short to move along the drag, lets it go to the one around
+// it, as a table inside a scrolling page does.
+std::shared_ptr<ScrollView> GestureRecognizer::scrollViewDraggedFrom(const std::shared_ptr<View>& hit, Point delta) {
     for (auto v = hit; v; v = v->superview())
-        if (auto sv = std::dynamic_pointer_cast<ScrollView>(v)) return sv;
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(v); sv && sv->takesDrag(delta)) return sv;
     return nullptr;
 }
 

@@ -67,9 +67,11 @@ public:
     // A pan from one point to another in `steps` moves. A pan recogniser is asked to begin at
     // the first move, with the translation so far; the first one (of the hit view and its
     // ancestors) that begins gets Began there, Changed per further move, Ended. When none
-    // begins, the nearest scroll view is dragged. Answers the recogniser, or none.
-    // The scroll view a drag starting on `hit` moves when no recogniser takes it (none: nothing).
-    static std::shared_ptr<ScrollView> scrollViewDraggedFrom(const std::shared_ptr<View>& hit);
+    // begins, the nearest scroll view that can move along the drag (ScrollView::takesDrag) is
+    // dragged. Answers the recogniser, or none.
+    // The scroll view a drag by `delta` (content offset change) starting on `hit` moves when no
+    // recogniser takes it (none: nothing).
+    static std::shared_ptr<ScrollView> scrollViewDraggedFrom(const std::shared_ptr<View>& hit, Point delta = {0, 1});
     static std::shared_ptr<GestureRecognizer> deliverPan(const std::shared_ptr<View>& root, Point from, Point to,
                                                          int steps = 4);
 

@@ -110,6 +110,13 @@ void ScrollView::scrollRectToVisible(Rect r, bool animated) {
     setContentOffset(clampedOffset(p), animated);
 }
 
+bool ScrollView::takesDrag(Point delta) const {
+    if (!m_scrollEnabled || (delta.x == 0 && delta.y == 0)) return false;
+    const Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    if (std::abs(delta.y) >= std::abs(delta.x)) return hi.y > lo.y || m_bounceV;
+    return hi.x > lo.x || m_bounceH;
+}
+
 void ScrollView::dragBy(Point delta) {
     if (!m_scrollEnabled) return;
     auto me = self();

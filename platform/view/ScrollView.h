@@ -93,6 +93,11 @@ public:
     Point maximumContentOffset() const;
     Point clampedOffset(Point p) const;
 
+    // Whether a drag moving the content by `delta` scrolls this view: scrolling is on and,
+    // along the axis the drag mostly follows, the content is longer than the view (or the
+    // view bounces along it always). A drag it cannot take goes on to the scroll view around it.
+    bool takesDrag(Point delta) const;
+
     // A person's drag by `delta` of content (positive y scrolls down): willBeginDragging,
     // didScroll, didEndDragging; with paging the offset then settles on a page and
     // didEndDecelerating follows after 0.3 s of the clock. Nothing when scrolling is off.

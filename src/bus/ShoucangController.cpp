@@ -10,6 +10,7 @@
 #include "platform/view/PanGestureRecognizer.h"
 #include "platform/view/TabBarController.h"
 #include "ui/TabBarHelper.h"
+#include "ui/ToastView.h"
 
 namespace qy {
 
@@ -94,26 +95,31 @@ void ShoucangController::viewDidLoad() {
         t->setDelegate(std::weak_ptr<TableViewDelegate>(std::static_pointer_cast<TableViewDelegate>(me)));
     }
     if (m_scrollView) {
-        // the interface file stacks the two tables; they lie side by side, one page each
-        const double h = m_scrollView->frame().height();
-        if (m_table1) m_table1->setFrame(Rect(0, 0, kPageWidth, h));
-        if (m_tab2) m_tab2->setFrame(Rect(kPageWidth, 0, kPageWidth, h));
+        // Side by side, one page each, and as high as the scroll view, which follows the tab's
+        // area: a list longer than the screen scrolls to its last row.
+        const double h = m_scrollView->bounds().height();
+        int i = 0;
+        for (auto& t : {m_table1, m_tab2}) {
+            if (t) {
+                t->setFrame(Rect(kPageWidth * i, 0, kPageWidth, h));
+                t->setAutoresizingMask(FlexibleHeight);
+            }
+            ++i;
+        }
         m_scrollView->setContentSize(Size{kPageWidth * 2, h});
     }
 }
 
 void ShoucangController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    if (m_scrollView) m_scrollView->setContentOffset({double(m_distance / kArrowStep) * kPageWidth, 0}, false);
+    if (m_scrollView) {
+        m_scrollView->setContentSize(Size{kPageWidth * 2, m_scrollView->bounds().height()});
+        m_scrollView->setContentOffset({double(m_distance / kArrowStep) * kPageWidth, 0}, false);
+    }
     // the line page may have added favourites meanwhile
     m_scdata = std::make_unique<ScData>();
     if (m_table1) m_table1->reloadData();
     if (m_tab2) m_tab2->reloadData();
-}
-
-void ShoucangController::viewWillDisappear(bool animated) {
-    BaseViewController::viewWillDisappear(animated);
-    m_scdata->save();
 }
 
 void ShoucangController::click(const std::shared_ptr<View>& sender) {
@@ -154,17 +160,37 @@ bool ShoucangController::gestureRecognizerShouldBegin(const std::shared_ptr<Gest
     return false;
 }
 
-void ShoucangController::deleteLine(const Value& line) {
-    removeAll(m_scdata->linelist(), line);
-    // written at once: a deletion must not wait for the page to go away
-    m_scdata->save();
-    if (m_table1) m_table1->reloadData();
-}
+void ShoucangController::deleteLine(const Value& line) { remove(ScCell::kLine, line); }
 
-void ShoucangController::deleteStation(const Value& name) {
-    removeAll(m_scdata->stationlist(), name);
-    m_scdata->save();
-    if (m_tab2) m_tab2->reloadData();
+void ShoucangController::deleteStation(const Value& name) { remove(ScCell::kStation, name); }
+
+void ShoucangController::remove(int type, const Value& entry) {
+    const bool lines = type == ScCell::kLine;
+    Unwritten& out = m_unwritten[lines ? 0 : 1];
+    // After a deletion still on its way to the disk, not before it.
+    Value next = (out.count > 0 ? out.newest : lines ? m_scdata->linelist() : m_scdata->stationlist()).copy();
+    const size_t before = next.count();
+    removeAll(next, entry);
+    if (next.count() == before) return;
+    // The row goes once the file no longer holds it: a deletion that cannot be written (a full
+    // disk) leaves the row, says so, and is not tried again behind the person's back.
+    std::weak_ptr<ShoucangController> weak = std::static_pointer_cast<ShoucangController>(shared_from_this());
+    auto done = [weak, lines, next](bool written) {
+        if (!written) ToastView::me()->show(lines ? "删除线路失败" : "删除站点失败", 3.0);
+        auto self = weak.lock();
+        if (!self) return;
+        Unwritten& out = self->m_unwritten[lines ? 0 : 1];
+        if (out.count > 0 && --out.count == 0) out.newest = Value();
+        if (!written) return;
+        (lines ? self->m_scdata->linelist() : self->m_scdata->stationlist()) = next.copy();
+        if (auto& table = lines ? self->m_table1 : self->m_tab2) table->reloadData();
+    };
+    if (!ScData::writeToPlist(lines ? ScData::kLineFile : ScData::kStationFile, next, done)) {
+        done(false);
+        return;
+    }
+    out.newest = next;
+    ++out.count;
 }
 
 int ShoucangController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {

@@ -1,7 +1,8 @@
 #pragma once
 // The bus section's favourites tab: favourite lines and favourite stations on two pages
 // side by side (buttons or a sideways drag), each row with a delete button; a line opens its
-// real-time page, a station the lines that pass it. Every change is written at once.
+// real-time page, a station the lines that pass it. A deletion is written at once, and the
+// row goes only once it is.
 
 #include <memory>
 #include <string>
@@ -65,7 +66,6 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void click(const std::shared_ptr<platform::View>& sender);
     void animato(int page);
@@ -90,11 +90,22 @@ public:
     const std::shared_ptr<platform::ScrollView>& scrollView() const { return m_scrollView; }
 
 private:
+    // Removes every copy of the entry from its file; the list follows once that is written.
+    void remove(int type, const platform::Value& entry);
     void push(const std::shared_ptr<platform::ViewController>& page);
+    // Per list (lines, stations): deletions handed to the disk and not yet told, and the
+    // newest list among them, which a further deletion starts from.
+    struct Unwritten {
+        int count = 0;
+        platform::Value newest;
+    };
+    Unwritten m_unwritten[2];
     std::shared_ptr<platform::Button> m_btn1, m_btn2;
     std::shared_ptr<platform::ImageView> m_arrow;
     std::shared_ptr<platform::TableView> m_table1, m_tab2;
     std::shared_ptr<platform::ScrollView> m_scrollView;
+    // Holds only what is written: a deletion reaches it once its file is, so leaving the page
+    // has nothing to save.
     std::unique_ptr<ScData> m_scdata;
     int m_distance = 0;
     int m_page = 0;

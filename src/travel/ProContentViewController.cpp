@@ -13,8 +13,15 @@ namespace qy {
 using namespace platform;
 using namespace travel;
 
+namespace {
+constexpr double kBottomMargin = 15;  // as the title's margin above
+}  // namespace
+
 QY_BINDINGS(ProContentViewController) {
-    return Table().outlet("label1", &Self::m_label1).outlet("label2", &Self::m_label2);
+    return Table()
+        .outlet("scrollView", &Self::m_scrollView)
+        .outlet("label1", &Self::m_label1)
+        .outlet("label2", &Self::m_label2);
 }
 
 void ProContentViewController::viewDidLoad() {
@@ -43,6 +50,9 @@ void ProContentViewController::requestJsonFinished(const Value& json, const std:
         Rect f = m_label2->frame();
         Size fits = TextMetrics::measure(m_label2->text(), m_label2->font(), Size{f.width(), 100000}, m_label2->lineBreakMode());
         m_label2->setFrame(Rect(f.x(), f.y(), fits.width, fits.height + 10));
+        // a text longer than the page scrolls, down to its last line and the margin under it
+        if (m_scrollView)
+            m_scrollView->setContentSize(Size{m_scrollView->bounds().width(), m_label2->frame().maxY() + kBottomMargin});
     }
     if (!result.has("contents")) replyUnreadable("service item", json, m_ask);
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Value.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/Label.h"
+#include "platform/view/ScrollView.h"
 #include "ui/BaseViewController.h"
 
 namespace qy {
@@ -25,12 +26,14 @@ public:
     void back(const std::shared_ptr<platform::View>& sender);
     const std::shared_ptr<platform::Label>& label1() const { return m_label1; }
     const std::shared_ptr<platform::Label>& label2() const { return m_label2; }
+    const std::shared_ptr<platform::ScrollView>& scrollView() const { return m_scrollView; }
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
 
 private:
     platform::Value m_proInfo;
+    std::shared_ptr<platform::ScrollView> m_scrollView;  // holds the labels; the text scrolls
     std::shared_ptr<platform::Label> m_label1;
     std::shared_ptr<platform::Label> m_label2;
     std::shared_ptr<RentWebServiceAsk> m_ask;

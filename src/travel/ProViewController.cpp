@@ -1,5 +1,7 @@
 #include "travel/ProViewController.h"
 
+#include <algorithm>
+
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
@@ -30,11 +32,29 @@ void ProViewController::viewDidLoad() {
     requests().sendCached(m_rentAsk, GetZCSortParam().param(), dataAsk());
     if (m_tableView) {
         m_tableView->setBackgroundColor(Color::clear());
-        grow(m_tableView, extraHeight());
         m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
         m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
         m_tableView->reloadData();
     }
+}
+
+void ProViewController::viewWillAppear(bool animated) {
+    BaseTabViewController::viewWillAppear(animated);
+    // the page now stands in its area: the room below the table is known
+    fitTable();
+}
+
+void ProViewController::fitTable() {
+    if (!m_tableView || !isViewLoaded()) return;
+    // As tall as its rows plus 5 points while the page has room for them, with the same
+    // margin below as above; a longer list takes the room there is and scrolls in it.
+    const Rect f = m_tableView->frame();
+    const double rows = kRowHeight * double(m_zcEntities.count()) + 5;
+    const double room = std::max(0.0, view()->bounds().height() - 2 * f.y());
+    const bool scrolls = rows > room;
+    m_tableView->setFrame(Rect(f.x(), f.y(), f.width(), scrolls ? room : rows));
+    m_tableView->setScrollEnabled(scrolls);
+    m_tableView->setAutoresizingMask(scrolls ? FlexibleHeight : FlexibleBottomMargin);
 }
 
 void ProViewController::onSelected(const std::shared_ptr<TabBarController>& tabBar) {
@@ -56,13 +76,8 @@ void ProViewController::requestError(const ServiceError& error, const std::strin
 }
 
 int ProViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>& table, int) {
-    const int rows = int(m_zcEntities.count());
-    // the table is exactly as tall as its rows, plus 5 points
-    if (table) {
-        Rect f = table->frame();
-        table->setFrame(Rect(f.x(), f.y(), f.width(), 42.0 * rows + 5));
-    }
-    return rows;
+    if (table == m_tableView) fitTable();
+    return int(m_zcEntities.count());
 }
 
 std::shared_ptr<TableViewCell> ProViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,

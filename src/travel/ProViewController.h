@@ -23,7 +23,10 @@ class ProViewController : public BaseTabViewController,
     QY_CLASS(ProViewController, BaseTabViewController)
 public:
     ProViewController();
+    static constexpr double kRowHeight = 42.0;
+
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void onSelected(const std::shared_ptr<platform::TabBarController>& tabBar) override;
     const platform::Value& zcEntities() const { return m_zcEntities; }
     const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
@@ -33,10 +36,11 @@ public:
     int tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>& table, int section) override;
     std::shared_ptr<platform::TableViewCell> tableViewCellForRow(const std::shared_ptr<platform::TableView>& table,
                                                                  const platform::IndexPath& indexPath) override;
-    double tableViewHeightForRow(const std::shared_ptr<platform::TableView>&, const platform::IndexPath&) override { return 42.0; }
+    double tableViewHeightForRow(const std::shared_ptr<platform::TableView>&, const platform::IndexPath&) override { return kRowHeight; }
     void tableViewDidSelectRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
 
 private:
+    void fitTable();
     std::shared_ptr<platform::TableView> m_tableView;
     std::shared_ptr<RentWebServiceAsk> m_rentAsk;
     platform::Value m_zcEntities;

@@ -325,6 +325,61 @@ struct SidewaysOnly : GestureRecognizerShouldBegin {
 };
 }  // namespace
 
+TEST(Gestures, ADragGoesToTheNearestScrollViewThatCanMoveAlongIt) {
+    // a page that scrolls up and down, holding a list whose own scrolling is off, a list
+    // that scrolls, and a list too short to scroll; all inside a sideways pager
+    auto root = make<View>(Rect(0, 0, 320, 480));
+    auto pager = make<ScrollView>(Rect(0, 0, 320, 400));
+    pager->setContentSize({640, 400});
+    root->addSubview(pager);
+    auto page = make<ScrollView>(Rect(0, 0, 320, 400));
+    page->setContentSize({320, 900});
+    pager->addSubview(page);
+    auto fixedList = make<ScrollView>(Rect(0, 0, 320, 440));
+    fixedList->setContentSize({320, 440});
+    fixedList->setScrollEnabled(false);
+    page->addSubview(fixedList);
+    auto longList = make<ScrollView>(Rect(0, 450, 320, 200));
+    longList->setContentSize({320, 1000});
+    page->addSubview(longList);
+    auto shortList = make<ScrollView>(Rect(0, 660, 320, 200));
+    shortList->setContentSize({320, 100});
+    page->addSubview(shortList);
+
+    struct Case {
+        const char* what;
+        Point offset;  // of the page before the drag
+        Point from, to;
+        Point page, longList, pager;  // offsets after it
+    };
+    const Case cases[] = {
+        // up on the list that does not scroll: the page scrolls
+        {"fixed list, up", {0, 0}, {160, 300}, {160, 100}, {0, 200}, {0, 0}, {0, 0}},
+        // up on the list that scrolls: the list scrolls, the page stays
+        {"long list, up", {0, 400}, {160, 200}, {160, 100}, {0, 400}, {0, 100}, {0, 0}},
+        // up on the list too short to move: the page scrolls
+        {"short list, up", {0, 400}, {160, 300}, {160, 250}, {0, 450}, {0, 0}, {0, 0}},
+        // sideways on the page (which moves only up and down): the pager turns
+        {"fixed list, sideways", {0, 0}, {300, 100}, {100, 110}, {0, 0}, {0, 0}, {200, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pager->setContentOffset({0, 0});
+        page->setContentOffset(c.offset);
+        longList->setContentOffset({0, 0});
+        EXPECT_EQ(GestureRecognizer::deliverPan(root, c.from, c.to, 4), nullptr);
+        EXPECT_EQ(page->contentOffset(), c.page);
+        EXPECT_EQ(longList->contentOffset(), c.longList);
+        EXPECT_EQ(pager->contentOffset(), c.pager);
+    }
+    // a page with its scrolling off takes no drag either: nothing moves
+    page->setScrollEnabled(false);
+    pager->setScrollEnabled(false);
+    page->setContentOffset({0, 0});
+    GestureRecognizer::deliverPan(root, {160, 300}, {160, 100}, 4);
+    EXPECT_EQ(page->contentOffset(), (Point{0, 0}));
+}
+
 TEST(Gestures, PanShouldBeginSeesTheFirstMoveAndARefusedDragScrollsTheViewBelow) {
     auto root = make<View>(Rect(0, 0, 320, 480));
     auto scroll = make<ScrollView>(Rect(0, 0, 320, 480));

@@ -12,6 +12,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/PanGestureRecognizer.h"
+#include "platform/view/ScrollView.h"
 #include "platform/view/SegmentedControl.h"
 #include "platform/view/Stepper.h"
 #include "platform/view/Switch.h"
@@ -352,6 +353,26 @@ TEST_F(DriverTest, WhatAClippingLayerCutsAwayIsNotOnTheScreen) {
     window->setRootViewController(root);
     EXPECT_EQ(driver.screenText(), "上面1\n上面2\n");
     EXPECT_EQ(driver.findText("折起1"), nullptr);
+}
+
+TEST_F(DriverTest, ADragStartsOnThePartOfTheViewInSight) {
+    // a list much longer than the page it scrolls in, its own scrolling off: what is in sight
+    // of it is the page's frame, whose middle a finger goes down on
+    auto root = std::make_shared<ViewController>();
+    auto page = std::make_shared<ScrollView>(Rect(0, 100, 320, 200));
+    page->setContentSize({320, 2000});
+    auto list = std::make_shared<ScrollView>(Rect(0, 0, 320, 2000));
+    list->setContentSize({320, 2000});
+    list->setScrollEnabled(false);
+    page->addSubview(list);
+    root->view()->addSubview(page);
+    // a bar drawn over the screen below the page, where the middle of the whole list lies
+    auto bar = std::make_shared<View>(Rect(0, 300, 320, 268));
+    bar->setBackgroundColor(Color::white());
+    root->view()->addSubview(bar);
+    window->setRootViewController(root);
+    ASSERT_TRUE(driver.pan(list, Point{0, -100}));
+    EXPECT_EQ(page->contentOffset(), (Point{0, 100}));
 }
 
 TEST_F(DriverTest, GoingBackAndTabsThroughTheDriver) {

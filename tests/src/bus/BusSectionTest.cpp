@@ -349,7 +349,7 @@ TEST_F(BusSectionTest, FavouritesAreListedOpenedAndDeletedAcrossARestart) {
     ASSERT_TRUE(fav);
     ASSERT_EQ(fav->table1()->numberOfRowsInSection(0), 3);
 
-    // the question is asked for the row's line; the answer removes every copy, at once
+    // the question is asked for the row's line; the answer removes every copy, once written
     auto cell = std::dynamic_pointer_cast<ScCell>(fav->table1()->cellForRow(IndexPath{0, 0}));
     ASSERT_TRUE(cell);
     cell->deleteSc(nullptr);
@@ -357,6 +357,7 @@ TEST_F(BusSectionTest, FavouritesAreListedOpenedAndDeletedAcrossARestart) {
     // the row shows another line before the answer comes
     cell->setLine(fav->scdata().linelist()[size_t(2)]);
     ASSERT_TRUE(driver().tapAlertButton("确认"));
+    ASSERT_TRUE(waitForQuiet());
     ASSERT_EQ(fav->table1()->numberOfRowsInSection(0), 1);
     EXPECT_EQ(fav->scdata().linelist()[size_t(0)]["runPathName"].stringValue(), "3路");
     ScData reread;  // what a restart reads

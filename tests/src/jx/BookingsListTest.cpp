@@ -4,6 +4,7 @@
 #include "jx/JxYyQueryViewController.h"
 #include "jx/MyInfoViewController.h"
 #include "platform/view/NavigationItem.h"
+#include "tests/harness/Reach.h"
 #include "tests/src/jx/JxBookFixture.h"
 
 namespace qy::testing {
@@ -75,6 +76,23 @@ TEST_F(BookingsListTest, EachBookingIsAnOpenCellWithItsShuttleAndCancelButton) {
     pump();
     EXPECT_TRUE(page->lists().empty());
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(BookingsListTest, DragsOnALongBookingListBringItsLastBookingIntoSightOnBothScreens) {
+    auto bookings = Value::array();
+    for (int i = 1; i <= 30; ++i) bookings.append(booking("L" + std::to_string(i), day(i)));
+    answerList(bookings);
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        useScreenHeight(driver(), height);
+        auto page = openTab<JxYyQueryViewController>();
+        ASSERT_TRUE(waitFor([&] { return page->lists().size() == 30; })) << screen();
+        EXPECT_TRUE(dragToLastRow(driver(), page->tableView())) << screen();
+        // its cancel button is reached
+        EXPECT_TRUE(driver().tap(page->lists()[29]->jxPre())) << screen();
+        driver().advance(1.0);
+        nav()->popToRootViewController(false);
+    }
 }
 
 TEST_F(BookingsListTest, CancellingABookingOpensTheCancelPageAndTheListComesBackWithoutIt) {
@@ -157,6 +175,33 @@ TEST_F(BookingsListTest, TheStudentPageShowsTheRecordAndTheNearestBookingFromTom
         EXPECT_EQ(again->tableView1()->isHidden(), c.nearest.empty());
         EXPECT_EQ(again->nearLabel()->isHidden(), c.nearest.empty());
         EXPECT_EQ(again->tableView()->frame().y(), c.nearest.empty() ? 2 : 162);
+        standin().clearRequests();
+    }
+}
+
+TEST_F(BookingsListTest, ADragOnTheStudentRowsScrollsThePageUntilTheLastRowIsSeen) {
+    struct Case {
+        double height;
+        bool booking;
+    };
+    for (const Case c : {Case{480, true}, Case{480, false}, Case{568, true}, Case{568, false}}) {
+        SCOPED_TRACE(std::to_string(int(c.height)) + (c.booking ? " with a booking" : " without a booking"));
+        useScreenHeight(driver(), c.height);
+        if (!c.booking) answerList(Value::array());
+        auto page = openTab<MyInfoViewController>();
+        ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 1));
+        pump();
+        ASSERT_EQ(page->tableView1()->isHidden(), !c.booking);
+        auto rows = page->tableView();
+        for (int row : {8, 9}) {  // 开心学车, 安全教育
+            SCOPED_TRACE(row);
+            EXPECT_TRUE(dragUpUntil(
+                driver(), [&] { return std::static_pointer_cast<platform::View>(rows); },
+                [&] { return seenWhole(driver(), *rows, rows->rectForRow(platform::IndexPath{0, row})); }))
+                << screen();
+        }
+        nav()->popViewController(false);
+        standin::installJxBooking(standin());
         standin().clearRequests();
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/view/Button.h"
 #include "platform/view/InterfaceFile.h"
 #include "standin/Forms.h"
+#include "tests/harness/Reach.h"
 #include "tests/src/jx/JxTeamFixture.h"
 
 using namespace platform;
@@ -260,6 +261,30 @@ TEST_F(RecordsTest, AFailedRequestTellsTheUserAndLeavesTheListEmpty) {
             driver().advance(4.0);
         }
         standin().clearFaults();
+    }
+}
+
+TEST_F(RecordsTest, DragsOnALongListBringItsLastRowIntoSightOnBothScreens) {
+    const std::string thirty = R"({"status":"200","result":{"array":[)" + [] {
+        std::string rows;
+        for (int i = 1; i <= 30; ++i)
+            rows += std::string(i > 1 ? "," : "") + R"({"busno":"闽D·)" + std::to_string(i) + R"(","examname":"考试)" +
+                    std::to_string(i) + R"(","ysmon":")" + std::to_string(i) + R"("})";
+        return rows;
+    }() + R"(],"totlecost":{"ysmon":"30","ssmon":"0","wsmon":"30"}}})";
+    for (double height : {480.0, 568.0}) {
+        qy::testing::useScreenHeight(driver(), height);
+        for (const auto& page : kListPages) {
+            SCOPED_TRACE(std::string(page.name) + " on " + std::to_string(int(height)));
+            DataCacheManager::getInstance().idleAll();
+            answer(page.action, thirty);
+            auto list = openList<JxRecordListController>(page.name);
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 30);
+            EXPECT_TRUE(qy::testing::dragToLastRow(driver(), list->tableView())) << screen();
+            driver().goBack();
+            driver().advance(1.0);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/TabBarController.h"
 #include "standin/StandinServer.h"
+#include "tests/harness/Reach.h"
 #include "tests/src/tickets/TicketsFixture.h"
 #include "tickets/BookOrderViewController.h"
 #include "tickets/MyTicketViewController.h"
@@ -153,6 +154,30 @@ TEST_F(MyTicketsTest, OrdersBelongToTheUserLoggedInNowAndGoAtLogout) {
     driver().advance(0.5);
     driver().tapTab("我要订票");
     EXPECT_EQ(tabBar->title(), "我要订票");
+}
+
+TEST_F(MyTicketsTest, ThirtyOrdersAreReachedByDragsOnBothScreens) {
+    // the stand-in's own list again after the test, however it ends
+    std::shared_ptr<void> restore(nullptr, [](void*) { standin::installWszf(standin()); });
+    standin().addAction("wszf", "getOrderList", [](const standin::Request&) {
+        auto list = Value::array();
+        for (int i = 1; i <= 30; ++i)
+            list.append(Value::dictionary({{"orderId", "D2" + std::to_string(10000 + i)}, {"startDate", "20261220"},
+                                           {"startTime", "08:30"}, {"destination", "福州"}, {"price", "45"},
+                                           {"qpCnt", "1"}, {"submitTime", "2026-12-17 07:50:00"}, {"status", "1"}}));
+        return Value::dictionary({{"array", list}});
+    });
+    auto page = openOrdersTab();
+    ASSERT_TRUE(page);
+    loginTickets("T10001");
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        qy::testing::useScreenHeight(driver(), height);
+        page->viewDidAppear(false);
+        ASSERT_TRUE(waitFor([&] { return page->ticketArrays().count() == 30; })) << screen();
+        driver().advance(0.5);
+        EXPECT_TRUE(qy::testing::dragToLastRow(driver(), page->tableView())) << screen();
+    }
 }
 
 TEST_F(MyTicketsTest, AnEarlierUsersLateListIsNotShownAndFailuresAreTold) {

@@ -17,6 +17,7 @@
 #include "platform/view/TabBarController.h"
 #include "standin/StandinServer.h"
 #include "tests/harness/AppTest.h"
+#include "tests/harness/Reach.h"
 #include "travel/BusTypePsViewController.h"
 #include "travel/BusTypeViewController.h"
 #include "travel/PhotosViewController.h"
@@ -203,6 +204,66 @@ TEST_F(TravelTest, ServiceItemsFitTheirTableAndOpenTheirText) {
     EXPECT_EQ(standin().requestsFor("zcsys/getZCInfo").back().field("classname"), "旅游包车");
     // the text's label is as tall as its text, plus 10
     EXPECT_GT(item->label2()->frame().height(), 40);
+}
+
+TEST_F(TravelTest, DragsReachTheLastOfManyServiceItemsAndTheEndOfALongText) {
+    auto list = Value::array();
+    for (int i = 1; i <= 30; ++i)
+        list.append(Value::dictionary({{"classname", "项目" + std::to_string(i)}, {"description", "说明" + std::to_string(i)}}));
+    standin().addAction("zcsys", "getZCSort", [list](const standin::Request&) { return Value::dictionary({{"array", list}}); });
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "第" + std::to_string(i) + "条：车辆整洁，司机持证上岗，准时接送。\n";
+    text += "以上为全部内容。";
+    standin().addAction("zcsys", "getZCInfo", [text](const standin::Request& r) {
+        return Value::dictionary({{"classname", r.field("classname")}, {"contents", text}});
+    });
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        qy::testing::useScreenHeight(driver(), height);
+        auto items = open<ProViewController>("ProViewController");
+        ASSERT_TRUE(items);
+        ASSERT_TRUE(waitFor([&] { return items->zcEntities().count() == 30; }));
+        driver().advance(0.5);
+        auto table = items->tableView();
+        ASSERT_TRUE(qy::testing::dragToLastRow(driver(), table)) << screen();
+        auto last = table->cellForRow(IndexPath{0, 29});
+        ASSERT_TRUE(last);
+        ASSERT_TRUE(driver().tap(last)) << screen();
+        driver().advance(1.0);
+        auto item = std::dynamic_pointer_cast<ProContentViewController>(top());
+        ASSERT_TRUE(item) << screen();
+        ASSERT_TRUE(waitFor([&] { return !item->label2()->text().empty(); }));
+        EXPECT_EQ(item->label1()->text(), "项目30");
+        // the text is taller than the screen: its last line comes into sight
+        auto label = item->label2();
+        const Rect lastLine(0, label->bounds().height() - 30, label->bounds().width(), 30);
+        EXPECT_TRUE(qy::testing::dragUpUntil(
+            driver(), [&] { return std::static_pointer_cast<View>(label); },
+            [&] { return qy::testing::seenWhole(driver(), *label, lastLine); }))
+            << screen();
+        nav()->popToRootViewController(false);
+    }
+}
+
+TEST_F(TravelTest, ThirtyVehiclesOfATypeAreReachedByDragsOnBothScreens) {
+    standin().addAction("zcsys", "getCXInfoList", [](const standin::Request& r) {
+        auto list = Value::array();
+        for (int i = 1; i <= 30; ++i)
+            list.append(Value::dictionary({{"pic", ""}, {"title", "车辆" + std::to_string(i)}, {"classid", r.field("classid")}}));
+        return Value::dictionary({{"array", list}});
+    });
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        nav()->popToRootViewController(false);
+        DataCacheManager::getInstance().idleAll();
+        qy::testing::useScreenHeight(driver(), height);
+        auto types = openTypes();
+        ASSERT_TRUE(types) << screen();
+        ASSERT_TRUE(driver().tap("大巴"));
+        ASSERT_TRUE(waitFor([&] { return types->cxLists().count() == 30; })) << screen();
+        driver().advance(0.5);
+        EXPECT_TRUE(qy::testing::dragToLastRow(driver(), types->tableView())) << screen();
+    }
 }
 
 TEST_F(TravelTest, ADeadServiceOrAReplyOfAnyShapeLeavesThePagesEmptyAndTheIndicatorHidden) {
