@@ -8,7 +8,8 @@
 //   (a page covered by another one is still on the stack and still hears its replies); the
 //   bridge and the reply cache hold only the request's receiver, which the page owns;
 // - sends a commit once: a send marked `once` while another commit of the page is out is
-//   ignored (the indicator does not block taps);
+//   ignored (the indicator does not block taps), and a direct one goes out at most once on
+//   the wire, a connection lost under it told as a failure;
 // - shows the page's failure text, when the send gives one, for a transfer that failed or a
 //   reply that is not JSON.
 // The reply and failure handlers default to the page's own requestJsonFinished and
