@@ -38,6 +38,7 @@
 #include "standin/Request.h"
 #include "net/WebServiceAsk.h"
 #include "tests/harness/AppTest.h"
+#include "tests/platform/net/DroppingServer.h"
 
 namespace qy {
 namespace {
@@ -515,6 +516,42 @@ TEST_F(BusSectionTest, TheEvaluationSendsItsRatingsAndComment) {
     EXPECT_EQ(standin::fieldValue(form, "pingJ4"), "4,2");
     EXPECT_EQ(standin::fieldValue(form, "pingJ5"), "好");
     EXPECT_EQ(toast(), "评价成功，感谢您的参与！");
+}
+
+TEST_F(BusSectionTest, TheEvaluationGoesOutOncePerTapEvenWhenItsConnectionDrops) {
+    launch();
+    // A service that records the evaluation and falls over before it answers, reached over
+    // connections an earlier reply left open.
+    nettest::DroppingServer server;
+    Settings::shared().pointAtServiceRoot(server.url("/KovaltWebService/"));
+    int warm = 0;
+    for (int i = 0; i < 4; ++i) {
+        HttpRequest get(server.url("/warm"));
+        get.method = "GET";
+        HttpClient::shared().start(std::move(get), [&](const HttpReply* reply, const HttpError*) { warm += reply ? 1 : 0; });
+    }
+    ASSERT_TRUE(waitFor([&] { return warm == 4; }));
+
+    auto page = std::dynamic_pointer_cast<BusPjViewController>(
+        ClassRegistry::shared().createViewController("BusPjViewController"));
+    ASSERT_TRUE(page);
+    nav()->pushViewController(page, false);
+    driver().advance(0.5);
+    page->segment(1)->setSelectedSegmentIndex(0);
+    ASSERT_TRUE(driver().tap("提交评价"));
+    ASSERT_TRUE(driver().tap("提交评价"));  // a second tap while the first is out
+    ASSERT_TRUE(waitFor([&] { return !page->requests().committing(); }));
+    settle();
+    EXPECT_EQ(server.posts(), 1);
+    EXPECT_NE(toast(), "评价成功，感谢您的参与！");
+    EXPECT_FALSE(busyShown());
+
+    // Once told, a new tap sends again.
+    ASSERT_TRUE(driver().tap("提交评价"));
+    ASSERT_TRUE(waitFor([&] { return !page->requests().committing(); }));
+    settle();
+    EXPECT_EQ(server.posts(), 2);
+    Settings::shared().pointAtServiceRoot(standin().webServiceRoot());
 }
 
 }  // namespace
