@@ -425,6 +425,62 @@ TEST_F(BusSectionTest, HidingTheLinesTableLeavesItWhereItIsUntilTheNextStationTa
     EXPECT_FALSE(nearBy->tableView()->isHidden());
 }
 
+TEST_F(BusSectionTest, AFailedNearbyRequestIsToldAndAStationTappedAgainAsksAgain) {
+    auto bar = openSection();
+    ASSERT_TRUE(bar);
+    settle();
+    driver().advance(4.0);
+    standin().setFault("bus/getStations", standin::Fault{.dropConnection = true});
+    ASSERT_TRUE(driver().tapTab("周边"));
+    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
+    ASSERT_TRUE(nearBy);
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);
+        return toast() == "服务响应失败";
+    })) << screen();
+    EXPECT_TRUE(nearBy->stationAnnotations().empty());
+
+    // The service is back: the position button asks again.
+    standin().clearFaults();
+    driver().advance(4.0);
+    nearBy->location(nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);
+        return !nearBy->stationAnnotations().empty();
+    })) << screen();
+    settle();
+
+    // A lines request that fails is told and lets the station go, so a tap asks again.
+    auto view = nearBy->mapView()->viewForAnnotation(nearBy->stationAnnotations().front());
+    ASSERT_TRUE(view);
+    for (const char* how : {"drop", "no envelope"}) {
+        SCOPED_TRACE(how);
+        driver().advance(4.0);
+        if (std::string(how) == "drop") {
+            standin().setFault("bus/stationsRPById", standin::Fault{.dropConnection = true});
+        } else {
+            standin().addReplyAction("bus", "stationsRPById", [](const standin::Request&) {
+                return standin::Reply::json(Value::fromJson(R"({"message":"ok"})"));
+            });
+        }
+        const size_t before = standin().requestsFor("bus/stationsRPById").size();
+        nearBy->mapView()->annotationViewTapped(view);
+        driver().advance(0.2);
+        settle();
+        EXPECT_EQ(standin().requestsFor("bus/stationsRPById").size(), before + 1);
+        EXPECT_EQ(toast(), "服务响应失败");
+        EXPECT_TRUE(nearBy->mapView()->selectedAnnotations().empty());
+        EXPECT_EQ(nearBy->rpArrays().count(), 0u);
+    }
+    standin().clearFaults();
+    standin::installBus(standin());
+    nearBy->mapView()->annotationViewTapped(view);
+    driver().advance(0.2);
+    settle();
+    driver().advance(0.5);
+    EXPECT_GT(nearBy->rpArrays().count(), 0u);
+}
+
 TEST(NearbyMapCalloutTest, ACalloutIsOneBoldLineHeightWidePerCharacterAndNeverNarrowerThan79) {
     const double perCharacter = platform::TextMetrics::lineHeight(platform::Font::boldSystem(13));
     ASSERT_GT(perCharacter, 10.0);
