@@ -583,6 +583,9 @@ bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    // libcurl (before 8.16) has no switch for its resend on a kept connection that died
+    // unanswered; it only resends on a reused one, so a commit never takes one.
+    if (r.commit) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 
     // Expect: 100-continue would cost a round trip on larger forms.
     t.headerList = curl_slist_append(t.headerList, "Expect:");

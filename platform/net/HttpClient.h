@@ -8,7 +8,7 @@
 // rest wait in order. Completions and failures are delivered on the main run loop as tasks of
 // their own, never inside start().
 // Time-out 10 s, cookies kept for the process, redirects followed, gzip accepted,
-// certificate checks on, no retry. The HTTP status is reported but nothing acts on it.
+// certificate checks on, no retry of a commit. The HTTP status is reported but nothing acts on it.
 //
 // Reply bodies are bounded together: the decoded bytes of every reply in hand (received,
 // being decoded, or waiting for its completion to run) count against one limit, so several
@@ -57,6 +57,11 @@ public:
     // Credentials given in an URL (user:password@host) are kept in memory for the process
     // and sent with later requests to the same scheme, host and port.
     bool persistAuthentication = true;
+    // A request that changes something on the server goes out at most once: on a connection
+    // of its own, never a kept one, since libcurl sends a request again on a fresh connection
+    // when a kept one closes before any reply (the server may have acted on it already). A
+    // connection lost under it is a failure.
+    bool commit = false;
     std::vector<std::pair<std::string, std::string>> headers;
     // Form fields in the order they were first added; adding a field again replaces its value.
     void setPostValue(const std::string& name, const std::string& value);

@@ -55,7 +55,7 @@ void forgetPasswordViewController::queDingMiMa(const std::shared_ptr<View>&) {
     form.set("telNo", phone);
     form.set("userName", name);
     // The root ends with "/": this action follows it directly.
-    requests().post(WebServiceAsk::webServiceBaseUrl() + "common/getPassword", form);
+    requests().post(WebServiceAsk::webServiceBaseUrl() + "common/getPassword", form, {.once = true});
 }
 
 void forgetPasswordViewController::requestJsonFinished(const Value& json, const std::string&) {

@@ -57,7 +57,8 @@ bool newLoginViewController::textFieldShouldReturn(const std::shared_ptr<TextFie
 void newLoginViewController::post(const std::string& action, const Value& form) {
     auto ask = std::make_shared<NewLoginServiceAsk>();
     ask->setAction(action);
-    requests().send(ask, form);
+    // Both change something on the server (a code texted, an account made): once per tap.
+    requests().send(ask, form, {.once = true});
 }
 
 void newLoginViewController::yanZhengMa(const std::shared_ptr<View>&) {

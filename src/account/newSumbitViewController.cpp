@@ -123,7 +123,7 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     auto form = Value::dictionary();
     form.set("userName", user);
     form.set("password", pass);
-    requests().send(ask, form);
+    requests().send(ask, form, {.once = true});
 }
 
 void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {

@@ -51,7 +51,7 @@ void BusPjViewController::busPj(const std::shared_ptr<View>&) {
     for (int i = 1; i <= 4; ++i)
         form.set("pingJ" + std::to_string(i), std::to_string(i) + "," + getPj(segment(i)));
     form.set("pingJ5", m_textField1 ? m_textField1->text() : std::string());
-    requests().send(m_busAsk, form);
+    requests().send(m_busAsk, form, {.once = true});
 }
 
 void BusPjViewController::requestJsonFinished(const Value& json, const std::string& address) {

@@ -20,6 +20,7 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
 #include "ui/TabBarHelper.h"
+#include "ui/FailureTexts.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -168,7 +169,10 @@ void NearByViewController::requestJsonFinished(const Value& json, const std::str
     const bool lines = !near && isReplyTo(address, "bus", "stationsRPById");
     if (!near && !lines) return;
     auto response = ServiceResponse::initWithJson(json);
-    if (!response) return;
+    if (!response || response->result().isNull()) {
+        failed(lines);
+        return;
+    }
     if (near) {
         const Value array = response->result()["array"];
         if (array.isArray() && array.count() > 0) {
@@ -203,8 +207,18 @@ void NearByViewController::requestJsonFinished(const Value& json, const std::str
     m_tableView->reloadData();
 }
 
-void NearByViewController::requestError(const ServiceError& error, const std::string&) {
+void NearByViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("bus", "nearby ask failed: " + error.message);
+    failed(isReplyTo(address, "bus", "stationsRPById"));
+}
+
+void NearByViewController::failed(bool lines) {
+    ToastView::me()->show(kServiceFailed, kToastSeconds);
+    if (!lines) return;
+    // A station stays selected on the map, and a tap on a selected one is no new selection:
+    // let it go, so the next tap asks again.
+    if (m_annotView && m_mapView) m_mapView->deselectAnnotation(m_annotView->annotation(), false);
+    m_annotView.reset();
 }
 
 void NearByViewController::reloadData() {

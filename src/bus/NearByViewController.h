@@ -109,6 +109,9 @@ public:
 
 private:
     std::shared_ptr<NearByViewController> self();
+    // A stations or lines request that failed or came back unusable: told, and a station
+    // whose lines failed is let go.
+    void failed(bool lines);
     std::shared_ptr<platform::MapView> m_mapView;
     std::shared_ptr<platform::View> m_mapContainer;
     std::shared_ptr<platform::Button> m_location;

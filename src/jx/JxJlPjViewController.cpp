@@ -48,15 +48,25 @@ void JxJlPjViewController::viewDidLoad() {
         tap->setDelegate(std::dynamic_pointer_cast<GestureRecognizerDelegate>(self));
         m_jxTeacherView->addGestureRecognizer(tap);
     }
-    m_getTearchers = jx::makeAsk("getTeachersPJ");
-    auto form = Value::dictionary();
-    form.set("strStuId", jxStudentId());
-    form.set("strStage", stageOfStudent());
-    requests().send(m_getTearchers, form);
+    askTeachers();
     if (auto bar = toolBar()) {
         bar->setDelegate(std::dynamic_pointer_cast<KeyBoardWithToolBarDelegate>(self));
         bar->setControlList({m_textField, m_textField1});
     }
+}
+
+void JxJlPjViewController::askTeachers() {
+    if (!m_getTearchers) m_getTearchers = jx::makeAsk("getTeachersPJ");
+    m_listFailed = false;
+    auto form = Value::dictionary();
+    form.set("strStuId", jxStudentId());
+    form.set("strStage", stageOfStudent());
+    requests().send(m_getTearchers, form);
+}
+
+void JxJlPjViewController::teachersFailed() {
+    m_listFailed = true;
+    ToastView::me()->show("获取可评价教练失败!", 3.0);
 }
 
 bool JxJlPjViewController::gestureRecognizerShouldBegin(const std::shared_ptr<GestureRecognizer>&) {
@@ -134,7 +144,12 @@ void JxJlPjViewController::selectPj(const std::shared_ptr<View>&) {
 }
 
 void JxJlPjViewController::commint(const std::shared_ptr<View>&) {
-    if (requests().committing() || !m_listArrived) return;
+    if (requests().committing()) return;
+    if (!m_listArrived) {
+        // The coaches could not be fetched: this tap asks again, and its outcome is told.
+        if (m_listFailed) askTeachers();
+        return;
+    }
     const int index = m_segMent ? m_segMent->selectedSegmentIndex() : SegmentedControl::NoSegment;
     // A rating names a coach and a grade, or it is not sent at all.
     const std::string coachNumber = platform::textOf(m_selectedJl["no"]);
@@ -174,6 +189,10 @@ void JxJlPjViewController::requestJsonFinished(const Value& json, const std::str
     const bool rating = !list && isReplyTo(address, "jx", "TeacherPJ");
     if (!list && !rating) return;
     auto response = ServiceResponse::initWithJson(json);
+    if (list && (!response || !response->result()["array"].isArray())) {
+        teachersFailed();
+        return;
+    }
     if (!response) return;
     if (list) {
         const Value array = response->result()["array"];
@@ -196,8 +215,8 @@ void JxJlPjViewController::requestError(const ServiceError& error, const std::st
     Log::debug("jx", address + ": " + error.description());
     const bool list = isReplyTo(address, "jx", "getTeachersPJ");
     const bool rating = !list && isReplyTo(address, "jx", "TeacherPJ");
-    if (!list && !rating) return;
-    ToastView::me()->show(list ? "获取可评价教练失败!" : "评价教练失败!", 3.0);
+    if (list) teachersFailed();
+    else if (rating) ToastView::me()->show("评价教练失败!", 3.0);
 }
 
 void JxJlPjViewController::scrollTo(double y) {

@@ -75,6 +75,8 @@ public:
     void requestError(const ServiceError& error, const std::string& address) override;
 
 private:
+    void askTeachers();
+    void teachersFailed();
     void scrollTo(double y);
 
     std::shared_ptr<JxWebServiceAsk> m_getTearchers, m_commitPj;
@@ -84,6 +86,7 @@ private:
     bool m_isUp = false;
     // The coach list has answered / a rating is out.
     bool m_listArrived = false;
+    bool m_listFailed = false;  // the coaches could not be fetched: a tap on the button asks again
     std::shared_ptr<platform::View> m_jxTeacherView, m_jxComView;
     std::shared_ptr<platform::Label> m_teacher, m_jlLabel;
     std::shared_ptr<platform::ImageView> m_arrow;

@@ -182,8 +182,10 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
             return;
         }
         if (m_button1) m_button1->setEnabled(false);
-        if (m_is) ToastView::me()->show(answer.empty() || answer == "N" ? "不能预约，请重新选择" : answer, 3.0);
-        else yuyueba();
+        // Only the person's tap books or cancels: any other answer, or one the page cannot
+        // read, leaves the booking as it is and says so.
+        if (!answer.empty() && answer != "N") ToastView::me()->show(answer, 3.0);
+        else ToastView::me()->show(m_is ? "不能预约，请重新选择" : "不能取消预约", 3.0);
     } else if (isCommit) {
         if (platform::textOf(result["success"]) == "Y") {
             if (m_button1) m_button1->setEnabled(false);

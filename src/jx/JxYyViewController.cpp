@@ -60,10 +60,7 @@ void JxYyViewController::viewDidLoad() {
     }
     reloadResult();
 
-    m_ask = std::make_shared<JxWebServiceAsk>();
-    m_ask->setAction("getDate");
-    ++m_current[DateList];
-    ask(m_ask, DateList, Value());
+    askDates();
 
     for (const auto& cell : {m_dateCell, m_jlCell, m_timeCell}) {
         auto tap = std::make_shared<TapGestureRecognizer>();
@@ -77,6 +74,15 @@ void JxYyViewController::onSelected(const std::shared_ptr<TabBarController>& tab
     if (!tabBar) return;
     if (auto item = tabBar->navigationItem()->leftBarButtonItem())
         if (auto custom = item->customView()) custom->setHidden(true);
+}
+
+void JxYyViewController::askDates() {
+    if (!m_ask) {
+        m_ask = std::make_shared<JxWebServiceAsk>();
+        m_ask->setAction("getDate");
+    }
+    ++m_current[DateList];
+    ask(m_ask, DateList, Value());
 }
 
 std::string JxYyViewController::timeFor(const std::string& text) { return jx::timeRange(text); }
@@ -190,7 +196,12 @@ void JxYyViewController::requestJsonFinished(const Value& json, const std::strin
     if (action.empty()) return;
     auto response = ServiceResponse::initWithJson(json);
     Value list = response ? response->result()["array"] : Value();
-    if (!list.isArray()) list = Value();
+    if (!list.isArray()) {
+        // A reply without its list is told like a failure; the reply cache has not kept it,
+        // so the next ask (a tap on the empty date row) fetches again.
+        list = Value();
+        ToastView::me()->show(action == "getDate" ? "查询预约日期出错!" : kRequestFailed, 3.0);
+    }
     if (action == "getDate") {
         m_dates = list;
         if (m_selectedDate.isNull() && list.count() > 0) setSelectedDate(list[0]);
@@ -298,6 +309,7 @@ bool JxYyViewController::gestureRecognizerShouldBegin(const std::shared_ptr<Gest
     if (!tapped) return false;
     // A sheet opens only over a list that has arrived and is not empty.
     if (tapped == m_dateCell && m_dates.count() > 0) openSheet(m_dateSheet);
+    else if (tapped == m_dateCell) askDates();
     else if (tapped == m_jlCell && m_teachers.count() > 0) openSheet(m_teacherSheet);
     else if (tapped == m_timeCell && m_times.count() > 0) openSheet(m_timeSheet);
     return false;

@@ -85,6 +85,8 @@ private:
     enum Kind { DateList, DayLists, Result, TimesList, KindCount };
     // Asks under the kind's current ticket (the caller moves it on for a new choice).
     void ask(const std::shared_ptr<JxWebServiceAsk>& ask, Kind kind, const platform::Value& params, bool busy = true);
+    // The date list, asked at load and again by a tap on the date row while it has none.
+    void askDates();
     const platform::Value& listFor(const MyActionSheet& sheet) const;
     void openSheet(std::shared_ptr<MyActionSheet>& sheet);
     void reloadResult();

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "net/DataAskHttpService.h"
+#include "net/ServiceResponse.h"
 #include "platform/core/RunLoop.h"
 
 namespace qy {
@@ -65,7 +66,13 @@ void DataCacheManager::responseTo(const DataAskKey& key, const platform::Value& 
     // Read-only in place: the reply came from the poster's transfer and nobody else holds it.
     platform::Value stored = reply;
     stored.makeReadOnly();
-    m_memCoreCache[k] = stored;
+    // Only the service's envelope with a result is kept: anything else (a bare object, an
+    // envelope reporting an error) is delivered once and asked for again next time, so one
+    // bad reply does not answer every later ask of the run.
+    if (auto envelope = ServiceResponse::initWithJson(stored); envelope && !envelope->result().isNull())
+        m_memCoreCache[k] = stored;
+    else
+        m_memCoreCache.erase(k);
     auto node = m_askQueue.extract(k);
     if (node.empty()) return;
     const std::string url = k.url();

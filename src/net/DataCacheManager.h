@@ -39,8 +39,9 @@ public:
     // The stored reply of the key, or none.
     platform::Value readFromMemCache(const std::shared_ptr<DataAskKey>& key) const;
 
-    // End of a transfer, from the poster: a reply is stored, then every waiting delegate is
-    // answered in asking order; a failure stores nothing.
+    // End of a transfer, from the poster: a reply that is the service's envelope with a
+    // result is stored (any other reply is not), then every waiting delegate is answered in
+    // asking order; a failure stores nothing.
     void responseTo(const DataAskKey& key, const platform::Value& reply);
     void responseTo(const DataAskKey& key, const ServiceError& error);
 

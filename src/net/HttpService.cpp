@@ -71,6 +71,13 @@ void HttpService::asyncPostService(const std::string& url, const platform::Value
     start(postRequest(url, params), url, std::move(delegate));
 }
 
+void HttpService::asyncCommitService(const std::string& url, const platform::Value& params,
+                                    std::shared_ptr<HttpServiceDelegate> delegate) {
+    auto request = postRequest(url, params);
+    request.commit = true;
+    start(std::move(request), url, std::move(delegate));
+}
+
 void HttpService::asyncPostServiceKeeping(const std::string& url, const platform::Value& params,
                                           std::shared_ptr<HttpServiceDelegate> delegate, std::shared_ptr<void> keep) {
     start(postRequest(url, params), url, std::move(delegate), std::move(keep));

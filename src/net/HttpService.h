@@ -26,6 +26,10 @@ public:
     // UTF-8 form; returns at once. The outcome reaches the delegate on the main loop.
     virtual void asyncPostService(const std::string& url, const platform::Value& params,
                                   std::shared_ptr<HttpServiceDelegate> delegate);
+    // The same post for a request that changes something on the server: it goes out at most
+    // once, and a connection lost under it is told as a failure (see HttpRequest::commit).
+    void asyncCommitService(const std::string& url, const platform::Value& params,
+                            std::shared_ptr<HttpServiceDelegate> delegate);
     // The same post, the transfer holding `keep` until the outcome has been told, or until the
     // transfer is dropped unanswered as the app ends: for a sender nobody else holds, which
     // sends and is let go (it must not hold itself, or an event still out at the end would

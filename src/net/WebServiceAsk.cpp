@@ -37,4 +37,10 @@ void WebServiceAsk::asynAsk(const platform::Value& params, bool cache, bool read
     m_service->asyncPostService(requestUrl(), params, std::move(delegate));
 }
 
+void WebServiceAsk::asynCommit(const platform::Value& params, std::shared_ptr<HttpServiceDelegate> to) {
+    netDebugLog(m_action);
+    if (!m_service) m_service = std::make_shared<HttpService>();
+    m_service->asyncCommitService(requestUrl(), params, std::move(to));
+}
+
 }  // namespace qy

@@ -32,6 +32,8 @@ public:
     // The same, answering the given receiver instead of the object's delegate (a page's
     // requests go out this way, each with a receiver of its own).
     void asynAsk(const platform::Value& params, bool cache, bool readFromCached, std::shared_ptr<HttpServiceDelegate> to);
+    // A direct post that changes something on the server: sent at most once on the wire.
+    void asynCommit(const platform::Value& params, std::shared_ptr<HttpServiceDelegate> to);
     // Forgets the delegate; an ask already sent still reports to the one it was sent with.
     void cancel() { m_delegate.reset(); }
 

@@ -109,7 +109,16 @@ void PhotosViewController::back(const std::shared_ptr<View>&) { popPage(*this); 
 
 void PhotosViewController::showDetails() {
     auto nav = navigationController();
-    if (!nav || m_cxListInfo.isNull()) return;
+    if (!nav) return;
+    // Opened from a vehicle's details: those details lie right beneath, so back to them
+    // (instead of a second copy on top, or nothing for want of the vehicle).
+    const auto stack = nav->viewControllers();
+    if (stack.size() >= 2 && stack.back().get() == this &&
+        std::dynamic_pointer_cast<BusTypePsViewController>(stack[stack.size() - 2])) {
+        nav->popViewController(true);
+        return;
+    }
+    if (m_cxListInfo.isNull()) return;
     auto details = std::dynamic_pointer_cast<BusTypePsViewController>(
         ClassRegistry::shared().createViewController("BusTypePsViewController"));
     if (!details) return;

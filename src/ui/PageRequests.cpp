@@ -172,7 +172,11 @@ bool PageRequests::start(PageAsk how, const std::function<void(const std::shared
 
 bool PageRequests::send(const std::shared_ptr<WebServiceAsk>& ask, const Value& form, PageAsk how) {
     if (!ask) return false;
-    return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) { ask->asynAsk(form, false, false, to); });
+    const bool commit = how.once;
+    return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
+        if (commit) ask->asynCommit(form, to);
+        else ask->asynAsk(form, false, false, to);
+    });
 }
 
 bool PageRequests::sendCached(const std::shared_ptr<WebServiceAsk>& ask, const Value& form, PageAsk how) {
@@ -188,8 +192,10 @@ bool PageRequests::sendCached(const std::shared_ptr<DataAskKey>& key, PageAsk ho
 }
 
 bool PageRequests::post(const std::string& url, const Value& form, PageAsk how) {
+    const bool commit = how.once;
     return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
-        HttpService().asyncPostService(url, form, to);
+        if (commit) HttpService().asyncCommitService(url, form, to);
+        else HttpService().asyncPostService(url, form, to);
     });
 }
 

@@ -10,7 +10,8 @@
 //   for a request whose reply changes state beyond the page (onReplyEvenIfGone): its
 //   receiver is held until the outcome, so that change is made whatever became of the page;
 // - sends a commit once: a send marked `once` while another commit of the page is out is
-//   ignored (the indicator does not block taps);
+//   ignored (the indicator does not block taps), and a direct one goes out at most once on
+//   the wire, a connection lost under it told as a failure;
 // - shows the page's failure text, when the send gives one, for a transfer that failed or a
 //   reply that is not JSON.
 // The reply and failure handlers default to the page's own requestJsonFinished and

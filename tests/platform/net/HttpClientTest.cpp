@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "DroppingServer.h"
 #include "LoopbackServer.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
@@ -705,6 +706,53 @@ TEST_F(HttpClientTest, RemembersUrlCredentialsForTheSameServer) {
     EXPECT_EQ(later->reply->text, "in");
     // not reused by a request that does not ask for it
     EXPECT_EQ(fetch(once)->reply->status, 401);
+}
+
+TEST_F(HttpClientTest, ACommitGoesOutOnceWhenItsConnectionDropsAndIsToldAsAFailure) {
+    nettest::DroppingServer server;
+    // Four kept connections, as several list requests at once leave them.
+    auto warmUp = [&] {
+        std::vector<std::shared_ptr<Outcome>> gets;
+        for (int i = 0; i < 4; ++i) gets.push_back(startRequest(get(server.url("/list"))));
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] { return std::all_of(gets.begin(), gets.end(), [](const auto& o) { return o->done; }); }, 15));
+        for (const auto& o : gets) ASSERT_TRUE(o->reply);
+    };
+    auto post = [&](bool commit) {
+        HttpRequest r(server.url("/KovaltWebService//bus/pingJ"));
+        r.setPostValue("pingJ5", "好");
+        r.commit = commit;
+        return fetch(r);
+    };
+
+    // What the fixture shows: a request that is not a commit is sent again on each kept
+    // connection and then on a new one.
+    warmUp();
+    auto read = post(false);
+    EXPECT_GT(server.posts(), 1);
+    EXPECT_TRUE(read->error);
+
+    struct Case {
+        const char* name;
+        bool warm;
+    };
+    for (const Case c : {Case{"kept connections open", true}, Case{"none kept", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.warm) warmUp();
+        const int before = server.posts();
+        auto commit = post(true);
+        ASSERT_TRUE(commit->done);
+        EXPECT_EQ(commit->calls, 1);
+        EXPECT_EQ(server.posts() - before, 1) << "the server acted on it once";
+        EXPECT_FALSE(commit->reply);
+        ASSERT_TRUE(commit->error);
+        EXPECT_NE(commit->error->code, 0);
+    }
+
+    // A commit leaves the kept connections to the reads: they still answer.
+    auto after = fetch(get(server.url("/list")));
+    ASSERT_TRUE(after->reply);
+    EXPECT_EQ(after->reply->text, "ok");
 }
 
 }  // namespace

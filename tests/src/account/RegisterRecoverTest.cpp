@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/forgetPasswordViewController.h"
 #include "account/newLoginViewController.h"
 #include "account/newSumbitViewController.h"
@@ -261,6 +263,66 @@ TEST_F(RecoverTest, AFailedRequestOnlyTakesTheIndicatorAway) {
     EXPECT_FALSE(busyShown());
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(top(), page);
+}
+
+class AccountCommitTest : public qy::testing::AccountTest {};
+
+TEST_F(AccountCommitTest, ASecondTapWhileTheRequestIsOutSendsNothing) {
+    // The busy indicator stands over the page while a request is out, so the taps that come
+    // through it (during its fade, or a quick double tap) are made on the action itself.
+    using Tap = std::function<void(const std::shared_ptr<ViewController>&)>;
+    struct Case {
+        const char* page;  // reached from the login page by this button ("" for the login page)
+        const char* button;
+        const char* action;
+        Tap again;
+    };
+    const Case cases[] = {
+        {"注册新用户", "获取验证码", "common/getValidateCode",
+         [](const auto& p) { std::dynamic_pointer_cast<newLoginViewController>(p)->yanZhengMa(nullptr); }},
+        {"注册新用户", "立即注册", "common/register",
+         [](const auto& p) { std::dynamic_pointer_cast<newLoginViewController>(p)->sumbit(nullptr); }},
+        {"忘记密码？", "确定", "common/getPassword",
+         [](const auto& p) { std::dynamic_pointer_cast<forgetPasswordViewController>(p)->queDingMiMa(nullptr); }},
+        {"", "立即登录", "common/login",
+         [](const auto& p) { std::dynamic_pointer_cast<newSumbitViewController>(p)->dengLu(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto login = open<newSumbitViewController>("newSumbitViewController");
+        ASSERT_TRUE(login);
+        login->name()->setText("linxiao");
+        login->password()->setText("pw");
+        if (*c.page) {
+            ASSERT_TRUE(driver().tap(c.page));
+            driver().advance(1.0);
+        }
+        auto page = top();
+        if (auto recovery = std::dynamic_pointer_cast<forgetPasswordViewController>(page)) {
+            recovery->phoneNumber()->setText("13900000001");
+            recovery->user()->setText("linxiao");
+        }
+        standin().holdReplies(c.action);
+        ASSERT_TRUE(driver().tap(c.button));
+        ASSERT_TRUE(waitForHeld(c.action, 1));
+        c.again(page);
+        c.again(page);
+        standin().releaseReplies();
+        ASSERT_TRUE(waitForQuiet());
+        EXPECT_EQ(standin().requestsFor(c.action).size(), 1u);
+
+        // Once answered, the next tap is a new request.
+        if (top() == page) {
+            c.again(page);
+            ASSERT_TRUE(waitForQuiet());
+            EXPECT_EQ(standin().requestsFor(c.action).size(), 2u);
+        }
+        settle();
+        nav()->popToRootViewController(false);
+        driver().advance(1.0);
+        standin().clearRequests();
+        resetLoginState();
+    }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "net/WebServiceAsk.h"
 #include "tests/harness/AppTest.h"
 #include "ui/FailureTexts.h"
+#include "tests/platform/net/DroppingServer.h"
 
 namespace qy {
 namespace {
@@ -450,6 +451,62 @@ TEST_F(BusSectionTest, HidingTheLinesTableLeavesItWhereItIsUntilTheNextStationTa
     EXPECT_FALSE(nearBy->tableView()->isHidden());
 }
 
+TEST_F(BusSectionTest, AFailedNearbyRequestIsToldAndAStationTappedAgainAsksAgain) {
+    auto bar = openSection();
+    ASSERT_TRUE(bar);
+    settle();
+    driver().advance(4.0);
+    standin().setFault("bus/getStations", standin::Fault{.dropConnection = true});
+    ASSERT_TRUE(driver().tapTab("周边"));
+    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
+    ASSERT_TRUE(nearBy);
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);
+        return toast() == "服务响应失败";
+    })) << screen();
+    EXPECT_TRUE(nearBy->stationAnnotations().empty());
+
+    // The service is back: the position button asks again.
+    standin().clearFaults();
+    driver().advance(4.0);
+    nearBy->location(nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);
+        return !nearBy->stationAnnotations().empty();
+    })) << screen();
+    settle();
+
+    // A lines request that fails is told and lets the station go, so a tap asks again.
+    auto view = nearBy->mapView()->viewForAnnotation(nearBy->stationAnnotations().front());
+    ASSERT_TRUE(view);
+    for (const char* how : {"drop", "no envelope"}) {
+        SCOPED_TRACE(how);
+        driver().advance(4.0);
+        if (std::string(how) == "drop") {
+            standin().setFault("bus/stationsRPById", standin::Fault{.dropConnection = true});
+        } else {
+            standin().addReplyAction("bus", "stationsRPById", [](const standin::Request&) {
+                return standin::Reply::json(Value::fromJson(R"({"message":"ok"})"));
+            });
+        }
+        const size_t before = standin().requestsFor("bus/stationsRPById").size();
+        nearBy->mapView()->annotationViewTapped(view);
+        driver().advance(0.2);
+        settle();
+        EXPECT_EQ(standin().requestsFor("bus/stationsRPById").size(), before + 1);
+        EXPECT_EQ(toast(), "服务响应失败");
+        EXPECT_TRUE(nearBy->mapView()->selectedAnnotations().empty());
+        EXPECT_EQ(nearBy->rpArrays().count(), 0u);
+    }
+    standin().clearFaults();
+    standin::installBus(standin());
+    nearBy->mapView()->annotationViewTapped(view);
+    driver().advance(0.2);
+    settle();
+    driver().advance(0.5);
+    EXPECT_GT(nearBy->rpArrays().count(), 0u);
+}
+
 TEST(NearbyMapCalloutTest, ACalloutIsOneBoldLineHeightWidePerCharacterAndNeverNarrowerThan79) {
     const double perCharacter = platform::TextMetrics::lineHeight(platform::Font::boldSystem(13));
     ASSERT_GT(perCharacter, 10.0);
@@ -541,6 +598,42 @@ TEST_F(BusSectionTest, TheEvaluationSendsItsRatingsAndComment) {
     EXPECT_EQ(standin::fieldValue(form, "pingJ4"), "4,2");
     EXPECT_EQ(standin::fieldValue(form, "pingJ5"), "好");
     EXPECT_EQ(toast(), "评价成功，感谢您的参与！");
+}
+
+TEST_F(BusSectionTest, TheEvaluationGoesOutOncePerTapEvenWhenItsConnectionDrops) {
+    launch();
+    // A service that records the evaluation and falls over before it answers, reached over
+    // connections an earlier reply left open.
+    nettest::DroppingServer server;
+    Settings::shared().pointAtServiceRoot(server.url("/KovaltWebService/"));
+    int warm = 0;
+    for (int i = 0; i < 4; ++i) {
+        HttpRequest get(server.url("/warm"));
+        get.method = "GET";
+        HttpClient::shared().start(std::move(get), [&](const HttpReply* reply, const HttpError*) { warm += reply ? 1 : 0; });
+    }
+    ASSERT_TRUE(waitFor([&] { return warm == 4; }));
+
+    auto page = std::dynamic_pointer_cast<BusPjViewController>(
+        ClassRegistry::shared().createViewController("BusPjViewController"));
+    ASSERT_TRUE(page);
+    nav()->pushViewController(page, false);
+    driver().advance(0.5);
+    page->segment(1)->setSelectedSegmentIndex(0);
+    ASSERT_TRUE(driver().tap("提交评价"));
+    ASSERT_TRUE(driver().tap("提交评价"));  // a second tap while the first is out
+    ASSERT_TRUE(waitFor([&] { return !page->requests().committing(); }));
+    settle();
+    EXPECT_EQ(server.posts(), 1);
+    EXPECT_NE(toast(), "评价成功，感谢您的参与！");
+    EXPECT_FALSE(busyShown());
+
+    // Once told, a new tap sends again.
+    ASSERT_TRUE(driver().tap("提交评价"));
+    ASSERT_TRUE(waitFor([&] { return !page->requests().committing(); }));
+    settle();
+    EXPECT_EQ(server.posts(), 2);
+    Settings::shared().pointAtServiceRoot(standin().webServiceRoot());
 }
 
 }  // namespace

@@ -195,6 +195,37 @@ TEST_F(BookingTabTest, RepliesOfAnyShapeLeaveEmptyListsAndAFailedDateListSaysSo)
     EXPECT_FALSE(driver().tap(page->dateCell()) && driver().hasAlert());
 }
 
+TEST_F(BookingTabTest, AMalformedDateListIsToldAndNotKeptForTheRestOfTheRun) {
+    DataCacheManager::getInstance().idleAll();
+    standin().addReplyAction("jx", "getDate", [](const standin::Request&) {
+        return standin::Reply::json(Value::fromJson(R"({"message":"ok"})"));
+    });
+    auto page = openTab<JxYyViewController>();
+    ASSERT_TRUE(waitFor([] { return toast() == "查询预约日期出错!"; })) << screen();
+    EXPECT_EQ(page->dates().count(), 0u);
+
+    // The service answers properly again: a tap on the empty date row asks anew.
+    standin::installJxBooking(standin());
+    ASSERT_TRUE(driver().tap(page->dateCell()));
+    ASSERT_TRUE(waitFor([&] { return page->dates().count() > 0; })) << screen();
+    EXPECT_EQ(page->dateCell()->second()->text(), day(0));
+    EXPECT_EQ(count("jx/getDate"), 2u);
+    nav()->popViewController(false);
+
+    // And a tab opened later is not answered with the bad reply.
+    standin().addReplyAction("jx", "getDate", [](const standin::Request&) {
+        return standin::Reply::json(Value::fromJson(R"({"message":"ok"})"));
+    });
+    DataCacheManager::getInstance().idleAll();
+    auto first = openTab<JxYyViewController>();
+    ASSERT_TRUE(waitForRequests("jx/getDate", 3));
+    pump();
+    nav()->popViewController(false);
+    standin::installJxBooking(standin());
+    auto later = openTab<JxYyViewController>();
+    ASSERT_TRUE(waitFor([&] { return later->dates().count() > 0; })) << screen();
+}
+
 TEST_F(BookingTabTest, AResultRowOpensTheConfirmationWithTheChosenSlot) {
     auto page = openBooking();
     ASSERT_TRUE(pick(page->jlCell(), "张海峰"));

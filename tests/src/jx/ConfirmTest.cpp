@@ -160,7 +160,7 @@ TEST_F(ConfirmTest, ACommitTappedAgainWhileOnItsWayIsSentOnce) {
     ASSERT_TRUE(waitForRequests("jx/precontract", 3));
 }
 
-TEST_F(ConfirmTest, CancelModeCancelsTheBookingAndARefusedCheckCancelsAtOnce) {
+TEST_F(ConfirmTest, CancelModeCancelsOnlyOnTheTapAndACheckOtherThanYesIsTold) {
     auto page = push(JxYyComViewController::cancelPageFor(sampleBooking("B903")));
     ASSERT_TRUE(waitFor([&] { return page->button1()->isEnabled(); })) << screen();
     EXPECT_FALSE(page->is());
@@ -171,24 +171,36 @@ TEST_F(ConfirmTest, CancelModeCancelsTheBookingAndARefusedCheckCancelsAtOnce) {
     EXPECT_EQ(check["strId"].stringValue(), "B903");
     EXPECT_FALSE(check.has("strTeaNo"));
     EXPECT_EQ(check["strTime"].stringValue(), "16:00");
+    pump();
+    EXPECT_EQ(count("jx/precontract"), 0u) << "nothing before the tap";
     ASSERT_TRUE(driver().tap(page->button1()));
     ASSERT_TRUE(waitFor([] { return toast() == "取消预约成功！"; }));
     EXPECT_EQ(lastForm("jx/precontract")["strState"].stringValue(), "取消预约");
     EXPECT_FALSE(bookingOn(day(3), "16:00"));
     nav()->popViewController(false);
 
-    // a check other than "Y" sends the cancellation without a tap
-    ToastView::me()->hidden();
-    standin().addAction("jx", "checkPrecontract", [](const standin::Request&) {
-        auto r = Value::dictionary();
-        r.set("success", "N");
-        return r;
-    });
-    auto refused = push(JxYyComViewController::cancelPageFor(sampleBooking("B902")));
-    ASSERT_TRUE(waitForRequests("jx/precontract", 2));
-    ASSERT_TRUE(waitFor([] { return toast() == "取消预约成功！"; }));
-    EXPECT_EQ(lastForm("jx/precontract")["strId"].stringValue(), "B902");
-    EXPECT_FALSE(refused->button1()->isEnabled());
+    // A check that says no, or a reply the page cannot read, cancels nothing and is told.
+    struct Case { const char* reply; std::string toast; };
+    const Case cases[] = {
+        {R"({"message":"ok"})", "不能取消预约"},
+        {R"({"status":"1","result":{}})", "不能取消预约"},
+        {R"({"status":"1","result":{"success":"N"}})", "不能取消预约"},
+        {R"({"status":"1","result":{"success":"该预约不能取消"}})", "该预约不能取消"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::string body = c.reply;
+        standin().addReplyAction("jx", "checkPrecontract", [body](const standin::Request&) { return standin::Reply::json(Value::fromJson(body)); });
+        ToastView::me()->hidden();
+        auto refused = push(JxYyComViewController::cancelPageFor(sampleBooking("B902")));
+        ASSERT_TRUE(waitFor([&] { return toast() == c.toast; })) << toast();
+        pump();
+        EXPECT_FALSE(refused->button1()->isEnabled());
+        EXPECT_EQ(count("jx/precontract"), 1u) << "only the tap above";
+        EXPECT_NE(toast(), "取消预约成功！");
+        nav()->popViewController(false);
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(ConfirmTest, AFailedCheckOrCommitIsTold) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "jx/JxJlPjViewController.h"
+#include "ui/ToastView.h"
 #include "tests/src/jx/JxTeamFixture.h"
 
 using namespace platform;
@@ -175,6 +178,46 @@ TEST_F(EvaluationTest, FailuresAndOddRepliesAreToldAndAClosedPageShowsNothing) {
     standin().releaseReplies("TeacherPJ");
     settleReplies();
     EXPECT_EQ(toast(), "");
+}
+
+TEST_F(EvaluationTest, CoachesThatCouldNotBeFetchedAreToldAndTheButtonAsksAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"no connection", [] { standin().setFault("getTeachersPJ", Fault{.dropConnection = true}); }},
+        {"no envelope", [] { answer("getTeachersPJ", R"({"message":"ok"})"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::installJxTeams(standin());
+        standin().clearFaults();
+        standin().clearRequests();
+        ToastView::me()->hidden();
+        c.breakIt();
+        auto page = openEvaluation();
+        EXPECT_EQ(toast(), "获取可评价教练失败!");
+
+        // Still failing: the tap asks again and says so again.
+        ToastView::me()->hidden();
+        submit(page);
+        EXPECT_EQ(standin().requestsFor("jx/getTeachersPJ").size(), 2u);
+        EXPECT_EQ(toast(), "获取可评价教练失败!");
+
+        // The service is back: the next tap fetches the coaches, and a rating can go.
+        standin::installJxTeams(standin());
+        standin().clearFaults();
+        submit(page);
+        ASSERT_GT(page->teachers().count(), 0u);
+        EXPECT_TRUE(standin().requestsFor("jx/TeacherPJ").empty()) << "fetching is not rating";
+        grade(page, 0);
+        submit(page);
+        EXPECT_EQ(standin().requestsFor("jx/TeacherPJ").size(), 1u);
+        EXPECT_EQ(toast(), "评价成功!");
+        driver().advance(4.0);
+        EXPECT_NE(top(), page);
+    }
 }
 
 }  // namespace

@@ -171,6 +171,42 @@ TEST_F(DataCacheTest, NotJsonIsAFailureForTheCache) {
     EXPECT_TRUE(cache().memCoreCache().empty());
 }
 
+TEST_F(DataCacheTest, OnlyTheEnvelopeWithAResultIsKept) {
+    struct Case {
+        const char* reply;
+        bool kept;
+    };
+    const Case cases[] = {
+        {R"({"message":"ok"})", false},
+        {R"([{"date":"2026-12-18"}])", false},
+        {R"({"status":"500","result":null,"error":"busy","errorCode":"500"})", false},
+        {R"({"status":"200"})", false},
+        {R"({"status":"200","result":{"success":"0","message":"no"}})", true},
+        {R"({"status":"200","result":{"array":[]}})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::string body = c.reply;
+        server().addReplyAction("jx", "cacheProbe", [body](const qy::standin::Request&) {
+            return qy::standin::Reply::json(Value::fromJson(body));
+        });
+        cache().idleAll();
+        server().clearRequests();
+        log->clear();
+        auto page = std::make_shared<JsonPage>("p", log);
+        cache().askParamCache(key("cacheProbe", {}), true, page);
+        ASSERT_TRUE(waitForEvents(1));
+        EXPECT_EQ(log->at(0).json.toJson(), Value::fromJson(body).toJson()) << "delivered as it came";
+        EXPECT_EQ(!cache().readFromMemCache(key("cacheProbe", {})).isNull(), c.kept);
+
+        // The next ask is answered from memory only when it was kept; otherwise it asks again.
+        cache().askParamCache(key("cacheProbe", {}), true, page);
+        ASSERT_TRUE(waitForEvents(2));
+        settle();
+        EXPECT_EQ(server().requests().size(), c.kept ? 1u : 2u);
+    }
+}
+
 TEST_F(DataCacheTest, IdleAllDuringATransferStillDeliversAndStores) {
     hold("getDate");
     auto page = std::make_shared<JsonPage>("p", log);

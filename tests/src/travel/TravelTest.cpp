@@ -168,13 +168,17 @@ TEST_F(TravelTest, DetailsShowFourRowsAndOpenTheAlbumOnlyWhenThereArePhotos) {
     EXPECT_EQ(standin().requestsFor("zcsys/getCXInfo").back().field("title"), "宇通 49 座大巴");
     for (const char* shown : {"标题:", "宇通 49 座大巴", "行李舱:", "6 立方米", "燃料种类:", "柴油"})
         EXPECT_TRUE(driver().findText(shown)) << shown;
+    const size_t depth = nav()->viewControllers().size();
     ASSERT_TRUE(driver().tap("查看相册"));
     driver().advance(1.0);
     auto album = std::dynamic_pointer_cast<PhotosViewController>(top());
     ASSERT_TRUE(album);
     EXPECT_EQ(album->imageUrls().count(), 3u);
-    ASSERT_TRUE(driver().goBack());
+    // the album's 详情 leads back to these details
+    ASSERT_TRUE(driver().tap("详情")) << screen();
     driver().advance(1.0);
+    EXPECT_EQ(top(), details);
+    EXPECT_EQ(nav()->viewControllers().size(), depth) << "no second copy";
 
     // a vehicle the service does not know: captions only, and no album to open
     details->setCxListInfo(Value::dictionary({{"title", "没有这辆车"}}));
