@@ -173,6 +173,24 @@ TEST_F(RegisterTest, AReplyWithoutSuccessCountsAsRegistered) {
     EXPECT_EQ(standin().requestsFor("common/register").back().field("userName"), "");
 }
 
+TEST_F(RegisterTest, AReplyWithoutTheServicesEnvelopeIsNotARegistration) {
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    // a result that would count as registered, without its "status"
+    standin().addReplyAction("common", "register", [](const qy::standin::Request&) {
+        return qy::standin::Reply::json(Value::dictionary({{"result", Value::dictionary({{"success", "1"}})}}));
+    });
+    auto page = openRegistration();
+    ASSERT_TRUE(page);
+    fill(page, "someone", "13900000097", "123456", "pw");
+    ASSERT_TRUE(driver().tap("立即注册"));
+    ASSERT_TRUE(waitForToast());
+    EXPECT_EQ(toast(), "请求失败！");
+    driver().advance(1.0);
+    EXPECT_EQ(top(), page);
+}
+
 TEST_F(RegisterTest, ReturnStepsThroughTheFormAndTheLastFieldComparesThePasswords) {
     auto page = openRegistration();
     ASSERT_TRUE(page);
