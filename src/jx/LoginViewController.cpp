@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kYes = "YES";
 constexpr const char* kNo = "NO";
+constexpr const char* kChoiceNotSaved = "设置未能保存，请检查手机存储空间";
 
 // A text that is there and not empty.
 bool hasText(const Value& v) { return !textOf(v).empty(); }
@@ -187,8 +188,25 @@ void LoginViewController::autoLogin(const std::shared_ptr<View>& sender) {
     if (!sw) sw = m_autoLoginSwitch;
     if (!sw) return;
     if (!m_userInfo.isDict()) m_userInfo = Value::dictionary();
-    m_userInfo.set(StoreListHelper::kAutoLoginKey, sw->isOn() ? kYes : kNo);
-    StoreListHelper::writeToDefaultPlist(m_userInfo);
+    const Value before = m_userInfo[StoreListHelper::kAutoLoginKey];
+    const Value chosen(sw->isOn() ? kYes : kNo);
+    m_userInfo.set(StoreListHelper::kAutoLoginKey, chosen);
+    // The dictionary is the one readers share (jxStoreList): a choice the file could not take
+    // goes back to what the file holds, here and on the switch, and the person is told.
+    auto undo = [weak = std::weak_ptr<LoginViewController>(std::static_pointer_cast<LoginViewController>(shared_from_this())),
+                 info = m_userInfo, before, chosen]() mutable {
+        if (info[StoreListHelper::kAutoLoginKey] == chosen) {
+            if (before.isNull()) info.remove(StoreListHelper::kAutoLoginKey);
+            else info.set(StoreListHelper::kAutoLoginKey, before);
+        }
+        ToastView::me()->show(kChoiceNotSaved, 3.0);
+        if (auto page = weak.lock(); page && page->m_autoLoginSwitch)
+            page->m_autoLoginSwitch->setOn(info[StoreListHelper::kAutoLoginKey] != Value(kNo));
+    };
+    if (!StoreListHelper::writeToDefaultPlist(m_userInfo, [undo](bool written) mutable {
+            if (!written) undo();
+        }))
+        undo();
 }
 
 void LoginViewController::setSelectedSchool(const Value& school) {

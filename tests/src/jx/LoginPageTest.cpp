@@ -397,6 +397,40 @@ TEST_F(LoginPageTest, SwitchedOffAutomaticLoginIsStoredAndKeptByTheNextLogin) {
     EXPECT_EQ(top(), again);
 }
 
+TEST_F(LoginPageTest, AnAutomaticLoginChoiceTheDiskCannotTakeIsToldAndTheSwitchShowsWhatIsStored) {
+    rememberLogin("S2024001", "Jx#demo1", 0, "NO");
+    jxStoreList() = Value();  // as at a new start
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->autoLoginSwitch()->isOn());
+    // a full disk: the store file cannot be written
+    struct Unhook {
+        ~Unhook() { platform::FileIO::setFailureHook(nullptr); }
+    } unhook;
+    const std::string path = storePath();
+    platform::FileIO::setFailureHook([path](platform::FileIO::Step step, const std::string& p) {
+        return step == platform::FileIO::Step::Write && p == path;
+    });
+    ASSERT_TRUE(driver().tap(page->autoLoginSwitch()));
+    platform::SaveQueue::shared().flush();
+    driver().advance(0.1);
+    EXPECT_EQ(toast(), "设置未能保存，请检查手机存储空间");
+    EXPECT_FALSE(page->autoLoginSwitch()->isOn()) << "the switch shows what is stored";
+    EXPECT_EQ(jxStoreList()["autoLogin"], Value("NO"));
+    EXPECT_EQ(storeFile()["autoLogin"], Value("NO"));
+
+    // with room again the choice is kept
+    platform::FileIO::setFailureHook(nullptr);
+    driver().advance(4.0);
+    switchAutoLogin(page, true);
+    platform::SaveQueue::shared().flush();
+    driver().advance(0.1);
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(page->autoLoginSwitch()->isOn());
+    EXPECT_EQ(storeFile()["autoLogin"], Value("YES"));
+    EXPECT_EQ(loginRequests(), 0u);
+}
+
 TEST_F(LoginPageTest, EarlierVersionsPasswordIsMovedAndStillFillsTheForm) {
     auto old = Value::dictionary();
     old.set("user", "S2024002");
