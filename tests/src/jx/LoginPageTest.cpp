@@ -289,6 +289,42 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTog
     EXPECT_FALSE(tabBar()) << "nothing is opened for a page that has gone";
 }
 
+TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn) {
+    rememberLogin("S2024002", "Jx#demo2", 0, "NO");
+    jxStoreList() = Value();  // as at a new start
+    std::weak_ptr<LoginViewController> gone;
+    {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        page->setSelectedSchool(page->schools()[1]);
+        standin().holdReplies("jx/jxLogin");
+        page->loginCell()->user()->setText("S2024006");
+        page->loginCell()->password()->setText("Jx#demo6");
+        ASSERT_TRUE(driver().tap("登录"));
+        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    ASSERT_EQ(jxStudentId(), Value("S2024006"));
+    // the store names the student the section shows, with the choice it held
+    const Value file = storeFile();
+    EXPECT_EQ(file["user"], Value("S2024006"));
+    EXPECT_EQ(file["JxFlag"]["wsUrl"], school(1)["wsUrl"]);
+    EXPECT_EQ(file["autoLogin"], Value("NO"));
+    EXPECT_EQ(storedPassword(), "Jx#demo6");
+
+    // the next visit fills in that student
+    jxStoreList() = Value();
+    auto again = openLogin();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->loginCell()->user()->text(), "S2024006");
+    EXPECT_EQ(again->selectedSchool()["wsUrl"], school(1)["wsUrl"]);
+}
+
 TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
     auto page = openLogin();
     ASSERT_TRUE(page);
