@@ -126,7 +126,7 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     form.set("password", pass);
     m_sentName = user;
     m_sentPassword = pass;
-    PageAsk how;
+    PageAsk how{.once = true};
     // The login state is the reply's whatever became of this page (left or freed before the
     // answer); only the word to the person and the remembered password go with the page.
     how.onReplyEvenIfGone = [user](const Value& json) {
