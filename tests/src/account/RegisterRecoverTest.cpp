@@ -263,6 +263,26 @@ TEST_F(RecoverTest, ChecksTheInputThenShowsTheOperatorsAnswerAndStays) {
     EXPECT_EQ(r.field("userName"), "linxiao");
 }
 
+TEST_F(RecoverTest, AReplyWithoutTheServicesEnvelopeSaysNothingWasSent) {
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    // the words of a recovery that worked, without its "status"
+    standin().addReplyAction("common", "getPassword", [](const qy::standin::Request&) {
+        auto result = Value::dictionary({{"message", "新密码已发送至您的手机，请注意查收"}});
+        return qy::standin::Reply::json(Value::dictionary({{"result", result}}));
+    });
+    auto page = openRecovery();
+    ASSERT_TRUE(page);
+    fill(page, "13900000001", "linxiao");
+    ASSERT_TRUE(driver().tap("确定"));
+    ASSERT_TRUE(waitForRequests("common/getPassword", 1));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(toast(), "");
+    EXPECT_FALSE(busyShown());
+    EXPECT_EQ(top(), page);
+}
+
 TEST_F(RecoverTest, AFailedRequestOnlyTakesTheIndicatorAway) {
     auto page = openRecovery();
     ASSERT_TRUE(page);
