@@ -1,5 +1,7 @@
 #include "account/newSumbitViewController.h"
 
+#include <cstdint>
+
 #include "account/LoginState.h"
 #include "account/RememberedLogin.h"
 #include "account/forgetPasswordViewController.h"
@@ -22,6 +24,12 @@ namespace qy {
 using namespace platform;
 
 namespace {
+
+// The newest login sent: an older one answered after it must not log someone else in.
+uint64_t& newestLogin() {
+    static uint64_t serial = 0;
+    return serial;
+}
 
 std::shared_ptr<ImageView> fieldIcon(const std::string& name) {
     auto icon = std::make_shared<ImageView>(Image::named(name));
@@ -129,7 +137,8 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     PageAsk how{.once = true};
     // The login state is the reply's whatever became of this page (left or freed before the
     // answer); only the word to the person and the remembered password go with the page.
-    how.onReplyEvenIfGone = [user](const Value& json) {
+    how.onReplyEvenIfGone = [user, serial = ++newestLogin()](const Value& json) {
+        if (serial != newestLogin()) return;
         const auto response = ServiceResponse::initWithJson(json);
         if (!response || response->result()["success"] != Value("1")) return;
         std::make_shared<TongjiAsk>()->myAsk("用户登录", user);

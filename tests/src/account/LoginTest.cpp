@@ -301,6 +301,29 @@ TEST_F(LoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
     EXPECT_EQ(toast(), "") << "only what the page would show is dropped";
 }
 
+TEST_F(LoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
+    std::weak_ptr<newSumbitViewController> gone;
+    {
+        auto first = openLogin();
+        ASSERT_TRUE(first);
+        standin().holdReplies("common/login", {{"userName", "linxiao"}});
+        logIn(first, "linxiao", "Qy#demo1", false);
+        ASSERT_TRUE(waitForHeld("common/login"));
+        gone = first;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    auto second = openLogin();
+    logIn(second, "chenmo", "Qy#demo2", false);
+    ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));
+    ASSERT_EQ(ticketUserId(), Value("T10002"));
+    standin().releaseReplies("common/login");
+    ASSERT_TRUE(waitForRequests("common/login", 2));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(ticketUserId(), Value("T10002")) << "the person logged in last is the one logged in";
+}
+
 TEST_F(LoginTest, WhatIsRememberedIsWhatWasSentNotWhatTheFieldsHoldAtTheReply) {
     auto page = openLogin();
     ASSERT_TRUE(page);
