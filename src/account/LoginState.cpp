@@ -1,5 +1,7 @@
 #include "account/LoginState.h"
 
+#include "platform/core/NotificationCenter.h"
+
 namespace qy {
 
 using platform::Value;
@@ -60,6 +62,7 @@ void logoutLoginState() {
     ticketUserId() = Value();
     jxLoginInfo() = Value();
     jxStudentId() = Value();
+    platform::NotificationCenter::defaultCenter().post(kAppLoginChanged);
 }
 
 void applyCommonLogin(const Value& result) {
@@ -82,6 +85,7 @@ void applyCommonLogin(const Value& result) {
         const Value info = result["userinfo"];
         if (info) jxStudentId() = info["str3"];
     }
+    platform::NotificationCenter::defaultCenter().post(kAppLoginChanged);
 }
 
 }  // namespace qy

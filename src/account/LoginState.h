@@ -37,6 +37,10 @@ void resetLoginState();
 // the school's service address stays.
 void logoutLoginState();
 
+// Posted (no object) when a common login or the home screen's logout has set appLoginFlag, so
+// what shows it follows a login answered after its page had gone.
+inline constexpr const char* kAppLoginChanged = "QYAppLoginChanged";
+
 // A successful common login's reply result: the flag set, the ticket values replaced by
 // "wszfLogin" when its "success" is "1", the school values replaced by "jxLogin" when its
 // "loginSuccess" is "Y" (the student id from "userinfo" "str3"); the school address is set

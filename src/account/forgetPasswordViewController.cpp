@@ -1,5 +1,6 @@
 #include "account/forgetPasswordViewController.h"
 
+#include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
@@ -59,7 +60,10 @@ void forgetPasswordViewController::queDingMiMa(const std::shared_ptr<View>&) {
 }
 
 void forgetPasswordViewController::requestJsonFinished(const Value& json, const std::string&) {
-    const std::string message = platform::textOf(json["result"]["message"]);
+    // A reply without the service's envelope is no answer: its words are not the operator's.
+    const auto response = ServiceResponse::initWithJson(json);
+    if (!response) return;
+    const std::string message = platform::textOf(response->result()["message"]);
     if (!message.empty()) ToastView::me()->show(message, 3.0);
 }
 

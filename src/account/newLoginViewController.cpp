@@ -2,6 +2,7 @@
 
 #include "net/NewLoginServiceAsk.h"
 #include "net/ReplyRoute.h"
+#include "net/ServiceResponse.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
@@ -80,8 +81,10 @@ void newLoginViewController::sumbit(const std::shared_ptr<View>&) {
 
 void newLoginViewController::requestJsonFinished(const Value& json, const std::string& address) {
     // A refusal ("success" "0") and a server error envelope (no result object at all) are
-    // failures the user must hear about; any other result object counts as done.
-    const Value r = json["result"];
+    // failures the user must hear about, and so is a reply without the service's envelope
+    // ("status"); any other result object counts as done.
+    const auto response = ServiceResponse::initWithJson(json);
+    const Value r = response ? response->result() : Value();
     const bool done = r.isDict() && r["success"].description() != "0";
     if (!done) {
         std::string message = platform::textOf(r["message"]);

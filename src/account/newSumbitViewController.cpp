@@ -1,10 +1,13 @@
 #include "account/newSumbitViewController.h"
 
+#include <cstdint>
+
 #include "account/LoginState.h"
 #include "account/RememberedLogin.h"
 #include "account/forgetPasswordViewController.h"
 #include "account/newLoginViewController.h"
 #include "net/NewLoginServiceAsk.h"
+#include "net/ServiceResponse.h"
 #include "net/TongjiAsk.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
@@ -21,6 +24,12 @@ namespace qy {
 using namespace platform;
 
 namespace {
+
+// The newest login sent: an older one answered after it must not log someone else in.
+uint64_t& newestLogin() {
+    static uint64_t serial = 0;
+    return serial;
+}
 
 std::shared_ptr<ImageView> fieldIcon(const std::string& name) {
     auto icon = std::make_shared<ImageView>(Image::named(name));
@@ -123,11 +132,25 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     auto form = Value::dictionary();
     form.set("userName", user);
     form.set("password", pass);
-    requests().send(ask, form, {.once = true});
+    m_sentName = user;
+    m_sentPassword = pass;
+    PageAsk how{.once = true};
+    // The login state is the reply's whatever became of this page (left or freed before the
+    // answer); only the word to the person and the remembered password go with the page.
+    how.onReplyEvenIfGone = [user, serial = ++newestLogin()](const Value& json) {
+        if (serial != newestLogin()) return;
+        const auto response = ServiceResponse::initWithJson(json);
+        if (!response || response->result()["success"] != Value("1")) return;
+        std::make_shared<TongjiAsk>()->myAsk("用户登录", user);
+        applyCommonLogin(response->result());
+    };
+    requests().send(ask, form, std::move(how));
 }
 
 void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {
-    const Value r = json["result"];
+    // A reply without the service's envelope is no answer, whatever its result says.
+    const auto response = ServiceResponse::initWithJson(json);
+    const Value r = response ? response->result() : Value();
     const bool success = r["success"] == Value("1");
     const std::string message = platform::textOf(r["message"]);
     // A refusal without a message of its own still tells the user it failed.
@@ -137,15 +160,12 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
         ToastView::me()->show(kAskFailed, 3.0);
     if (!success) return;
 
-    const std::string user = m_name ? m_name->text() : std::string();
-    const std::string pass = m_password ? m_password->text() : std::string();
-    std::make_shared<TongjiAsk>()->myAsk("用户登录", user);
-
-    applyCommonLogin(r);
+    // The login state was set as the reply came in; what is remembered is what was sent,
+    // not what the fields hold now.
     ToastView::me()->show("登陆成功", 2.0);
 
     if (m_choose)
-        RememberedLogin::remember(user, pass);
+        RememberedLogin::remember(m_sentName, m_sentPassword);
     else
         RememberedLogin::forget();
 

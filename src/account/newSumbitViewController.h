@@ -51,6 +51,9 @@ private:
     void pushPage(std::shared_ptr<BaseViewController> page);
 
     bool m_choose = false;
+    // The credentials of the login out, for what its reply remembers.
+    std::string m_sentName;
+    std::string m_sentPassword;
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::TextField> m_password;
     std::shared_ptr<platform::Switch> m_rember;

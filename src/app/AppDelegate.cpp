@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bus/LocationService.h"
+#include "net/ServiceResponse.h"
 #include "net/TicketWebServiceAsk.h"
 #include "pay/PayReturn.h"
 #include "platform/core/DeviceProfile.h"
@@ -135,7 +136,9 @@ class OrderConfirmation : public HttpServiceJsonDelegate, public HttpServiceErro
 public:
     explicit OrderConfirmation(std::function<void(bool confirmed)> done) : m_done(std::move(done)) {}
     void requestJsonFinished(const Value& json, const std::string&) override {
-        finish(json["result"]["array"]["success"] == Value("1"));
+        // A reply without the service's envelope confirms nothing.
+        auto response = ServiceResponse::initWithJson(json);
+        finish(response && response->result()["array"]["success"] == Value("1"));
     }
     void requestError(const ServiceError& error, const std::string&) override {
         Log::debug("AppDelegate", "order confirmation failed: " + error.description());

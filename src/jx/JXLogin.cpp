@@ -20,8 +20,11 @@ namespace {
 // was sent.
 class LoginOutcome : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
 public:
-    LoginOutcome(Value sent, std::shared_ptr<void> busy) : m_sent(std::move(sent)), m_busy(std::move(busy)) {}
-    void requestJsonFinished(const Value& json, const std::string&) override { JXLogin::me()->finished(m_sent, json); }
+    LoginOutcome(Value sent, std::shared_ptr<void> busy, JXLogin::Remember remember)
+        : m_sent(std::move(sent)), m_busy(std::move(busy)), m_remember(std::move(remember)) {}
+    void requestJsonFinished(const Value& json, const std::string&) override {
+        JXLogin::me()->finished(m_sent, json, m_remember);
+    }
     void requestError(const ServiceError& error, const std::string&) override {
         platform::Log::debug("jx", "school login failed: " + error.description());
         JXLogin::me()->failed(m_sent);
@@ -30,6 +33,7 @@ public:
 private:
     Value m_sent;
     std::shared_ptr<void> m_busy;  // the asking page's indicator, let go with this receiver
+    JXLogin::Remember m_remember;
 };
 
 }  // namespace
@@ -40,28 +44,28 @@ std::shared_ptr<JXLogin> JXLogin::me() {
 }
 
 bool JXLogin::login(const std::string& user, const std::string& password, const std::string& wsUrl,
-                    std::shared_ptr<void> busy) {
+                    std::shared_ptr<void> busy, Remember remember) {
     auto params = Value::dictionary();
     params.set("user", user);
     params.set("password", password);
     params.set("wsUrl", wsUrl);
-    return me()->login(params, std::move(busy));
+    return me()->login(params, std::move(busy), std::move(remember));
 }
 
-bool JXLogin::login(const Value& params, std::shared_ptr<void> busy) {
+bool JXLogin::login(const Value& params, std::shared_ptr<void> busy, Remember remember) {
     if (isLoggingIn()) return false;
     if (!m_service) m_service = std::make_shared<HttpService>();
     jxLoginInfo() = Value();
     // The parameters as given; a copy, so a caller changing its dictionary later changes
     // neither the post nor what the outcome reports.
     const Value sent = params.isDict() ? params.copy() : Value::dictionary();
-    auto outcome = std::make_shared<LoginOutcome>(sent, std::move(busy));
+    auto outcome = std::make_shared<LoginOutcome>(sent, std::move(busy), std::move(remember));
     m_pending = outcome;
     m_service->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/jx/jxLogin", sent, outcome);
     return true;
 }
 
-void JXLogin::finished(const Value& sent, const Value& json) {
+void JXLogin::finished(const Value& sent, const Value& json, const Remember& remember) {
     m_pending.reset();
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) {
@@ -78,6 +82,7 @@ void JXLogin::finished(const Value& sent, const Value& json) {
         jxLoginInfo() = result;
         jxStudentId() = Value(sent["user"].stringValue());
         jxServiceUrl() = Value(sent["wsUrl"].stringValue());
+        if (remember) remember(sent);
         NotificationCenter::defaultCenter().post(kSuccess, Value(), sent);
         return;
     }

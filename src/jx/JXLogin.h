@@ -9,6 +9,7 @@
 // with jxStudentId and jxServiceUrl (from the fields sent), whether or not the asking page is
 // still there; a failed login leaves the record and the address none, the student id as it was.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,16 +31,19 @@ public:
     // automatic login on top of a manual one would otherwise log in, and open the section,
     // twice.
     // busy: the asking page's busy indicator (PageRequests::busyHold), kept until the outcome.
+    // remember: run with the fields sent on a successful reply, before the success is
+    // announced, whatever became of the asking page (what the login keeps for the next start).
+    using Remember = std::function<void(const platform::Value& sent)>;
     static bool login(const std::string& user, const std::string& password, const std::string& wsUrl,
-                      std::shared_ptr<void> busy = nullptr);
-    bool login(const platform::Value& params, std::shared_ptr<void> busy = nullptr);
+                      std::shared_ptr<void> busy = nullptr, Remember remember = {});
+    bool login(const platform::Value& params, std::shared_ptr<void> busy = nullptr, Remember remember = {});
     // The outcome of the last login has not been told yet.
     bool isLoggingIn() const { return m_pending != nullptr; }
 
     const std::shared_ptr<HttpService>& service() const { return m_service; }
 
     // The outcome of the login sent with these fields.
-    void finished(const platform::Value& sent, const platform::Value& json);
+    void finished(const platform::Value& sent, const platform::Value& json, const Remember& remember = {});
     void failed(const platform::Value& sent);
 
 private:

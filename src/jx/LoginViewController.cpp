@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kYes = "YES";
 constexpr const char* kNo = "NO";
+constexpr const char* kChoiceNotSaved = "设置未能保存，请检查手机存储空间";
 
 // A text that is there and not empty.
 bool hasText(const Value& v) { return !textOf(v).empty(); }
@@ -132,38 +133,27 @@ void LoginViewController::login(const std::shared_ptr<View>&) {
     }
     // A login already out answers for this tap too.
     if (JXLogin::me()->isLoggingIn()) return;
-    if (JXLogin::login(user, password, wsUrl.text(), requests().busyHold())) m_loginSchool = m_selectedSchool;
+    // What a successful login keeps for the next start is written whatever became of this page.
+    auto remember = [school = m_selectedSchool](const Value& sent) { rememberLogin(sent, school); };
+    JXLogin::login(user, password, wsUrl.text(), requests().busyHold(), std::move(remember));
 }
 
-Value LoginViewController::sentSchool(const std::string& wsUrl) const {
-    if (m_loginSchool["wsUrl"].stringValue() == wsUrl) return m_loginSchool;
-    for (const auto& school : m_schools.items())
-        if (school["wsUrl"].stringValue() == wsUrl) return school;
-    auto school = Value::dictionary();
-    school.set("wsUrl", wsUrl);
-    return school;
-}
-
-void LoginViewController::loginSuccess(const Notification& note) {
-    // What was logged in with, not what the form holds now: the fields may have been edited
-    // while the login was out.
-    const Value& sent = note.userInfo;
-    const std::string user = sent["user"].stringValue();
+void LoginViewController::rememberLogin(const Value& sent, const Value& school) {
+    // The store as readers see it: the automatic-login choice in it is the switch's, which
+    // writes each change there.
+    Value store = StoreListHelper::defaultStoreList();
+    store = store.isDict() ? store : Value::dictionary();
     const std::string password = sent["password"].stringValue();
-    const std::string wsUrl = sent["wsUrl"].stringValue();
-    const Value school = sentSchool(wsUrl);
-
-    if (!m_userInfo.isDict()) m_userInfo = Value::dictionary();
-    m_userInfo.set(StoreListHelper::kUserKey, user);
-    m_userInfo.set(StoreListHelper::kSchoolKey, school);
-    m_userInfo.set(StoreListHelper::kAutoLoginKey, m_autoLoginSwitch && m_autoLoginSwitch->isOn() ? kYes : kNo);
-    if (m_userInfo.has(StoreListHelper::kLegacyPasswordKey)) {
+    store.set(StoreListHelper::kUserKey, sent["user"].stringValue());
+    store.set(StoreListHelper::kSchoolKey, school.isDict() ? school : Value::dictionary({{"wsUrl", sent["wsUrl"]}}));
+    store.set(StoreListHelper::kAutoLoginKey, store[StoreListHelper::kAutoLoginKey] == Value(kNo) ? kNo : kYes);
+    if (store.has(StoreListHelper::kLegacyPasswordKey)) {
         // An older clear copy would outlive the new password, and would be moved over it at the
         // next start: it goes only once the new one is known to be stored, so this rare login
         // waits for its write.
         platform::FileIO::DiskWaitAllowed wait;
         if (StoreListHelper::saveSchoolPassword(password))
-            m_userInfo.remove(StoreListHelper::kLegacyPasswordKey);
+            store.remove(StoreListHelper::kLegacyPasswordKey);
         else
             Log::debug("jx", "the school password could not be remembered");
     } else {
@@ -171,8 +161,12 @@ void LoginViewController::loginSuccess(const Notification& note) {
             if (!stored) Log::debug("jx", "the school password could not be remembered");
         });
     }
-    StoreListHelper::writeToDefaultPlist(m_userInfo);
+    StoreListHelper::writeToDefaultPlist(store);
+}
 
+void LoginViewController::loginSuccess(const Notification&) {
+    // The login was remembered as its reply came in; the page reads the store it now shares.
+    m_userInfo = StoreListHelper::defaultStoreList();
     auto main = ClassRegistry::shared().createViewController("JxMainViewController");
     if (auto nav = navigationController(); nav && main) nav->pushViewController(main, true);
 }
@@ -187,8 +181,25 @@ void LoginViewController::autoLogin(const std::shared_ptr<View>& sender) {
     if (!sw) sw = m_autoLoginSwitch;
     if (!sw) return;
     if (!m_userInfo.isDict()) m_userInfo = Value::dictionary();
-    m_userInfo.set(StoreListHelper::kAutoLoginKey, sw->isOn() ? kYes : kNo);
-    StoreListHelper::writeToDefaultPlist(m_userInfo);
+    const Value before = m_userInfo[StoreListHelper::kAutoLoginKey];
+    const Value chosen(sw->isOn() ? kYes : kNo);
+    m_userInfo.set(StoreListHelper::kAutoLoginKey, chosen);
+    // The dictionary is the one readers share (jxStoreList): a choice the file could not take
+    // goes back to what the file holds, here and on the switch, and the person is told.
+    auto undo = [weak = std::weak_ptr<LoginViewController>(std::static_pointer_cast<LoginViewController>(shared_from_this())),
+                 info = m_userInfo, before, chosen]() mutable {
+        if (info[StoreListHelper::kAutoLoginKey] == chosen) {
+            if (before.isNull()) info.remove(StoreListHelper::kAutoLoginKey);
+            else info.set(StoreListHelper::kAutoLoginKey, before);
+        }
+        ToastView::me()->show(kChoiceNotSaved, 3.0);
+        if (auto page = weak.lock(); page && page->m_autoLoginSwitch)
+            page->m_autoLoginSwitch->setOn(info[StoreListHelper::kAutoLoginKey] != Value(kNo));
+    };
+    if (!StoreListHelper::writeToDefaultPlist(m_userInfo, [undo](bool written) mutable {
+            if (!written) undo();
+        }))
+        undo();
 }
 
 void LoginViewController::setSelectedSchool(const Value& school) {

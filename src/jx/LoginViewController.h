@@ -90,8 +90,9 @@ public:
 
 private:
     std::string fieldText(const std::shared_ptr<platform::TextField>& field) const;
-    // The school a login was sent for, by the address that was sent.
-    platform::Value sentSchool(const std::string& wsUrl) const;
+    // Keeps a successful login's student, school and password for the next start (the page
+    // need not be there).
+    static void rememberLogin(const platform::Value& sent, const platform::Value& school);
     void scrollTo(double y);
 
     std::shared_ptr<JXLoginXQCell> m_xqCell;
@@ -100,8 +101,6 @@ private:
     platform::Value m_userInfo;
     platform::Value m_schools = platform::Value::array();
     platform::Value m_selectedSchool;
-    // The school of the login out, kept for its outcome.
-    platform::Value m_loginSchool;
     std::shared_ptr<DataAskKey> m_schoolKey;
     std::shared_ptr<MyActionSheet> m_sheet;
     bool m_isUp = false;

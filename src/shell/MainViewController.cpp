@@ -9,6 +9,7 @@
 #include "net/ReplyRoute.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
 #include "platform/core/ValueText.h"
 #include "platform/draw/Image.h"
@@ -90,6 +91,12 @@ void MainViewController::viewDidLoad() {
     navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(mainButton));
     setRightButton(kLoginImage);
     m_need = false;
+    // A login answered after its page had gone changes the button here too: it would
+    // otherwise offer 登录 to someone logged in, and a tap on it log them out.
+    std::weak_ptr<MainViewController> weak = self;
+    NotificationCenter::defaultCenter().addObserver(weak, kAppLoginChanged, [weak](const Notification&) {
+        if (auto page = weak.lock()) page->showLoginButton();
+    });
 
     buildLayout();
     m_webup->loadRequest(siteUrl() + "/Mobile/Mobile_Index_swiper.aspx");
@@ -200,6 +207,10 @@ std::shared_ptr<Cell> MainViewController::tile(int tag) const {
 void MainViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     if (m_need) formatBadge();
+    showLoginButton();
+}
+
+void MainViewController::showLoginButton() {
     const std::string image = isAppLoggedIn() ? kLogoutImage : kLoginImage;
     auto item = navigationItem()->rightBarButtonItem();
     auto button = item ? std::dynamic_pointer_cast<Button>(item->customView()) : nullptr;

@@ -91,6 +91,8 @@ private:
     std::shared_ptr<platform::WebView> makeBanner(platform::Rect frame, const std::string& url, bool scalesToFit);
     // A new login / logout button as the right bar item, with the image for the state.
     void setRightButton(const std::string& imageName);
+    // The login or logout button, as the login state is now.
+    void showLoginButton();
     void openPage(const std::shared_ptr<platform::ViewController>& page);
     std::shared_ptr<platform::ViewController> pageForTile(int tag);
     std::shared_ptr<platform::ViewController> webPage(const std::string& url, const std::string& title, bool throughLoader);

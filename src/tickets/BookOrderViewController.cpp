@@ -97,7 +97,9 @@ void BookOrderViewController::requestJsonFinished(const Value& json, const std::
         return;
     }
     if (isReplyTo(address, "wszf", "paySuccess")) {
-        if (json["result"]["array"]["success"] == Value("1")) {
+        // A reply without the service's envelope confirms nothing.
+        auto response = ServiceResponse::initWithJson(json);
+        if (response && response->result()["array"]["success"] == Value("1")) {
             noteConfirmation(true);
             alertShow(Value(std::string("支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！")));
             if (m_button2) m_button2->setEnabled(false);

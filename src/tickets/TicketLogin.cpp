@@ -29,7 +29,9 @@ void TicketLogin::login(const std::string& userId, const std::string& password, 
     PageAsk how;
     // The login state is set by the reply whatever became of the asking page; only the
     // word to the page is dropped with it.
-    how.onReplyEvenIfGone = [](const Value& json) { me()->apply(json); };
+    how.onReplyEvenIfGone = [serial = ++m_newest](const Value& json) {
+        if (serial == me()->m_newest) me()->apply(json);
+    };
     how.onReply = [](const Value& json, const std::string&) { me()->tell(json); };
     how.onFailure = [](const ServiceError& error, const std::string& address) { me()->requestError(error, address); };
     page.send(m_ask, form, std::move(how));

@@ -2,6 +2,7 @@
 // The coach-ticket service's own login: one shared object posts "wszf/login", stores the
 // ticket login state (ticketLoginInfo, ticketUserId) and tells its one listener.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,8 @@ public:
 private:
     std::weak_ptr<TickLoginDelegate> m_loginDelegate;
     std::shared_ptr<TicketWebServiceAsk> m_ask;
+    // The newest login sent: an older one answered after it sets no state.
+    uint64_t m_newest = 0;
 };
 
 }  // namespace qy

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/UserDefaults.h"
+#include "standin/StandinServer.h"
 #include "tests/src/account/AccountFixture.h"
 
 using namespace platform;
@@ -273,6 +274,91 @@ TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {
     EXPECT_FALSE(isAppLoggedIn());
     EXPECT_FALSE(jxLoginInfo());
     EXPECT_EQ(jxServiceUrl(), before);
+}
+
+// Nothing here keeps the login page: the app alone decides how long it lives.
+TEST_F(LoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
+    std::weak_ptr<newSumbitViewController> gone;
+    {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        standin().holdReplies("common/login");
+        logIn(page, "linxiao", "Qy#demo1", false);
+        ASSERT_TRUE(waitForHeld("common/login"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    EXPECT_FALSE(isAppLoggedIn());
+    standin().releaseReplies("common/login");
+    ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));
+    EXPECT_EQ(ticketUserId(), Value("T10001"));
+    EXPECT_EQ(jxStudentId(), Value("S2024001"));
+    EXPECT_EQ(jxServiceUrl(), Value(standin().baseUrl() + "/jxws/qingyu"));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_FALSE(busyShown());
+    EXPECT_EQ(toast(), "") << "only what the page would show is dropped";
+}
+
+TEST_F(LoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
+    std::weak_ptr<newSumbitViewController> gone;
+    {
+        auto first = openLogin();
+        ASSERT_TRUE(first);
+        standin().holdReplies("common/login", {{"userName", "linxiao"}});
+        logIn(first, "linxiao", "Qy#demo1", false);
+        ASSERT_TRUE(waitForHeld("common/login"));
+        gone = first;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    auto second = openLogin();
+    logIn(second, "chenmo", "Qy#demo2", false);
+    ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));
+    ASSERT_EQ(ticketUserId(), Value("T10002"));
+    standin().releaseReplies("common/login");
+    ASSERT_TRUE(waitForRequests("common/login", 2));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(ticketUserId(), Value("T10002")) << "the person logged in last is the one logged in";
+}
+
+TEST_F(LoginTest, WhatIsRememberedIsWhatWasSentNotWhatTheFieldsHoldAtTheReply) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    standin().holdReplies("common/login");
+    logIn(page, "linxiao", "Qy#demo1", true);
+    ASSERT_TRUE(waitForHeld("common/login"));
+    page->name()->setText("chenmo");
+    page->password()->setText("Qy#demo2");
+    standin().releaseReplies("common/login");
+    ASSERT_TRUE(waitForLoginReply(1));
+    EXPECT_EQ(toast(), "登陆成功");
+    EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "linxiao");
+    EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
+    EXPECT_EQ(ticketUserId(), Value("T10001"));
+}
+
+TEST_F(LoginTest, AReplyWithoutTheServicesEnvelopeIsAFailure) {
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    // what a right login answers, without its "status"
+    standin().addReplyAction("common", "login", [](const qy::standin::Request&) {
+        auto result = Value::dictionary({{"success", "1"}});
+        result.set("wszfLogin", Value::dictionary({{"success", "1"}, {"userId", "T10001"}}));
+        return qy::standin::Reply::json(Value::dictionary({{"result", result}}));
+    });
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    logIn(page, "linxiao", "Qy#demo1", true);
+    ASSERT_TRUE(waitForLoginReply(1));
+    EXPECT_EQ(toast(), "请求失败！");
+    EXPECT_EQ(top(), page);
+    EXPECT_FALSE(isAppLoggedIn());
+    EXPECT_FALSE(ticketUserId());
+    EXPECT_FALSE(RememberedLogin::isRemembered());
 }
 
 TEST_F(LoginTest, ReturnMovesToThePasswordAndThePageStaysWhereTheKeyboardLeavesTheFieldsClear) {

@@ -175,6 +175,24 @@ TEST_F(RegisterTest, AReplyWithoutSuccessCountsAsRegistered) {
     EXPECT_EQ(standin().requestsFor("common/register").back().field("userName"), "");
 }
 
+TEST_F(RegisterTest, AReplyWithoutTheServicesEnvelopeIsNotARegistration) {
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    // a result that would count as registered, without its "status"
+    standin().addReplyAction("common", "register", [](const qy::standin::Request&) {
+        return qy::standin::Reply::json(Value::dictionary({{"result", Value::dictionary({{"success", "1"}})}}));
+    });
+    auto page = openRegistration();
+    ASSERT_TRUE(page);
+    fill(page, "someone", "13900000097", "123456", "pw");
+    ASSERT_TRUE(driver().tap("立即注册"));
+    ASSERT_TRUE(waitForToast());
+    EXPECT_EQ(toast(), "请求失败！");
+    driver().advance(1.0);
+    EXPECT_EQ(top(), page);
+}
+
 TEST_F(RegisterTest, ReturnStepsThroughTheFormAndTheLastFieldComparesThePasswords) {
     auto page = openRegistration();
     ASSERT_TRUE(page);
@@ -245,6 +263,26 @@ TEST_F(RecoverTest, ChecksTheInputThenShowsTheOperatorsAnswerAndStays) {
     EXPECT_EQ(r.target, "/KovaltWebService/common/getPassword");
     EXPECT_EQ(r.field("telNo"), "13900000001");
     EXPECT_EQ(r.field("userName"), "linxiao");
+}
+
+TEST_F(RecoverTest, AReplyWithoutTheServicesEnvelopeSaysNothingWasSent) {
+    struct Restore {
+        ~Restore() { qy::standin::installCommon(qy::testing::AppTest::standin()); }
+    } restore;
+    // the words of a recovery that worked, without its "status"
+    standin().addReplyAction("common", "getPassword", [](const qy::standin::Request&) {
+        auto result = Value::dictionary({{"message", "新密码已发送至您的手机，请注意查收"}});
+        return qy::standin::Reply::json(Value::dictionary({{"result", result}}));
+    });
+    auto page = openRecovery();
+    ASSERT_TRUE(page);
+    fill(page, "13900000001", "linxiao");
+    ASSERT_TRUE(driver().tap("确定"));
+    ASSERT_TRUE(waitForRequests("common/getPassword", 1));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(toast(), "");
+    EXPECT_FALSE(busyShown());
+    EXPECT_EQ(top(), page);
 }
 
 TEST_F(RecoverTest, AFailedRequestOnlyTakesTheIndicatorAway) {

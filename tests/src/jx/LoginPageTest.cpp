@@ -289,6 +289,42 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTog
     EXPECT_FALSE(tabBar()) << "nothing is opened for a page that has gone";
 }
 
+TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn) {
+    rememberLogin("S2024002", "Jx#demo2", 0, "NO");
+    jxStoreList() = Value();  // as at a new start
+    std::weak_ptr<LoginViewController> gone;
+    {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        page->setSelectedSchool(page->schools()[1]);
+        standin().holdReplies("jx/jxLogin");
+        page->loginCell()->user()->setText("S2024006");
+        page->loginCell()->password()->setText("Jx#demo6");
+        ASSERT_TRUE(driver().tap("登录"));
+        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    ASSERT_EQ(jxStudentId(), Value("S2024006"));
+    // the store names the student the section shows, with the choice it held
+    const Value file = storeFile();
+    EXPECT_EQ(file["user"], Value("S2024006"));
+    EXPECT_EQ(file["JxFlag"]["wsUrl"], school(1)["wsUrl"]);
+    EXPECT_EQ(file["autoLogin"], Value("NO"));
+    EXPECT_EQ(storedPassword(), "Jx#demo6");
+
+    // the next visit fills in that student
+    jxStoreList() = Value();
+    auto again = openLogin();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->loginCell()->user()->text(), "S2024006");
+    EXPECT_EQ(again->selectedSchool()["wsUrl"], school(1)["wsUrl"]);
+}
+
 TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
     auto page = openLogin();
     ASSERT_TRUE(page);
@@ -395,6 +431,40 @@ TEST_F(LoginPageTest, SwitchedOffAutomaticLoginIsStoredAndKeptByTheNextLogin) {
     EXPECT_FALSE(again->autoLoginSwitch()->isOn());
     EXPECT_EQ(loginRequests(), 1u);
     EXPECT_EQ(top(), again);
+}
+
+TEST_F(LoginPageTest, AnAutomaticLoginChoiceTheDiskCannotTakeIsToldAndTheSwitchShowsWhatIsStored) {
+    rememberLogin("S2024001", "Jx#demo1", 0, "NO");
+    jxStoreList() = Value();  // as at a new start
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->autoLoginSwitch()->isOn());
+    // a full disk: the store file cannot be written
+    struct Unhook {
+        ~Unhook() { platform::FileIO::setFailureHook(nullptr); }
+    } unhook;
+    const std::string path = storePath();
+    platform::FileIO::setFailureHook([path](platform::FileIO::Step step, const std::string& p) {
+        return step == platform::FileIO::Step::Write && p == path;
+    });
+    ASSERT_TRUE(driver().tap(page->autoLoginSwitch()));
+    platform::SaveQueue::shared().flush();
+    driver().advance(0.1);
+    EXPECT_EQ(toast(), "设置未能保存，请检查手机存储空间");
+    EXPECT_FALSE(page->autoLoginSwitch()->isOn()) << "the switch shows what is stored";
+    EXPECT_EQ(jxStoreList()["autoLogin"], Value("NO"));
+    EXPECT_EQ(storeFile()["autoLogin"], Value("NO"));
+
+    // with room again the choice is kept
+    platform::FileIO::setFailureHook(nullptr);
+    driver().advance(4.0);
+    switchAutoLogin(page, true);
+    platform::SaveQueue::shared().flush();
+    driver().advance(0.1);
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(page->autoLoginSwitch()->isOn());
+    EXPECT_EQ(storeFile()["autoLogin"], Value("YES"));
+    EXPECT_EQ(loginRequests(), 0u);
 }
 
 TEST_F(LoginPageTest, EarlierVersionsPasswordIsMovedAndStillFillsTheForm) {

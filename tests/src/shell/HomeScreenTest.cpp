@@ -273,6 +273,31 @@ TEST_F(HomeScreenTest, LoginButtonOpensLoginAndLogoutClearsTheState) {
     EXPECT_TRUE(std::dynamic_pointer_cast<newSumbitViewController>(top())) << screen();
 }
 
+TEST_F(HomeScreenTest, ALoginAnsweredAfterThePersonCameBackShowsTheLogoutButton) {
+    auto page = launchHome();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(driver().tap(rightButton()));
+    driver().advance(1.0);
+    {
+        auto login = std::dynamic_pointer_cast<newSumbitViewController>(top());
+        ASSERT_TRUE(login) << screen();
+        ASSERT_TRUE(driver().typeText(login->name(), "linxiao"));
+        ASSERT_TRUE(driver().typeText(login->password(), "Qy#demo1"));
+        login->view()->endEditing(true);
+        standin().holdReplies("common/login");
+        ASSERT_TRUE(driver().tap("立即登录"));
+        ASSERT_TRUE(waitForHeld("common/login"));
+    }
+    driver().goBack();
+    driver().advance(1.0);
+    ASSERT_EQ(top(), page);
+    EXPECT_EQ(rightButtonImage(), "denglu.png");
+    standin().releaseReplies("common/login");
+    ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));
+    driver().advance(1.0);
+    EXPECT_EQ(rightButtonImage(), "zhuxiao.png") << "the button says what a tap on it does";
+}
+
 struct VersionCase {
     std::string name;
     platform::Value version;  // what the server reports (none: the member is missing)

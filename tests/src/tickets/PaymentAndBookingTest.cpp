@@ -5,6 +5,7 @@
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
 #include "platform/view/NavigationController.h"
+#include "standin/StandinServer.h"
 #include "tests/src/pay/PayTestKeys.h"
 #include "tests/src/tickets/TicketsFixture.h"
 #include "tickets/BookOrderViewController.h"
@@ -266,6 +267,44 @@ TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {
     EXPECT_NE(alertAndDismiss().find("订票完成"), std::string::npos);
     EXPECT_FALSE(page->button2()->isEnabled());
     EXPECT_GT(page->sendtime(), 0);
+}
+
+TEST_F(PaymentTest, AConfirmationWithoutTheServicesEnvelopeConfirmsNothing) {
+    struct Restore {
+        ~Restore() { qy::standin::installWszf(qy::testing::AppTest::standin()); }
+    } restore;
+    // what a confirmation answers, without its "status"
+    standin().addReplyAction("wszf", "paySuccess", [](const qy::standin::Request&) {
+        auto array = Value::dictionary({{"success", "1"}});
+        return qy::standin::Reply::json(Value::dictionary({{"result", Value::dictionary({{"array", array}})}}));
+    });
+    // on the order's page
+    auto page = openOrder("D150001");
+    ASSERT_TRUE(driver().tap("立即支付"));
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_EQ(alertAndDismiss(), "支付成功，系统确认失败，请不要离开此页面，重新获取信息！");
+    EXPECT_TRUE(page->button2()->isEnabled());
+    EXPECT_EQ(waits().confirmation("D150001"), PaymentWaits::Confirmation::Failed);
+    nav()->popViewController(false);
+    driver().advance(0.5);
+    page.reset();
+
+    // its page gone: the app confirms it and tells the outcome
+    std::weak_ptr<BookOrderViewController> gone;
+    {
+        auto other = openOrder("D150003");
+        ASSERT_TRUE(driver().tap("立即支付")) << screen();
+        gone = other;
+    }
+    nav()->popViewController(false);
+    driver().advance(0.5);
+    ASSERT_TRUE(gone.expired());
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(alertAndDismiss(), "订单D150003支付成功，系统确认失败，请在我的车票中打开该订单，重新获取信息！");
+    EXPECT_EQ(waits().confirmation("D150003"), PaymentWaits::Confirmation::Failed);
 }
 
 TEST_F(PaymentTest, ADetailReplyOfAnyShapeLeavesNothingToPay) {

@@ -95,6 +95,28 @@ TEST_F(TicketLoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
     EXPECT_FALSE(busyShown());
 }
 
+TEST_F(TicketLoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
+    std::weak_ptr<TickLoginViewController> gone;
+    {
+        auto first = open<TickLoginViewController>("TickLoginViewController");
+        ASSERT_TRUE(first);
+        standin().holdReplies("wszf/login", {{"userId", "linxiao"}});
+        logIn(first, "linxiao", "Qy#demo1");
+        ASSERT_TRUE(waitForHeld("wszf/login"));
+        gone = first;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    auto second = open<TickLoginViewController>("TickLoginViewController");
+    logIn(second, "chenmo", "Qy#demo2");
+    ASSERT_TRUE(waitFor([&] { return tickets::isTicketLoggedIn(); }));
+    ASSERT_EQ(ticketUserId(), Value("T10002"));
+    standin().releaseReplies("wszf/login");
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(ticketUserId(), Value("T10002")) << "the person logged in last is the one logged in";
+}
+
 class MyTicketsTest : public qy::testing::TicketsTest {
 protected:
     std::shared_ptr<MyTicketViewController> openOrdersTab() {
