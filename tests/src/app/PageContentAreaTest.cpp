@@ -20,6 +20,7 @@
 #include "platform/view/TextField.h"
 #include "platform/view/WebView.h"
 #include "tests/harness/AppTest.h"
+#include "ui/BaseViewController.h"
 
 namespace qy {
 namespace {
@@ -80,8 +81,9 @@ protected:
 };
 
 TEST_F(PageContentAreaTest, ContentStartsAtTheTopOfTheAreaLiesInsideItAndIsNotCovered) {
-    const char* pages[] = {"FanganViewController", "GpsViewController",       "TravViewController",
-                           "AboutViewController",  "newLoginViewController",  "forgetPasswordViewController"};
+    const char* pages[] = {"FanganViewController", "GpsViewController",      "TravViewController",
+                           "AboutViewController",  "newLoginViewController", "forgetPasswordViewController",
+                           "BookOrderViewController", "BusPjViewController"};
     struct Device {
         double height;
         const char* version;
@@ -107,6 +109,12 @@ TEST_F(PageContentAreaTest, ContentStartsAtTheTopOfTheAreaLiesInsideItAndIsNotCo
             std::vector<Shown> shown;
             collect(root, root, shown);
             ASSERT_FALSE(shown.empty());
+            // a page's background picture fills its area, no more
+            if (auto base = std::dynamic_pointer_cast<BaseViewController>(page); base && base->imageView()) {
+                const Rect f = base->imageView()->convertRectToView(base->imageView()->bounds(), root.get());
+                EXPECT_EQ(f.y(), 0);
+                EXPECT_LE(f.maxY(), root->bounds().height() + 0.01) << "the background reaches past the area's foot";
+            }
             double top = root->bounds().height();
             for (const auto& s : shown) {
                 const std::string what = describe(s.view, s.frame);
