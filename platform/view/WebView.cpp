@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -209,6 +210,44 @@ std::shared_ptr<ScrollView> WebView::scrollView() {
 
 void WebView::layoutSubviews() {
     if (m_scroll) m_scroll->setFrame(bounds());
+    updateContentSize();
+}
+
+namespace {
+constexpr double kMargin = 12;      // around the page's text
+constexpr double kHeadingGap = 10;  // between the title heading and the text
+Font headingFont() { return Font::boldSystem(18); }
+Font textFont() { return Font::system(15); }
+}  // namespace
+
+std::string WebView::shownText() const {
+    // what the page's message receiver was handed, as the page would show it
+    std::string text = m_text;
+    for (const auto& m : m_received) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
+    return text;
+}
+
+Size WebView::pageSize() const {
+    const double width = bounds().width();
+    const double w = width - 2 * kMargin;
+    if (w <= 0) return Size{width, 0};
+    double h = kMargin;
+    if (drawsTitleHeading()) h += TextMetrics::measure(m_title, headingFont(), {w, 0}).height + kHeadingGap;
+    const std::string text = shownText();
+    if (!text.empty()) h += TextMetrics::measure(text, textFont(), {w, 0}).height;
+    return Size{width, std::ceil(h + kMargin)};
+}
+
+void WebView::updateContentSize() {
+    // The page scrolls when it is longer than the view: a drag brings its last line (and link)
+    // into view. The offset stays within the new size.
+    if (!m_scroll && weak_from_this().expired()) return;
+    auto scroll = scrollView();
+    const Size size = pageSize();
+    scroll->setContentSize(size);
+    const double most = std::max(0.0, size.height - scroll->bounds().height());
+    const Point at = scroll->contentOffset();
+    if (at.y > most || at.y < 0) scroll->setContentOffset(Point{at.x, std::clamp(at.y, 0.0, most)});
 }
 
 void WebView::setSharedScriptHandler(ScriptHandler h) { sharedScriptHandler() = std::move(h); }
@@ -277,7 +316,10 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     if (auto& observer = scriptObserver()) observer(*this, script);
     if (auto message = parseAppMessage(script)) {
         if (m_loading) m_pendingMessages.push_back(*message);
-        else if (hasAppMessageReceiver(m_html)) m_received.push_back(*message);
+        else if (hasAppMessageReceiver(m_html)) {
+            m_received.push_back(*message);
+            updateContentSize();
+        }
     }
     if (m_scriptHandler) return m_scriptHandler(*this, script);
     if (auto& shared = sharedScriptHandler()) return shared(*this, script);
@@ -392,6 +434,9 @@ void WebView::finish(uint64_t generation, const std::string& url, long status, c
     m_received.clear();
     if (hasAppMessageReceiver(html)) m_received = std::move(m_pendingMessages);
     m_pendingMessages.clear();
+    // a new page opens at its top
+    if (m_scroll) m_scroll->setContentOffset(Point{0, 0});
+    updateContentSize();
     if (auto d = std::dynamic_pointer_cast<WebViewDidFinishLoad>(m_delegate.lock())) d->webViewDidFinishLoad(*this);
 }
 
@@ -543,22 +588,20 @@ bool WebView::drawsTitleHeading() const {
 void WebView::paint(GraphicsContext& ctx) {
     WebView& web = *this;
     Rect b = web.bounds();
-    double y = b.y() + 12 - (web.scrollView() ? web.scrollView()->contentOffset().y : 0);
-    double w = b.width() - 24;
+    double y = b.y() + kMargin - (web.scrollView() ? web.scrollView()->contentOffset().y : 0);
+    double w = b.width() - 2 * kMargin;
     if (w <= 0) return;
     ctx.saveState();
     ctx.clipToRect(b);
     if (web.drawsTitleHeading()) {
-        Font tf = Font::boldSystem(18);
+        Font tf = headingFont();
         Size s = TextMetrics::measure(web.pageTitle(), tf, {w, 0});
-        ctx.drawText(web.pageTitle(), Rect(b.x() + 12, y, w, s.height), tf, Color::white(0.1));
-        y += s.height + 10;
+        ctx.drawText(web.pageTitle(), Rect(b.x() + kMargin, y, w, s.height), tf, Color::white(0.1));
+        y += s.height + kHeadingGap;
     }
-    std::string text = web.pageText();
-    // what the page's message receiver was handed, as the page would show it
-    for (const auto& m : web.receivedMessages()) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
+    const std::string text = shownText();
     if (!text.empty() && y < b.maxY()) {
-        ctx.drawText(text, Rect(b.x() + 12, y, w, b.maxY() - y), Font::system(15), Color::white(0.2));
+        ctx.drawText(text, Rect(b.x() + kMargin, y, w, b.maxY() - y), textFont(), Color::white(0.2));
     }
     ctx.restoreState();
 }

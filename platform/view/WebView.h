@@ -93,6 +93,8 @@ public:
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool on) { m_scalesPageToFit = on; }
     std::shared_ptr<ScrollView> scrollView();
+    // How tall the page shown is, as drawn (its scroll view's content size).
+    Size pageSize() const;
 
     // JavaScript: recorded; answered by this view's hook, else the shared one, else "".
     using ScriptHandler = std::function<std::string(WebView&, const std::string& script)>;
@@ -123,6 +125,8 @@ public:
     static std::string resolveUrl(const std::string& base, const std::string& ref);
 
 private:
+    std::string shownText() const;
+    void updateContentSize();
     void startLoad(const std::string& url, WebViewNavigationType type, bool recordHistory);
     void finish(uint64_t generation, const std::string& url, long status, const std::string& html);
     void fail(uint64_t generation, const HttpError& error);

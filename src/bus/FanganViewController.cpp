@@ -1,10 +1,14 @@
 #include "bus/FanganViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "net/DataAskKey.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "ui/FailureTexts.h"
@@ -92,7 +96,27 @@ void FanganViewController::requestJsonFinished(const Value& json, const std::str
     m_ssStations = plans.isArray() ? plans : Value::array();
     Log::debug("bus", "transfer plans", json);
     show(m_label, headerText(m_startname, m_endname, m_ssStations.count()));
+    fitHeader();
     if (m_tableview) m_tableview->reloadData();
+}
+
+void FanganViewController::fitHeader() {
+    if (!m_label || !isViewLoaded()) return;
+    // Long station names wrap the header: it grows, and the rule and the table below move down
+    // with it, so neither covers the header.
+    const Rect f = m_label->frame();
+    const double needed = std::ceil(TextMetrics::measure(m_label->text(), m_label->font(), Size{f.width(), 0},
+                                                         m_label->lineBreakMode(), m_label->numberOfLines())
+                                        .height);
+    const double grow = std::max(f.height(), needed) - f.height();
+    if (grow <= 0) return;
+    for (const auto& sub : view()->subviews()) {
+        if (sub == m_label) continue;
+        const Rect s = sub->frame();
+        if (s.y() < f.maxY()) continue;
+        sub->setFrame(Rect(s.x(), s.y() + grow, s.width(), sub == m_tableview ? std::max(0.0, s.height() - grow) : s.height()));
+    }
+    m_label->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + grow));
 }
 
 void FanganViewController::requestError(const ServiceError& error, const std::string&) {

@@ -67,6 +67,7 @@ public:
     const std::shared_ptr<platform::Label>& label() const { return m_label; }
 
 private:
+    void fitHeader();
     std::string m_startname;
     std::string m_endname;
     platform::Value m_ssStations;

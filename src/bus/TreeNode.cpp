@@ -1,6 +1,7 @@
 #include "bus/TreeNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/geometry/TextMetrics.h"
 #include "platform/view/ClassRegistry.h"
@@ -56,6 +57,9 @@ bool TreeNode::compareNodeTag(const Value& stationId) const {
 
 void TreeNode::layoutLabel(const std::string& text, double x) {
     if (!m_nodeLabel) return;
+    // a reused node starts again from the interface file's font
+    if (!m_labelFont) m_labelFont = m_nodeLabel->font();
+    m_nodeLabel->setFont(*m_labelFont);
     const std::string name = m_nodeTag["busStationName"].stringValue();
     m_nodeLabel->setText(text);
     m_nodeLabel->setNumberOfLines(0);
@@ -66,6 +70,25 @@ void TreeNode::layoutLabel(const std::string& text, double x) {
     const double width = m_nodeLabel->frame().width();
     const double needed = TextMetrics::measure(text, m_nodeLabel->font(), Size{width, 0}, LineBreakMode::CharWrap).height;
     m_nodeLabel->setFrame(Rect(x, kLabelY, width, std::max(rows * kCharacterHeight, needed)));
+}
+
+void TreeNode::fitLabel(double bottom) {
+    if (!m_nodeLabel || !m_labelFont) return;
+    // A name taller than the room below the line (a short screen, a long name) is drawn in a
+    // smaller font rather than cut at the strip's foot.
+    const Rect f = m_nodeLabel->frame();
+    const double room = bottom - f.y();
+    if (f.maxY() <= bottom || room <= 0) return;
+    Font font = *m_labelFont;
+    double needed = 0;
+    for (double size = font.size; size >= kSmallestFontSize; size -= 0.5) {
+        font.size = size;
+        needed = std::ceil(TextMetrics::measure(m_nodeLabel->text(), font, Size{f.width(), 0}, LineBreakMode::CharWrap).height);
+        if (needed <= room) break;
+    }
+    m_nodeLabel->setFont(font);
+    // no taller than the room: a label centres its text, so extra height would push it down
+    m_nodeLabel->setFrame(Rect(f.x(), f.y(), f.width(), std::min(room, std::max(needed, f.height()))));
 }
 
 void StartTreeNode::initWithTag(const Value& station, int32_t index) {

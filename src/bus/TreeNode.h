@@ -4,6 +4,7 @@
 // and end nodes differ in where the label sits and in their line image.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Value.h"
@@ -45,6 +46,10 @@ public:
     static std::string labelText(int32_t number, const std::string& name);
     static int labelRows(const std::string& text, int32_t number, const std::string& name);
 
+    // Keeps the label's text above `bottom` (the node's height in the strip).
+    void fitLabel(double bottom);
+    static constexpr double kSmallestFontSize = 7;
+
 protected:
     // Text, colour and frame of the label for the node's station.
     void layoutLabel(const std::string& text, double x);
@@ -54,6 +59,7 @@ protected:
     bool m_nodeSelected = false;
     std::shared_ptr<platform::Label> m_nodeLabel;
     std::shared_ptr<platform::ImageView> m_lineImage;
+    std::optional<platform::Font> m_labelFont;
 };
 
 class StartTreeNode : public TreeNode {

@@ -25,6 +25,7 @@ std::shared_ptr<TreeNode> TreeNodeView::loadNode(const char* file) {
 void TreeNodeView::place(const std::shared_ptr<TreeNode>& node, double& x, int tag) {
     const double width = node->frame().width();
     node->setFrame(Rect(x, 0, width, bounds().height()));
+    node->fitLabel(bounds().height());
     node->setTag(tag);
     if (node->superview().get() != this) addSubview(node);  // a node kept from the last list stays
     x += width;

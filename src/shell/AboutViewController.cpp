@@ -5,22 +5,11 @@
 #include "platform/view/InterfaceFile.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
-#include "platform/view/Screen.h"
 #include "ui/BackViewHelper.h"
 
 namespace qy {
 
 using namespace platform;
-
-namespace {
-
-void growBy(const std::shared_ptr<View>& view, double extra) {
-    if (!view) return;
-    Rect f = view->frame();
-    view->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + extra));
-}
-
-}  // namespace
 
 void AboutViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
@@ -34,11 +23,6 @@ void AboutViewController::viewDidLoad() {
     m_versionCell = std::dynamic_pointer_cast<VersionCell>(InterfaceFile::firstTopLevelObject("VersionCell").view);
     if (m_versionCell && m_versionCell->version())
         m_versionCell->version()->setText(Bundle::main().infoDictionary()["CFBundleVersion"].stringValue());
-
-    // The interface file is laid out for a 480-point screen.
-    const double extra = Screen::main().bounds().height() - 480;
-    growBy(imageView(), extra);
-    growBy(m_tableView, extra);
 
     if (m_tableView) {
         m_tableView->setDataSource(std::dynamic_pointer_cast<TableViewDataSource>(shared_from_this()));

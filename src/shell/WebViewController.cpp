@@ -1,5 +1,7 @@
 #include "shell/WebViewController.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationBar.h"
@@ -32,7 +34,8 @@ void WebViewController::viewDidLoad() {
 void WebViewController::setRequest(const std::string& url) {
     if (!m_webView) {
         auto page = view();
-        m_webView = std::make_shared<WebView>(page->frame());
+        m_webView = std::make_shared<WebView>(page->bounds());
+        m_webView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         page->addSubview(m_webView);
         // Below the bar of the navigation controller that holds this page's own one; on the
         // app's single stack there is none, so the web view starts at the top.
@@ -40,8 +43,9 @@ void WebViewController::setRequest(const std::string& url) {
         if (auto nav = navigationController())
             if (auto outer = nav->navigationController())
                 if (auto bar = outer->navigationBar()) barHeight = bar->frame().height();
-        Rect f = m_webView->frame();
-        m_webView->setFrame(Rect(0, barHeight, f.width(), 460));
+        // The rest of the page's area: the page already lies below its own bars.
+        const Rect b = page->bounds();
+        m_webView->setFrame(Rect(0, barHeight, b.width(), std::max(0.0, b.height() - barHeight)));
         Log::debug("web", "page " + describe(page->frame()) + " web view " + describe(m_webView->frame()));
     }
     m_webView->loadRequest(url);

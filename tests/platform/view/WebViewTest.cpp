@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "platform/net/HttpClient.h"
+#include "platform/geometry/TextMetrics.h"
+#include "platform/view/ScrollView.h"
 #include "platform/view/WebView.h"
 #include "standin/StandinServer.h"
 #include "tests/platform/view/ViewCtlFixture.h"
@@ -210,6 +212,41 @@ TEST_F(WebViewTest, TheTitleIsDrawnAboveTheTextUnlessThePageOpensWithItAsItsOwnH
         ASSERT_TRUE(waitFinished(++loads));
         EXPECT_EQ(web->drawsTitleHeading(), c.heading);
     }
+}
+
+// A page longer than its view (the search tab's 64-point notices strip) scrolls as far as its
+// last line, so a drag brings the last link into view; a shorter one does not scroll, and a
+// new page opens at its top.
+TEST_F(WebViewTest, APageLongerThanTheViewScrollsToItsLastLine) {
+    web->setFrame(Rect(0, 391, 320, 64));
+    web->loadHTMLString("<html><body><ul><li><a href=\"/n/1\">18路临时改道通知</a></li>"
+                        "<li><a href=\"/n/2\">春节期间公交运营时间调整</a></li>"
+                        "<li><a href=\"/n/3\">新开通定制公交线路的通知</a></li></ul></body></html>",
+                        "http://h/");
+    ASSERT_TRUE(waitFinished(1));
+    ASSERT_EQ(web->links().size(), 3u);
+    auto scroll = web->scrollView();
+    const double textHeight = TextMetrics::measure(web->pageText(), Font::system(15), {320 - 24, 0}).height;
+    EXPECT_GE(scroll->contentSize().height, textHeight + 24);
+    EXPECT_EQ(scroll->contentSize(), web->pageSize());
+    const double most = scroll->contentSize().height - 64;
+    ASSERT_GT(most, 0);
+    for (int i = 0; i < 4; ++i) driver.pan(web, Point{0, -60});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, most) << "the last notice is reached";
+    // the view grows taller than the page: the offset comes back within it
+    web->setFrame(Rect(0, 0, 320, 504));
+    web->layoutSubviews();
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    driver.pan(web, Point{0, -60});
+    EXPECT_EQ(scroll->contentOffset().y, 0) << "a page shorter than its view does not scroll";
+
+    web->setFrame(Rect(0, 391, 320, 64));
+    web->layoutSubviews();
+    driver.pan(web, Point{0, -60});
+    ASSERT_GT(scroll->contentOffset().y, 0);
+    web->loadHTMLString("<html><body><p>第二页</p><p>第二页</p><p>第二页</p><p>第二页</p></body></html>", "http://h/");
+    ASSERT_TRUE(waitFinished(2));
+    EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
 TEST(WebViewTextTest, AddressesResolveAgainstThePage) {

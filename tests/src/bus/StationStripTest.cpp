@@ -5,6 +5,7 @@
 
 #include "BusFixture.h"
 #include "bus/TreeNodeView.h"
+#include "platform/geometry/TextMetrics.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 
@@ -133,6 +134,40 @@ TEST_F(StationStripTest, LabelsCountCharacterRowsAsTheNameNeeds) {
     for (const auto& line : end->visibleLines()) shown += line;
     EXPECT_EQ(shown, "12医院（南）");
     EXPECT_EQ(strip->startNode()->nodeLabel()->text(), "1东门");
+}
+
+// However tall the page makes the strip (162 points was the 480 screen's), every name shows
+// whole: the label holds its text's measured height and ends inside the strip.
+TEST_F(StationStripTest, LongNamesShowWholeOnAShortStrip) {
+    auto list = Value::array();
+    for (int i = 1; i <= 44; ++i)
+        list.append(station("s" + std::to_string(i), i == 44 ? "终点站（北）" : i == 43 ? "晴屿国际会展中心北广场东" : "长线站", i));
+    for (double height : {162.0, 222.0, 250.0, 310.0}) {
+        SCOPED_TRACE(height);
+        strip = std::make_shared<TreeNodeView>();
+        strip->setFrame(Rect(0, 0, 320, height));
+        strip->setTreeNodeArray(list);
+        std::vector<std::shared_ptr<TreeNode>> nodes{strip->startNode(), strip->endNode()};
+        nodes.insert(nodes.end(), strip->middleNodes().begin(), strip->middleNodes().end());
+        for (const auto& node : nodes) {
+            auto label = node->nodeLabel();
+            SCOPED_TRACE(label->text());
+            const Rect f = label->frame();
+            const double text =
+                TextMetrics::measure(label->text(), label->font(), Size{f.width(), 0}, LineBreakMode::CharWrap).height;
+            EXPECT_LE(text, f.height() + 0.5) << "the label cuts its text";
+            EXPECT_LE(f.maxY(), node->frame().height()) << "the strip cuts the label";
+            EXPECT_GE(label->font().size, TreeNode::kSmallestFontSize);
+        }
+        EXPECT_EQ(strip->endNode()->nodeLabel()->text(), "44终点站（北）");
+    }
+    // a long name on a tall strip keeps the file's font; a reused node gets it back
+    EXPECT_EQ(strip->endNode()->nodeLabel()->font().size, 12);
+    strip->setFrame(Rect(0, 0, 320, 162));
+    strip->setTreeNodeArray(list.copy());
+    EXPECT_LT(strip->endNode()->nodeLabel()->font().size, 12);
+    strip->setTreeNodeArray(stations(44));
+    EXPECT_EQ(strip->endNode()->nodeLabel()->font().size, 12);
 }
 
 TEST_F(StationStripTest, OneMarkerPerKindAtAStationWithACountBadge) {

@@ -7,7 +7,10 @@
 #include "bus/GpsCarViewController.h"
 #include "bus/GpsViewController.h"
 #include "net/DataCacheManager.h"
+#include "platform/geometry/TextMetrics.h"
+#include "platform/view/Button.h"
 #include "platform/view/InterfaceFile.h"
+#include "platform/view/Label.h"
 #include "platform/view/TableView.h"
 
 namespace qy::bustest {
@@ -67,6 +70,47 @@ TEST_F(TransferAndOlderLineTest, PlansAreListedDirectAndWithATransfer) {
     auto again = plans("火车站", "晴屿大学");
     EXPECT_EQ(again->ssStations().count(), 2u);
     EXPECT_EQ(standin().requestsFor("common/transfer").size(), 1u);
+}
+
+// The header names both stations above the table, whole, even when long names wrap it; the
+// older line page's terminals, 换向 and times stand above its table from the top of the page.
+TEST_F(TransferAndOlderLineTest, HeadersStandWholeAboveTheirTables) {
+    auto whole = [](const std::shared_ptr<Label>& label) {
+        const Rect f = label->frame();
+        return TextMetrics::measure(label->text(), label->font(), Size{f.width(), 0}, label->lineBreakMode()).height <=
+               f.height() + 0.5;
+    };
+    for (const auto& [start, end] : {std::pair<std::string, std::string>{"火车站", "晴屿大学"},
+                                     {"晴屿国际会展中心北广场", "44终点站（北）公交枢纽"}}) {
+        SCOPED_TRACE(start);
+        auto page = plans(start, end);
+        ASSERT_TRUE(idle());
+        RunLoop::main().runUntilIdle();
+        ASSERT_NE(page->label()->text().find("种换乘方案"), std::string::npos);
+        const Rect header = page->label()->frame(), table = page->tableview()->frame();
+        EXPECT_GE(header.y(), 0);
+        EXPECT_LE(header.maxY(), table.y()) << "the table is drawn over the header";
+        EXPECT_TRUE(whole(page->label()));
+        EXPECT_EQ(table.maxY(), page->view()->bounds().height());
+        driver().goBack();
+    }
+
+    auto page = older(Value::dictionary({{"runPathId", "1"}, {"runPathName", "1路"}}));
+    ASSERT_TRUE(waitFor([&] { return page->runPathOfFlag().count() == 10 && !page->shoumoban()->text().empty(); }));
+    driver().advance(2);  // the terminals' rise and return
+    const double tableTop = page->tableView()->frame().y();
+    const std::shared_ptr<View> header[] = {page->startLable(), page->endLable(), page->changeRound(), page->shoumoban(),
+                                            page->jiange()};
+    double top = tableTop;
+    for (const auto& v : header) {
+        SCOPED_TRACE(v->dumpText());
+        EXPECT_GE(v->frame().y(), 0);
+        EXPECT_LE(v->frame().maxY(), tableTop) << "cut or covered by the table";
+        top = std::min(top, v->frame().y());
+    }
+    EXPECT_LE(top, 10) << "a blank band above the terminals";
+    EXPECT_TRUE(whole(page->shoumoban())) << page->shoumoban()->frame().height();
+    EXPECT_TRUE(whole(page->jiange()));
 }
 
 TEST_F(TransferAndOlderLineTest, PlansSurviveOddRepliesAndFailures) {

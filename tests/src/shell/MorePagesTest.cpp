@@ -248,13 +248,13 @@ TEST_P(AboutPageTest, ContactRowAndVersionRow) {
     ASSERT_TRUE(page) << screen();
     EXPECT_EQ(page->title(), "关于我们");
 
-    // table and background fill taller screens; the interface file is made for 480 points
+    // table and background fill the page's area below the bars, on either screen
     auto table = page->tableView();
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->frame(), Rect(0, 64, 320, 416 + (c.screenHeight - 480)));
+    EXPECT_EQ(table->frame(), Rect(0, 0, 320, c.screenHeight - 64));
     ASSERT_TRUE(page->imageView());
     EXPECT_EQ(page->bgImage(), page->imageView());
-    EXPECT_EQ(page->imageView()->frame(), Rect(0, 0, 320, c.screenHeight));
+    EXPECT_EQ(page->imageView()->frame(), page->view()->bounds());
 
     ASSERT_EQ(table->numberOfSections(), 2);
     EXPECT_EQ(table->cellForRow(IndexPath{0, 0}), page->rightCell());

@@ -329,7 +329,9 @@ TEST_F(WebPagesTest, PlainWebPageMakesOneWebViewAndLoadsEachAddress) {
     auto web = page->webView();
     ASSERT_TRUE(web);
     EXPECT_EQ(web->superview(), page->view());
-    EXPECT_EQ(web->frame(), Rect(0, 0, page->view()->frame().width(), 460));
+    // The web view fills the page's area, which lies below the bars already.
+    EXPECT_EQ(web->frame(), page->view()->bounds());
+    EXPECT_EQ(web->frame().height(), 568 - 64);
     ASSERT_TRUE(waitForPage(web, "Help.aspx"));
     page->setRequest(site() + "/Mobile/MoreContent/Function.aspx");
     EXPECT_EQ(page->webView(), web);
