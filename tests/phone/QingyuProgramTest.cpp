@@ -498,8 +498,8 @@ TEST_F(QingyuProgramTest, OnTheShortScreenTheKeyboardStandsInFrontOfThePage) {
     const std::vector<std::string> small = {"--device", "320x480@2,7.1"};
     const std::string forget = "wait 3\ntap denglu.png\ntap 忘记密码？\ntype 手机号 13900000001\ntype 用户名 linxiao\n";
     const auto outcomes = scripts({
-        // 0: 找回密码's 确定 lies under the keyboard
-        {forget + "tap 确定\n", small},
+        // 0: the registration's 立即注册 lies under the keyboard
+        {"wait 3\ntap denglu.png\ntap 注册新用户\ntype 用户名 xiaoqing\ntap 立即注册\n", small},
         // 1: the return key puts the keyboard away, and 确定 is reached
         {forget + "return\ntap 确定\n", small},
         // 2: the registration's fields, one after another by the return key, to its check
@@ -515,7 +515,7 @@ TEST_F(QingyuProgramTest, OnTheShortScreenTheKeyboardStandsInFrontOfThePage) {
         {"wait 3\nreturn\n", small},
     });
     EXPECT_EQ(outcomes[0].exitCode, 1) << outcomes[0].out;
-    EXPECT_NE(outcomes[0].err.find("line 6: tap 确定: 确定 lies under the keyboard"), std::string::npos) << outcomes[0].err;
+    EXPECT_NE(outcomes[0].err.find("line 5: tap 立即注册: 立即注册 lies under the keyboard"), std::string::npos) << outcomes[0].err;
     EXPECT_NE(outcomes[0].out.rfind("(keyboard)"), std::string::npos) << "the screen it stopped on shows the keyboard";
 
     ASSERT_EQ(outcomes[1].exitCode, 0) << outcomes[1].err;
