@@ -105,6 +105,9 @@ bool scrollsIntoView(const ScrollView& s, const Rect& r, const Rect& area) {
         double need = rMax + now - seenMax;  // o at least
         double allow = rMin + now - seenMin;  // o at most
         (void)frameMin;
+        // longer than the part in sight (a long text): read as it scrolls by, its start and its
+        // end each brought into view
+        if (rMax - rMin > seenMax - seenMin) return lo <= allow + kSlack && need <= hi + kSlack;
         return std::max(lo, need) <= std::min(hi, allow) + kSlack;
     };
     return axis(r.minY(), r.maxY(), frame.minY(), seen.minY(), seen.maxY(), off.y, -in.top, content.height, in.bottom,
@@ -166,13 +169,23 @@ Rect textRect(const Label& l) {
     return r.height() > 2 * pad ? Rect(r.x(), r.y() + pad, r.width(), r.height() - 2 * pad) : r;
 }
 
-// The scroll view a finger's drag starting on `v` moves, as the platform decides (it may be
-// one whose scrolling is off, which then moves nothing).
+// The scroll view a finger's drag starting on `v` moves, as the platform decides (when none
+// can move, the nearest, whose scrolling may be off).
 std::shared_ptr<ScrollView> draggedScrollView(const View& v) {
     auto self = std::const_pointer_cast<View>(v.shared_from_this());
     if (std::dynamic_pointer_cast<ScrollView>(self) && !std::dynamic_pointer_cast<TableView>(self))
         self = self->superview();  // a text or web view's own scrolling moves its content, not it
-    return self ? GestureRecognizer::scrollViewDraggedFrom(self) : nullptr;
+    if (!self) return nullptr;
+    // the nearest that a drag along either axis moves, as the platform routes a drag; else the
+    // nearest at all, which then moves nothing
+    if (auto sv = GestureRecognizer::scrollViewDraggedFrom(self, {0, 1})) {
+        auto across = GestureRecognizer::scrollViewDraggedFrom(self, {1, 0});
+        return across && across->isDescendantOf(sv.get()) ? across : sv;
+    }
+    if (auto sv = GestureRecognizer::scrollViewDraggedFrom(self, {1, 0})) return sv;
+    for (auto p = self; p; p = p->superview())
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(p)) return sv;
+    return nullptr;
 }
 
 // The part of the window the holders of `v` below `upTo` (exclusive) let it show in.
