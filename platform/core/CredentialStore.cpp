@@ -143,6 +143,9 @@ bool applyChange(const std::string& name, const std::optional<std::string>& secr
     if (!secret) {
         if (!entries.has(name)) return true;
         entries.remove(name);
+        // The last secret goes with its file: removing it then needs no free space (a full
+        // disk refuses the new copy a rewrite makes).
+        if (entries.count() == 0) return FileIO::remove(CredentialStore::storePath());
     } else {
         entries.set(name, *secret);
     }

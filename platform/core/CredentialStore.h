@@ -1,8 +1,9 @@
 #pragma once
 // The secure credential store: one secret per (service, account), e.g. a remembered password.
 // Entries live in Library/credentials.store, encrypted with AES-256-GCM under a random key
-// kept in Library/credentials.key (mode 0600). Both files are written atomically. A store
-// that cannot be read or authenticated counts as empty. See docs/platform-core.md for what
+// kept in Library/credentials.key (mode 0600). Both files are written atomically; removing
+// the last entry removes the store file, which needs no free space. A store that cannot be
+// read or authenticated counts as empty. See docs/platform-core.md for what
 // this protects against.
 
 #include <functional>

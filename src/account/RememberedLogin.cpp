@@ -60,10 +60,13 @@ void RememberedLogin::remember(const std::string& userName, const std::string& p
     defaults.setBool(kRememberKey, true);
 }
 
-void RememberedLogin::forget() {
+void RememberedLogin::forget(std::function<void(bool removed)> done) {
     auto& defaults = UserDefaults::standard();
     defaults.setString(kNameKey, "");
-    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt);
+    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt, [done = std::move(done)](bool removed) {
+        if (!removed) platform::Log::debug("account", "the remembered password could not be removed");
+        if (done) done(removed);
+    });
     // An old clear-text copy must not survive a forget either.
     defaults.removeObject(kLegacyPasswordKey);
     defaults.setBool(kRememberKey, false);

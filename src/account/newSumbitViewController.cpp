@@ -147,7 +147,9 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
     if (m_choose)
         RememberedLogin::remember(user, pass);
     else
-        RememberedLogin::forget();
+        RememberedLogin::forget([](bool removed) {
+            if (!removed) ToastView::me()->show("未能删除记住的密码，下次登录仍会自动填入", 5.0);
+        });
 
     back();
 }

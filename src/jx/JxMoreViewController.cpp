@@ -17,6 +17,7 @@
 #include "platform/view/NavigationItem.h"
 #include "shell/AboutViewController.h"
 #include "ui/QyLang.h"
+#include "ui/ToastView.h"
 #include "ui/TabBarHelper.h"
 
 namespace qy {
@@ -165,7 +166,12 @@ void JxMoreViewController::exit(const std::shared_ptr<View>&) {
     jxLoginInfo() = Value();
     if (m_userInfo.isDict()) {
         m_userInfo.set(StoreListHelper::kAutoLoginKey, "NO");
-        StoreListHelper::writeToDefaultPlist(m_userInfo);
+        // The choice holds for this run either way; a store that could not keep it would log
+        // in again at the next start, so the person hears of it (wherever they are by then).
+        const auto told = [](bool written) {
+            if (!written) ToastView::me()->show("未能保存退出登录，下次启动仍会自动登录", 5.0);
+        };
+        if (!StoreListHelper::writeToDefaultPlist(m_userInfo, told)) told(false);
     }
     auto tabBar = tabBarController();
     auto nav = tabBar ? tabBar->navigationController() : navigationController();

@@ -58,6 +58,14 @@ bool StoreListHelper::writeToDefaultPlist(const Value& dict) {
     return writeToPlist(kStoreName, dict);
 }
 
+bool StoreListHelper::writeToDefaultPlist(const Value& dict, std::function<void(bool)> done) {
+    if (dict.isNull()) return false;
+    jxStoreList() = dict;
+    if (platform::SaveQueue::shared().save(plistPath(kStoreName), dict, std::move(done))) return true;
+    Log::debug("jx", "the store file could not be saved");
+    return false;
+}
+
 bool StoreListHelper::writeToPlist(const std::string& name, const Value& dict) {
     if (name.empty() || dict.isNull()) return false;
     // A failed write later is logged by the queue and retried; a refused one is lost at once,

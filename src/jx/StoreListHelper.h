@@ -35,6 +35,10 @@ public:
     static platform::Value readPlistInfo(const std::string& name);
     // A dictionary becomes jxStoreList, then it is saved as the store file.
     static bool writeToDefaultPlist(const platform::Value& dict);
+    // The same, for a caller that tells the person: done(written) on the main loop once the
+    // write ended (not called when the save was refused; false is returned then). A failed
+    // write told this way is not retried.
+    static bool writeToDefaultPlist(const platform::Value& dict, std::function<void(bool)> done);
     // Saves through SaveQueue (atomically, off the main loop; a failed write keeps the file as
     // it was and is retried). False when either is missing or the dictionary has no
     // property-list form.

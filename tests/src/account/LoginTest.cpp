@@ -217,6 +217,45 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     for (const auto& session : sessions) EXPECT_EQ(log.find(session), std::string::npos) << session;
 }
 
+// With the switch off the remembered password goes even when the disk is full; when it
+// cannot go (another secret shares its file and the file cannot be written anew), the person
+// is told.
+TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
+    struct Case {
+        const char* name;
+        bool schoolPasswordToo;
+        bool removed;
+    } cases[] = {{"the only secret", false, true}, {"beside the school's", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CredentialStore::write(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount, "Qy#demo1"));
+        if (c.schoolPasswordToo) { ASSERT_TRUE(CredentialStore::write("qingyu.driving-school", "remembered-password", "Jx#demo1")); }
+        UserDefaults::standard().setBool("yes", true);
+        UserDefaults::standard().setString("name", "linxiao");
+        ASSERT_TRUE(SaveQueue::shared().flush());
+        auto page = openLogin();
+        ASSERT_EQ(page->password()->text(), "Qy#demo1");
+        // a full disk: no new file takes any bytes
+        FileIO::setFailureHook([](FileIO::Step step, const std::string&) { return step == FileIO::Step::Write || step == FileIO::Step::Sync; });
+        const size_t sent = standin().requestsFor("common/login").size();
+        logIn(page, "linxiao", "Qy#demo1", false);
+        ASSERT_TRUE(waitForLoginReply(sent + 1));
+        SaveQueue::shared().flush();
+        driver().runUntilIdle();
+        FileIO::setFailureHook(nullptr);
+        EXPECT_EQ(toast(), c.removed ? "登陆成功" : "未能删除记住的密码，下次登录仍会自动填入");
+        // what the next start finds
+        EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount).has_value(), !c.removed);
+        if (c.schoolPasswordToo) { EXPECT_EQ(CredentialStore::read("qingyu.driving-school", "remembered-password"), "Jx#demo1"); }
+        ToastView::me()->hidden();
+        driver().advance(1.0);
+        CredentialStore::remove("qingyu.driving-school", "remembered-password");
+        CredentialStore::remove(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount);
+        nav()->popToRootViewController(false);
+        driver().advance(1.0);
+    }
+}
+
 TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {
     // Accounts held in memory by the stand-in, one for each shape of reply.
     auto user = [](const std::string& name, Value extra) {
