@@ -244,6 +244,11 @@ TEST_F(TaxiTest, ThePositionGoesOnlyToAPageOfTheWebAppsOrigin) {
     EXPECT_EQ(source->requestCount(), 0u) << "nothing located for another site";
 
     // asked for by the web app, which then goes to another site before the fix: not told
+    // (a fresh source: the fix above may still wait in the old one for someone who asks)
+    page->releaseClLocation();
+    source = std::make_shared<ScriptedLocationSource>();
+    LocationSource::setShared(source);
+    source->setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
     page->webView()->loadRequest(page->jcUrl());
     waitFor([&] { return !page->webView()->isLoading(); });
     ASSERT_TRUE(driver().followLink(page->webView(), b + "/taxi/app/_get_gps_data"));
