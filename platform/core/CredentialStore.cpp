@@ -105,6 +105,16 @@ Value loadEntries() {
     return v.isDict() ? v : Value::dictionary();
 }
 
+// Room the store keeps beside it, so that a removal can write the smaller store on a full
+// disk: the removal frees it first. Far larger than the few secrets the app keeps.
+constexpr size_t kReserveBytes = 64 * 1024;
+
+void keepReserve() {
+    if (FileIO::exists(CredentialStore::reservePath())) return;
+    // none now is no failure of the write: the next write with room makes it
+    FileIO::writeFileAtomically(CredentialStore::reservePath(), Bytes(kReserveBytes, 0), 0600);
+}
+
 bool saveEntries(const Value& entries) {
     auto key = loadOrMakeKey();
     if (!key) return false;
@@ -113,7 +123,9 @@ bool saveEntries(const Value& entries) {
     SecureBytes plain{Bytes(json.begin(), json.end())};
     OPENSSL_cleanse(json.data(), json.size());
     auto sealed = seal(k.bytes, plain.bytes);
-    return sealed && FileIO::writeFileAtomically(CredentialStore::storePath(), *sealed, 0600);
+    if (!sealed || !FileIO::writeFileAtomically(CredentialStore::storePath(), *sealed, 0600)) return false;
+    keepReserve();
+    return true;
 }
 
 std::string entryName(const std::string& service, const std::string& account) { return service + "\n" + account; }
@@ -143,9 +155,17 @@ bool applyChange(const std::string& name, const std::optional<std::string>& secr
     if (!secret) {
         if (!entries.has(name)) return true;
         entries.remove(name);
-        // The last secret goes with its file: removing it then needs no free space (a full
-        // disk refuses the new copy a rewrite makes).
-        if (entries.count() == 0) return FileIO::remove(CredentialStore::storePath());
+        // Removing a secret needs no free space: the last one goes with its file (and the
+        // room kept for removals with it); otherwise, when a full disk refuses the new, smaller
+        // store, the room kept for this is given up and the store written into it.
+        if (entries.count() == 0) {
+            FileIO::remove(CredentialStore::reservePath());
+            return FileIO::remove(CredentialStore::storePath());
+        }
+        if (saveEntries(entries)) return true;
+        if (!FileIO::exists(CredentialStore::reservePath())) return false;
+        FileIO::remove(CredentialStore::reservePath());
+        return saveEntries(entries);
     } else {
         entries.set(name, *secret);
     }
@@ -155,6 +175,7 @@ bool applyChange(const std::string& name, const std::optional<std::string>& secr
 
 std::string CredentialStore::storePath() { return AppHome::libraryPath() + "/credentials.store"; }
 std::string CredentialStore::keyPath() { return AppHome::libraryPath() + "/credentials.key"; }
+std::string CredentialStore::reservePath() { return AppHome::libraryPath() + "/credentials.reserve"; }
 
 std::optional<std::string> CredentialStore::read(const std::string& service, const std::string& account) {
     const std::string name = entryName(service, account);

@@ -167,9 +167,12 @@ void JxMoreViewController::exit(const std::shared_ptr<View>&) {
     if (m_userInfo.isDict()) {
         m_userInfo.set(StoreListHelper::kAutoLoginKey, "NO");
         // The choice holds for this run either way; a store that could not keep it would log
-        // in again at the next start, so the person hears of it (wherever they are by then).
+        // in again at the next start, so the person hears of it (wherever they are by then),
+        // and the newest store is handed over again, to be written once there is room.
         const auto told = [](bool written) {
-            if (!written) ToastView::me()->show("未能保存退出登录，下次启动仍会自动登录", 5.0);
+            if (written) return;
+            ToastView::me()->show("未能保存退出登录，下次启动可能仍会自动登录", 5.0);
+            StoreListHelper::writeToDefaultPlist(jxStoreList());
         };
         if (!StoreListHelper::writeToDefaultPlist(m_userInfo, told)) told(false);
     }

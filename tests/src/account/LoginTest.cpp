@@ -217,26 +217,35 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     for (const auto& session : sessions) EXPECT_EQ(log.find(session), std::string::npos) << session;
 }
 
-// With the switch off the remembered password goes even when the disk is full; when it
-// cannot go (another secret shares its file and the file cannot be written anew), the person
-// is told.
+// With the switch off the remembered password goes even when the disk is full: alone, with
+// its file; beside another secret, into the room the store keeps for this. Only without that
+// room is it kept, and then the person is told.
 TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
+    const std::string schoolService = "qingyu.driving-school", schoolAccount = "remembered-password";
     struct Case {
         const char* name;
         bool schoolPasswordToo;
+        bool roomKept;
         bool removed;
-    } cases[] = {{"the only secret", false, true}, {"beside the school's", true, false}};
+    } cases[] = {{"the only secret", false, true, true},
+                 {"beside the school's", true, true, true},
+                 {"beside the school's, the room long used up", true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CredentialStore::write(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount, "Qy#demo1"));
-        if (c.schoolPasswordToo) { ASSERT_TRUE(CredentialStore::write("qingyu.driving-school", "remembered-password", "Jx#demo1")); }
+        if (c.schoolPasswordToo) { ASSERT_TRUE(CredentialStore::write(schoolService, schoolAccount, "Jx#demo1")); }
+        if (!c.roomKept) { ASSERT_TRUE(FileIO::remove(CredentialStore::reservePath())); }
         UserDefaults::standard().setBool("yes", true);
         UserDefaults::standard().setString("name", "linxiao");
         ASSERT_TRUE(SaveQueue::shared().flush());
         auto page = openLogin();
         ASSERT_EQ(page->password()->text(), "Qy#demo1");
-        // a full disk: no new file takes any bytes
-        FileIO::setFailureHook([](FileIO::Step step, const std::string&) { return step == FileIO::Step::Write || step == FileIO::Step::Sync; });
+        // a full disk: nothing new takes any bytes, until room the app kept is given up
+        const bool reserved = FileIO::exists(CredentialStore::reservePath());
+        FileIO::setFailureHook([reserved](FileIO::Step step, const std::string&) {
+            const bool roomFreed = reserved && !FileIO::exists(CredentialStore::reservePath());
+            return (step == FileIO::Step::Write || step == FileIO::Step::Sync) && !roomFreed;
+        });
         const size_t sent = standin().requestsFor("common/login").size();
         logIn(page, "linxiao", "Qy#demo1", false);
         ASSERT_TRUE(waitForLoginReply(sent + 1));
@@ -246,10 +255,10 @@ TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
         EXPECT_EQ(toast(), c.removed ? "登陆成功" : "未能删除记住的密码，下次登录仍会自动填入");
         // what the next start finds
         EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount).has_value(), !c.removed);
-        if (c.schoolPasswordToo) { EXPECT_EQ(CredentialStore::read("qingyu.driving-school", "remembered-password"), "Jx#demo1"); }
+        if (c.schoolPasswordToo) { EXPECT_EQ(CredentialStore::read(schoolService, schoolAccount), "Jx#demo1"); }
+        EXPECT_EQ(FileIO::exists(CredentialStore::storePath()), c.schoolPasswordToo);
         ToastView::me()->hidden();
-        driver().advance(1.0);
-        CredentialStore::remove("qingyu.driving-school", "remembered-password");
+        CredentialStore::remove(schoolService, schoolAccount);
         CredentialStore::remove(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount);
         nav()->popToRootViewController(false);
         driver().advance(1.0);

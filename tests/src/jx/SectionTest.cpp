@@ -273,10 +273,10 @@ TEST_F(SectionTest, AnExitAFullDiskCannotKeepIsTold) {
     platform::SaveQueue::shared().flush();
     driver().runUntilIdle();
     platform::FileIO::setFailureHook(nullptr);
-    EXPECT_EQ(toast(), "未能保存退出登录，下次启动仍会自动登录");
+    EXPECT_EQ(toast(), "未能保存退出登录，下次启动可能仍会自动登录");
     EXPECT_EQ(top(), homePage());
     EXPECT_EQ(jxStoreList()["autoLogin"], Value("NO")) << "this run keeps the choice";
-    EXPECT_EQ(storeFile()["autoLogin"], Value("YES")) << "what the next start finds, and was told";
+    EXPECT_EQ(storeFile()["autoLogin"], Value("NO")) << "written once there is room";
 }
 
 TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {
