@@ -115,7 +115,9 @@ void keepReserve() {
     FileIO::writeFileAtomically(CredentialStore::reservePath(), Bytes(kReserveBytes, 0), 0600);
 }
 
-bool saveEntries(const Value& entries) {
+// `keepRoom`: the reserve is made again when missing (not just after giving it up, when the
+// room it freed is what the writes that follow need).
+bool saveEntries(const Value& entries, bool keepRoom = true) {
     auto key = loadOrMakeKey();
     if (!key) return false;
     SecureBytes k{*key};
@@ -124,7 +126,7 @@ bool saveEntries(const Value& entries) {
     OPENSSL_cleanse(json.data(), json.size());
     auto sealed = seal(k.bytes, plain.bytes);
     if (!sealed || !FileIO::writeFileAtomically(CredentialStore::storePath(), *sealed, 0600)) return false;
-    keepReserve();
+    if (keepRoom) keepReserve();
     return true;
 }
 
@@ -165,7 +167,7 @@ bool applyChange(const std::string& name, const std::optional<std::string>& secr
         if (saveEntries(entries)) return true;
         if (!FileIO::exists(CredentialStore::reservePath())) return false;
         FileIO::remove(CredentialStore::reservePath());
-        return saveEntries(entries);
+        return saveEntries(entries, false);
     } else {
         entries.set(name, *secret);
     }

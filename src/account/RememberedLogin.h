@@ -28,9 +28,9 @@ public:
 
     // After a successful login: remember both (on) or forget both (off).
     static void remember(const std::string& userName, const std::string& password);
-    // done(false) on the main loop when the password could not be removed (the next start
-    // would still fill it in).
-    static void forget(std::function<void(bool removed)> done = {});
+    // done(false) on the main loop when the password could not be removed or the choice not
+    // written (the next start would still fill the form in).
+    static void forget(std::function<void(bool forgotten)> done = {});
 
 private:
     // The old password when it could not be moved (it then stays where it was).

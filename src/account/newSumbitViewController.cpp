@@ -147,8 +147,8 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
     if (m_choose)
         RememberedLogin::remember(user, pass);
     else
-        RememberedLogin::forget([](bool removed) {
-            if (!removed) ToastView::me()->show("未能删除记住的密码，下次登录仍会自动填入", 5.0);
+        RememberedLogin::forget([](bool forgotten) {
+            if (!forgotten) ToastView::me()->show("未能清除记住的账号密码，下次登录可能仍会自动填入", 5.0);
         });
 
     back();

@@ -8,6 +8,7 @@
 #include "platform/core/CredentialStore.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/src/account/AccountFixture.h"
@@ -219,17 +220,20 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
 
 // With the switch off the remembered password goes even when the disk is full: alone, with
 // its file; beside another secret, into the room the store keeps for this. Only without that
-// room is it kept, and then the person is told.
+// room is it kept, and then the person is told; so too when the choice itself (the
+// preferences) cannot be written, which is written again once there is room.
 TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
     const std::string schoolService = "qingyu.driving-school", schoolAccount = "remembered-password";
     struct Case {
         const char* name;
         bool schoolPasswordToo;
         bool roomKept;
-        bool removed;
-    } cases[] = {{"the only secret", false, true, true},
-                 {"beside the school's", true, true, true},
-                 {"beside the school's, the room long used up", true, false, false}};
+        bool preferencesOnly;  // the disk refuses the preferences alone
+        bool removed, told;
+    } cases[] = {{"the only secret", false, true, false, true, false},
+                 {"beside the school's", true, true, false, true, false},
+                 {"beside the school's, the room long used up", true, false, false, false, true},
+                 {"the preferences cannot be written", false, true, true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CredentialStore::write(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount, "Qy#demo1"));
@@ -242,9 +246,12 @@ TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
         ASSERT_EQ(page->password()->text(), "Qy#demo1");
         // a full disk: nothing new takes any bytes, until room the app kept is given up
         const bool reserved = FileIO::exists(CredentialStore::reservePath());
-        FileIO::setFailureHook([reserved](FileIO::Step step, const std::string&) {
-            const bool roomFreed = reserved && !FileIO::exists(CredentialStore::reservePath());
-            return (step == FileIO::Step::Write || step == FileIO::Step::Sync) && !roomFreed;
+        const std::string prefs = UserDefaults::standard().path();
+        const bool preferencesOnly = c.preferencesOnly;
+        FileIO::setFailureHook([reserved, prefs, preferencesOnly](FileIO::Step step, const std::string& path) {
+            if (step != FileIO::Step::Write && step != FileIO::Step::Sync) return false;
+            if (preferencesOnly) return path == prefs;
+            return !(reserved && !FileIO::exists(CredentialStore::reservePath()));
         });
         const size_t sent = standin().requestsFor("common/login").size();
         logIn(page, "linxiao", "Qy#demo1", false);
@@ -252,11 +259,13 @@ TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
         SaveQueue::shared().flush();
         driver().runUntilIdle();
         FileIO::setFailureHook(nullptr);
-        EXPECT_EQ(toast(), c.removed ? "登陆成功" : "未能删除记住的密码，下次登录仍会自动填入");
+        EXPECT_EQ(toast(), c.told ? "未能清除记住的账号密码，下次登录可能仍会自动填入" : "登陆成功");
         // what the next start finds
         EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount).has_value(), !c.removed);
         if (c.schoolPasswordToo) { EXPECT_EQ(CredentialStore::read(schoolService, schoolAccount), "Jx#demo1"); }
         EXPECT_EQ(FileIO::exists(CredentialStore::storePath()), c.schoolPasswordToo);
+        EXPECT_TRUE(SaveQueue::shared().flush()) << "the choice is written once there is room";
+        EXPECT_FALSE(PropertyList::readDictionary(prefs)["yes"].boolValue());
         ToastView::me()->hidden();
         CredentialStore::remove(schoolService, schoolAccount);
         CredentialStore::remove(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount);
