@@ -4,8 +4,8 @@
 // kept in Library/credentials.key (mode 0600). Both files are written atomically. Removing a
 // secret needs no free space: the last one goes with the store file, and beside a store with
 // entries lies Library/credentials.reserve, room a removal gives up to write the smaller
-// store when the disk is full. A store that cannot be read or authenticated counts as empty. See docs/platform-core.md for what
-// this protects against.
+// store when the disk is full. A store that cannot be read or authenticated counts as empty.
+// See docs/platform-core.md for what this protects against.
 
 #include <functional>
 #include <optional>

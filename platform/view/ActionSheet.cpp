@@ -93,7 +93,7 @@ void ActionSheet::layoutButtons() {
     }
     y += kGap;
     auto host = m_dimmer;
-    // on the keyboard's bar should a field still be edited (one that refused to give it up)
+    // clear of the keyboard's bar, should one be up
     double hostH = std::min(host ? host->bounds().height() : 480, Keyboard::top());
     setFrame(Rect(0, std::max(0.0, hostH - y), w, y));
 }
