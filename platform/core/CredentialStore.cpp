@@ -105,7 +105,19 @@ Value loadEntries() {
     return v.isDict() ? v : Value::dictionary();
 }
 
-bool saveEntries(const Value& entries) {
+// Room the store keeps beside it, so that a removal can write the smaller store on a full
+// disk: the removal frees it first. Far larger than the few secrets the app keeps.
+constexpr size_t kReserveBytes = 64 * 1024;
+
+void keepReserve() {
+    if (FileIO::exists(CredentialStore::reservePath())) return;
+    // none now is no failure of the write: the next write with room makes it
+    FileIO::writeFileAtomically(CredentialStore::reservePath(), Bytes(kReserveBytes, 0), 0600);
+}
+
+// `keepRoom`: the reserve is made again when missing (not just after giving it up, when the
+// room it freed is what the writes that follow need).
+bool saveEntries(const Value& entries, bool keepRoom = true) {
     auto key = loadOrMakeKey();
     if (!key) return false;
     SecureBytes k{*key};
@@ -113,7 +125,9 @@ bool saveEntries(const Value& entries) {
     SecureBytes plain{Bytes(json.begin(), json.end())};
     OPENSSL_cleanse(json.data(), json.size());
     auto sealed = seal(k.bytes, plain.bytes);
-    return sealed && FileIO::writeFileAtomically(CredentialStore::storePath(), *sealed, 0600);
+    if (!sealed || !FileIO::writeFileAtomically(CredentialStore::storePath(), *sealed, 0600)) return false;
+    if (keepRoom) keepReserve();
+    return true;
 }
 
 std::string entryName(const std::string& service, const std::string& account) { return service + "\n" + account; }
@@ -143,6 +157,17 @@ bool applyChange(const std::string& name, const std::optional<std::string>& secr
     if (!secret) {
         if (!entries.has(name)) return true;
         entries.remove(name);
+        // Removing a secret needs no free space: the last one goes with its file (and the
+        // room kept for removals with it); otherwise, when a full disk refuses the new, smaller
+        // store, the room kept for this is given up and the store written into it.
+        if (entries.count() == 0) {
+            FileIO::remove(CredentialStore::reservePath());
+            return FileIO::remove(CredentialStore::storePath());
+        }
+        if (saveEntries(entries)) return true;
+        if (!FileIO::exists(CredentialStore::reservePath())) return false;
+        FileIO::remove(CredentialStore::reservePath());
+        return saveEntries(entries, false);
     } else {
         entries.set(name, *secret);
     }
@@ -152,6 +177,7 @@ bool applyChange(const std::string& name, const std::optional<std::string>& secr
 
 std::string CredentialStore::storePath() { return AppHome::libraryPath() + "/credentials.store"; }
 std::string CredentialStore::keyPath() { return AppHome::libraryPath() + "/credentials.key"; }
+std::string CredentialStore::reservePath() { return AppHome::libraryPath() + "/credentials.reserve"; }
 
 std::optional<std::string> CredentialStore::read(const std::string& service, const std::string& account) {
     const std::string name = entryName(service, account);

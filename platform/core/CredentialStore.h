@@ -1,9 +1,11 @@
 #pragma once
 // The secure credential store: one secret per (service, account), e.g. a remembered password.
 // Entries live in Library/credentials.store, encrypted with AES-256-GCM under a random key
-// kept in Library/credentials.key (mode 0600). Both files are written atomically. A store
-// that cannot be read or authenticated counts as empty. See docs/platform-core.md for what
-// this protects against.
+// kept in Library/credentials.key (mode 0600). Both files are written atomically. Removing a
+// secret needs no free space: the last one goes with the store file, and beside a store with
+// entries lies Library/credentials.reserve, room a removal gives up to write the smaller
+// store when the disk is full. A store that cannot be read or authenticated counts as empty.
+// See docs/platform-core.md for what this protects against.
 
 #include <functional>
 #include <optional>
@@ -30,6 +32,7 @@ public:
 
     static std::string storePath();
     static std::string keyPath();
+    static std::string reservePath();
 };
 
 }  // namespace platform

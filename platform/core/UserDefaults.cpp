@@ -59,6 +59,16 @@ bool UserDefaults::synchronize() { return SaveQueue::shared().flush(m_path); }
 
 bool UserDefaults::save() { return SaveQueue::shared().save(m_path, m_values); }
 
+void UserDefaults::whenWritten(std::function<void(bool written)> done) {
+    const std::string path = m_path;
+    const bool accepted = SaveQueue::shared().save(m_path, m_values, [path, done](bool written) {
+        // the queue leaves a failure it told to the caller: the newest values go again
+        if (!written && standardSlot() && standardSlot()->path() == path) standardSlot()->save();
+        if (done) done(written);
+    });
+    if (!accepted && done) done(false);
+}
+
 Value UserDefaults::dictionaryRepresentation() const { return m_values.deepCopy(); }
 
 }  // namespace platform

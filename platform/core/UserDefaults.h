@@ -6,6 +6,7 @@
 // only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ public:
     bool removeObject(const std::string& key);
     // True when everything set is on disk.
     bool synchronize();
+    // For a caller that tells the person whether a choice was kept: done(written) on the main
+    // loop once what is set now has been written or has failed, without waiting for the disk.
+    // A failed write is still kept for the next change or synchronize().
+    void whenWritten(std::function<void(bool written)> done);
 
     // A copy of everything stored.
     Value dictionaryRepresentation() const;

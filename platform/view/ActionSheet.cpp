@@ -15,11 +15,17 @@ constexpr double kButtonHeight = 44;
 constexpr double kGap = 8;
 }  // namespace
 
-ActionSheet::ActionSheet() : View(Rect(0, 0, 320, 0)) {}
+namespace {
+// The sheet's own panel: what it holds is not drawn straight over the page.
+void paintPanel(View& sheet) { sheet.setBackgroundColor(Color::white(0.97)); }
+}  // namespace
+
+ActionSheet::ActionSheet() : View(Rect(0, 0, 320, 0)) { paintPanel(*this); }
 
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancelButtonTitle,
                          std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
     : View(Rect(0, 0, 320, 0)), m_title(std::move(title)), m_delegate(std::move(delegate)) {
+    paintPanel(*this);
     if (!destructiveButtonTitle.empty()) {
         m_destructiveIndex = 0;
         m_buttons.push_back(std::move(destructiveButtonTitle));
@@ -87,7 +93,7 @@ void ActionSheet::layoutButtons() {
     }
     y += kGap;
     auto host = m_dimmer;
-    // on the keyboard's bar when a field is being edited
+    // clear of the keyboard's bar, should one be up
     double hostH = std::min(host ? host->bounds().height() : 480, Keyboard::top());
     setFrame(Rect(0, std::max(0.0, hostH - y), w, y));
 }
@@ -97,6 +103,8 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
     std::shared_ptr<Window> win = view ? view->window() : nullptr;
     if (!win) win = Window::keyWindow();
     if (!win) return;
+    // As on the phone, a sheet takes the keyboard away: it stands at the bottom of the screen.
+    win->endEditing(true);
     m_dimmer = std::make_shared<View>(win->bounds());
     m_dimmer->setBackgroundColor(Color::black().withAlpha(0.4));
     m_dimmer->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

@@ -1,5 +1,8 @@
 #include "account/RememberedLogin.h"
 
+#include <functional>
+#include <memory>
+
 #include "platform/core/CredentialStore.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
@@ -60,13 +63,29 @@ void RememberedLogin::remember(const std::string& userName, const std::string& p
     defaults.setBool(kRememberKey, true);
 }
 
-void RememberedLogin::forget() {
+void RememberedLogin::forget(std::function<void(bool forgotten)> done) {
+    // Told once, when both the password's removal and the preferences' write have ended.
+    struct Outcome {
+        int left = 2;
+        bool ok = true;
+        std::function<void(bool)> done;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->done = std::move(done);
+    auto ended = [outcome](bool ok) {
+        outcome->ok = outcome->ok && ok;
+        if (--outcome->left == 0 && outcome->done) outcome->done(outcome->ok);
+    };
     auto& defaults = UserDefaults::standard();
     defaults.setString(kNameKey, "");
-    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt);
+    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt, [ended](bool removed) {
+        if (!removed) platform::Log::debug("account", "the remembered password could not be removed");
+        ended(removed);
+    });
     // An old clear-text copy must not survive a forget either.
     defaults.removeObject(kLegacyPasswordKey);
     defaults.setBool(kRememberKey, false);
+    defaults.whenWritten(ended);
 }
 
 }  // namespace qy

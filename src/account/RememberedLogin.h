@@ -4,6 +4,7 @@
 // password in the user defaults under "password"; whichever reader comes first moves it into
 // the store, and the old value goes only once the store has taken it.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,9 @@ public:
 
     // After a successful login: remember both (on) or forget both (off).
     static void remember(const std::string& userName, const std::string& password);
-    static void forget();
+    // done(false) on the main loop when the password could not be removed or the choice not
+    // written (the next start would still fill the form in).
+    static void forget(std::function<void(bool forgotten)> done = {});
 
 private:
     // The old password when it could not be moved (it then stays where it was).

@@ -167,7 +167,9 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
     if (m_choose)
         RememberedLogin::remember(m_sentName, m_sentPassword);
     else
-        RememberedLogin::forget();
+        RememberedLogin::forget([](bool forgotten) {
+            if (!forgotten) ToastView::me()->show("未能清除记住的账号密码，下次登录可能仍会自动填入", 5.0);
+        });
 
     back();
 }

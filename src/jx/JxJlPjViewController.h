@@ -68,6 +68,7 @@ public:
     void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) override;
     // The sheet closed without a choice: the arrow comes to rest, the choice stays.
     void didCancelSheet(MyActionSheet& sheet) override;
+    int currentRowOfSheet(MyActionSheet&) override { return MyActionSheet::rowOf(m_teachers, m_selectedJl); }
     void calcContentOffset(int offset) override;
     void didClickDoneButton() override;
 

@@ -17,6 +17,7 @@
 #include "platform/view/NavigationItem.h"
 #include "shell/AboutViewController.h"
 #include "ui/QyLang.h"
+#include "ui/ToastView.h"
 #include "ui/TabBarHelper.h"
 
 namespace qy {
@@ -165,7 +166,15 @@ void JxMoreViewController::exit(const std::shared_ptr<View>&) {
     jxLoginInfo() = Value();
     if (m_userInfo.isDict()) {
         m_userInfo.set(StoreListHelper::kAutoLoginKey, "NO");
-        StoreListHelper::writeToDefaultPlist(m_userInfo);
+        // The choice holds for this run either way; a store that could not keep it would log
+        // in again at the next start, so the person hears of it (wherever they are by then),
+        // and the newest store is handed over again, to be written once there is room.
+        const auto told = [](bool written) {
+            if (written) return;
+            ToastView::me()->show("未能保存退出登录，下次启动可能仍会自动登录", 5.0);
+            StoreListHelper::writeToDefaultPlist(jxStoreList());
+        };
+        if (!StoreListHelper::writeToDefaultPlist(m_userInfo, told)) told(false);
     }
     auto tabBar = tabBarController();
     auto nav = tabBar ? tabBar->navigationController() : navigationController();

@@ -292,6 +292,11 @@ void JxYyViewController::didSelectedView(const std::shared_ptr<View>&, int index
     else setSelectedTime(record);
 }
 
+int JxYyViewController::currentRowOfSheet(MyActionSheet& sheet) {
+    const Value& chosen = &sheet == m_dateSheet.get() ? m_selectedDate : &sheet == m_teacherSheet.get() ? m_selectedTeacher : m_selectedTime;
+    return MyActionSheet::rowOf(listFor(sheet), chosen);
+}
+
 void JxYyViewController::openSheet(std::shared_ptr<MyActionSheet>& sheet) {
     if (!sheet) {
         sheet = MyActionSheet::create();

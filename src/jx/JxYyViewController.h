@@ -74,6 +74,7 @@ public:
     int pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>& picker, int component) override;
     std::string pickerViewTitleForRow(const std::shared_ptr<platform::PickerView>& picker, int row, int component) override;
     void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) override;
+    int currentRowOfSheet(MyActionSheet& sheet) override;
     bool gestureRecognizerShouldBegin(const std::shared_ptr<platform::GestureRecognizer>& g) override;
 
     // Replies, told apart by their action; the ask that a reply answers must still be the

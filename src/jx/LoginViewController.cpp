@@ -267,6 +267,16 @@ std::string LoginViewController::pickerViewTitleForRow(const std::shared_ptr<Pic
 
 void LoginViewController::didCancelSheet(MyActionSheet&) { setIsUp(false); }
 
+int LoginViewController::currentRowOfSheet(MyActionSheet&) {
+    // the stored school may be an older copy of its list entry: the name decides then
+    int byName = -1;
+    for (size_t i = 0; i < m_schools.count(); ++i) {
+        if (m_schools[i] == m_selectedSchool) return int(i);
+        if (byName < 0 && m_schools[i]["schoolName"] == m_selectedSchool["schoolName"]) byName = int(i);
+    }
+    return byName;
+}
+
 void LoginViewController::didSelectedView(const std::shared_ptr<View>&, int index, MyActionSheet&) {
     if (index < 0 || index >= int(m_schools.count())) return;
     setSelectedSchool(m_schools[index]);

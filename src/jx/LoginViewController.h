@@ -81,6 +81,8 @@ public:
     void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) override;
     // The sheet closed without a choice: the arrow comes to rest, the choice stays.
     void didCancelSheet(MyActionSheet& sheet) override;
+    // The school chosen now.
+    int currentRowOfSheet(MyActionSheet& sheet) override;
 
     // Opens or closes the picker when the touch lies on the school name; never begins.
     bool gestureRecognizerShouldBegin(const std::shared_ptr<platform::GestureRecognizer>& g) override;

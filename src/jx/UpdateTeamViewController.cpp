@@ -106,6 +106,10 @@ void UpdateTeamViewController::didSelectedView(const std::shared_ptr<View>&, int
     setReseanIndex(index);
 }
 
+int UpdateTeamViewController::currentRowOfSheet(MyActionSheet& sheet) {
+    return &sheet == m_sheet1.get() ? MyActionSheet::rowOf(m_teamTeachers, m_selectedTeacher) : m_reseanIndex;
+}
+
 void UpdateTeamViewController::setReseanIndex(int index) {
     m_reseanIndex = index;
     const bool aboutCoach = index != 0;

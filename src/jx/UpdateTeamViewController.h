@@ -62,6 +62,8 @@ public:
     int pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>& picker, int component) override;
     std::string pickerViewTitleForRow(const std::shared_ptr<platform::PickerView>& picker, int row, int component) override;
     void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) override;
+    // The reason or the coach chosen now.
+    int currentRowOfSheet(MyActionSheet& sheet) override;
     void calcContentOffset(int offset) override;
     void didClickDoneButton() override;
 

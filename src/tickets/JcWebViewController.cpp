@@ -84,7 +84,37 @@ void JcWebViewController::didChangeAuthorizationStatus(const std::shared_ptr<Loc
     }
 }
 
-std::string JcWebViewController::originOf(const std::string& url) { return splitUrl(url).origin(); }
+std::string JcWebViewController::originOf(const std::string& url) {
+    const UrlParts parts = splitUrl(url);
+    if (parts.scheme.empty() || !parts.authority) return {};
+    // host and port from the authority, without any user before '@'
+    std::string hostPort = *parts.authority;
+    if (auto at = hostPort.rfind('@'); at != std::string::npos) hostPort.erase(0, at + 1);
+    const auto close = hostPort.rfind(']');
+    const auto colon = hostPort.rfind(':');
+    std::string host = hostPort, port;
+    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
+        host = hostPort.substr(0, colon);
+        port = hostPort.substr(colon + 1);
+    }
+    if (host.empty()) return {};
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (port.empty()) port = parts.scheme == "https" ? "443" : parts.scheme == "http" ? "80" : "";
+    return parts.scheme + "://" + host + (port.empty() ? "" : ":" + port);
+}
+
+bool JcWebViewController::isOwnPage(const std::string& url) {
+    const std::string appOrigin = originOf(Settings::shared().taxiWebAppUrl());
+    return !appOrigin.empty() && originOf(url) == appOrigin;
+}
+
+bool JcWebViewController::leavesThePage(const std::string& url) {
+    // the schemes a web view shows a page of; the web app's own bridge scheme loads none
+    static const char* const kPageSchemes[] = {"http", "https", "ftp", "file", "data", "blob", "about", "javascript"};
+    const std::string scheme = splitUrl(url).scheme;
+    if (scheme.empty()) return true;  // relative: resolved against the page, so a page address
+    return std::find(std::begin(kPageSchemes), std::end(kPageSchemes), scheme) != std::end(kPageSchemes);
+}
 
 std::optional<std::string> JcWebViewController::dialledNumber(const std::string& url) {
     const auto hash = url.find('#');
@@ -105,12 +135,16 @@ std::optional<std::string> JcWebViewController::dialledNumber(const std::string&
 bool JcWebViewController::webViewShouldStartLoadWithRequest(WebView& web, const std::string& url, WebViewNavigationType) {
     if (url.empty()) return true;
     // Only a page of the web app itself may ask for the position or a call.
-    const std::string appOrigin = originOf(Settings::shared().taxiWebAppUrl());
-    if (appOrigin.empty() || originOf(web.URL()) != appOrigin) return true;
+    if (!isOwnPage(web.URL())) return true;
 
     // Within the web app the partner's address forms are its own (a path, a query, a scheme of
     // its own): a marker anywhere in the address counts.
     if (url.find(kPositionMarker) != std::string::npos) {
+        // The answer goes to the page the address shows: never to another site's.
+        if (leavesThePage(url) && !isOwnPage(url)) {
+            Log::debug("taxi", "position asked for by an address of another site: " + url);
+            return true;
+        }
         if (!m_locationManager) initClLocation();
         m_hasResponse = false;
         m_failureShown = false;
@@ -143,9 +177,16 @@ std::string JcWebViewController::positionJson(const LocationCoordinate2D& c, dou
 void JcWebViewController::response2Web(const LocationCoordinate2D& coordinate) {
     if (m_hasResponse) return;
     m_hasResponse = true;
+    if (!m_webView) return;
+    // The page may have gone elsewhere while locating: the position is told to the web app's
+    // own page only, the one shown or the one loading.
+    if (!isOwnPage(m_webView->URL()) || (m_webView->isLoading() && !isOwnPage(m_webView->request()))) {
+        Log::debug("taxi", "position not sent: the web view has left the web app");
+        return;
+    }
     const std::string script =
         "AppMsg.msgArrived('_send_gps_data', '" + positionJson(coordinate, CalendarClock::shared().now()) + "')";
-    if (m_webView) m_webView->stringByEvaluatingJavaScript(script);
+    m_webView->stringByEvaluatingJavaScript(script);
 }
 
 QY_BINDINGS(JcWebViewController) { return Table().outlet("webView", &Self::m_webView); }

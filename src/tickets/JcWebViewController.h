@@ -2,7 +2,8 @@
 // The taxi partner's web app, with the small bridge it talks to the phone through: an
 // address ending in "_get_gps_data" asks for the phone's position, which is sent back once
 // per request through the page's AppMsg receiver; one ending in "_make_phone_call#N" asks
-// the phone to dial N. Only the web app's own pages are listened to.
+// the phone to dial N. Only the web app's own pages are listened to, and the position goes
+// only to a page of the web app's own origin.
 
 #include <memory>
 #include <optional>
@@ -50,8 +51,14 @@ public:
     // The number after the first "#" of a call address, percent-decoded, when it holds only
     // digits, "+", "-" and blanks (and at least one digit); blanks are dropped.
     static std::optional<std::string> dialledNumber(const std::string& url);
-    // "scheme://host:port" of an address, lower-cased; empty when it has none.
+    // "scheme://host:port" of an address, lower-cased, without a user and with the scheme's
+    // usual port when none is written; empty when it has none.
     static std::string originOf(const std::string& url);
+    // Whether the address is of the web app's own origin.
+    static bool isOwnPage(const std::string& url);
+    // Whether following the address would show a page in place of the one shown (a web
+    // address), rather than hand a message to the app (the web app's own scheme).
+    static bool leavesThePage(const std::string& url);
 
     bool hasResponse() const { return m_hasResponse; }
     const std::string& jcUrl() const { return m_jcUrl; }

@@ -45,15 +45,29 @@ void MyActionSheet::buildSheet() {
     m_sheet->addSubview(band);
 }
 
+int MyActionSheet::rowOf(const Value& list, const Value& chosen) {
+    if (chosen.isNull()) return -1;
+    for (size_t i = 0; i < list.count(); ++i)
+        if (list[i] == chosen) return int(i);
+    return -1;
+}
+
 void MyActionSheet::showInView(const std::shared_ptr<View>& view) {
+    // The sheet takes the keyboard away, as on the phone, whichever form it takes.
+    if (auto window = view && view->window() ? view->window() : Window::keyWindow()) window->endEditing(true);
     reloadAllComponents();
     if (!usesAlert()) {
         if (!m_sheet) buildSheet();
+        // The wheel stands at what is chosen now, so 完成 without a turn keeps it.
+        if (auto d = std::dynamic_pointer_cast<MyActionSheetDelegate>(delegate())) {
+            const int current = d->currentRowOfSheet(*this);
+            if (current >= 0 && current < numberOfRowsInComponent(0)) selectRow(current, 0);
+        }
         auto band = m_sheet->subviews().size() > 1 ? m_sheet->subviews().back() : nullptr;
         if (band) m_sheet->insertSubviewBelow(shared_from_this(), band);
         else m_sheet->addSubview(shared_from_this());
+        // The platform sheet sizes itself to the bar and the wheel at the bottom of the screen.
         m_sheet->showInView(view);
-        m_sheet->setBounds(Rect(0, 0, 320, 485));
         return;
     }
     m_ios8Sheet = AlertController::make("请选择", "", AlertControllerStyle::ActionSheet);

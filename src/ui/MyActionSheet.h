@@ -1,10 +1,12 @@
 #pragma once
 // A one-column picker shown as a sheet. Below system version 8 it is a wheel in an action
 // sheet with a "完成" button; from 8 on its rows become the actions of an action-sheet alert
-// titled "请选择".
+// titled "请选择". Opening it ends any editing, as on the phone; the wheel opens at the row
+// the delegate names as chosen now.
 
 #include <memory>
 
+#include "platform/core/Value.h"
 #include "platform/view/ActionSheet.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/Bindings.h"
@@ -21,6 +23,8 @@ struct MyActionSheetDelegate : virtual platform::PickerViewDelegate {
     virtual void didSelectedView(const std::shared_ptr<platform::View>& view, int index, MyActionSheet& sheet) = 0;
     // "取消" in the alert: the sheet went away without a choice.
     virtual void didCancelSheet(MyActionSheet&) {}
+    // The row of what is chosen now, where the wheel opens; -1 when nothing is.
+    virtual int currentRowOfSheet(MyActionSheet&) { return -1; }
 };
 
 class MyActionSheet : public platform::PickerView {
@@ -30,6 +34,8 @@ public:
     MyActionSheet();
 
     void showInView(const std::shared_ptr<platform::View>& view);
+    // Where `chosen` stands in `list` (for a delegate's current row); -1 when it does not.
+    static int rowOf(const platform::Value& list, const platform::Value& chosen);
     void hidden();
     void onDismiss();
 

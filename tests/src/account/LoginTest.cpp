@@ -8,6 +8,7 @@
 #include "platform/core/CredentialStore.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "standin/StandinServer.h"
@@ -216,6 +217,62 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     const auto sessions = standin().data("sessions").keys();
     EXPECT_EQ(sessions.size(), 2u);
     for (const auto& session : sessions) EXPECT_EQ(log.find(session), std::string::npos) << session;
+}
+
+// With the switch off the remembered password goes even when the disk is full: alone, with
+// its file; beside another secret, into the room the store keeps for this. Only without that
+// room is it kept, and then the person is told; so too when the choice itself (the
+// preferences) cannot be written, which is written again once there is room.
+TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
+    const std::string schoolService = "qingyu.driving-school", schoolAccount = "remembered-password";
+    struct Case {
+        const char* name;
+        bool schoolPasswordToo;
+        bool roomKept;
+        bool preferencesOnly;  // the disk refuses the preferences alone
+        bool removed, told;
+    } cases[] = {{"the only secret", false, true, false, true, false},
+                 {"beside the school's", true, true, false, true, false},
+                 {"beside the school's, the room long used up", true, false, false, false, true},
+                 {"the preferences cannot be written", false, true, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CredentialStore::write(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount, "Qy#demo1"));
+        if (c.schoolPasswordToo) { ASSERT_TRUE(CredentialStore::write(schoolService, schoolAccount, "Jx#demo1")); }
+        if (!c.roomKept) { ASSERT_TRUE(FileIO::remove(CredentialStore::reservePath())); }
+        UserDefaults::standard().setBool("yes", true);
+        UserDefaults::standard().setString("name", "linxiao");
+        ASSERT_TRUE(SaveQueue::shared().flush());
+        auto page = openLogin();
+        ASSERT_EQ(page->password()->text(), "Qy#demo1");
+        // a full disk: nothing new takes any bytes, until room the app kept is given up
+        const bool reserved = FileIO::exists(CredentialStore::reservePath());
+        const std::string prefs = UserDefaults::standard().path();
+        const bool preferencesOnly = c.preferencesOnly;
+        FileIO::setFailureHook([reserved, prefs, preferencesOnly](FileIO::Step step, const std::string& path) {
+            if (step != FileIO::Step::Write && step != FileIO::Step::Sync) return false;
+            if (preferencesOnly) return path == prefs;
+            return !(reserved && !FileIO::exists(CredentialStore::reservePath()));
+        });
+        const size_t sent = standin().requestsFor("common/login").size();
+        logIn(page, "linxiao", "Qy#demo1", false);
+        ASSERT_TRUE(waitForLoginReply(sent + 1));
+        SaveQueue::shared().flush();
+        driver().runUntilIdle();
+        FileIO::setFailureHook(nullptr);
+        EXPECT_EQ(toast(), c.told ? "未能清除记住的账号密码，下次登录可能仍会自动填入" : "登陆成功");
+        // what the next start finds
+        EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount).has_value(), !c.removed);
+        if (c.schoolPasswordToo) { EXPECT_EQ(CredentialStore::read(schoolService, schoolAccount), "Jx#demo1"); }
+        EXPECT_EQ(FileIO::exists(CredentialStore::storePath()), c.schoolPasswordToo);
+        EXPECT_TRUE(SaveQueue::shared().flush()) << "the choice is written once there is room";
+        EXPECT_FALSE(PropertyList::readDictionary(prefs)["yes"].boolValue());
+        ToastView::me()->hidden();
+        CredentialStore::remove(schoolService, schoolAccount);
+        CredentialStore::remove(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount);
+        nav()->popToRootViewController(false);
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {

@@ -7,6 +7,7 @@
 #include "jx/JxMainViewController.h"
 #include "jx/JxMoreViewController.h"
 #include "net/DataCacheManager.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/view/TabBar.h"
 #include "platform/view/TabBarItem.h"
@@ -254,6 +255,28 @@ TEST_F(SectionTest, ExitDropsTheSchoolLoginTurnsAutomaticLoginOffAndGoesHome) {
     ASSERT_TRUE(login);
     EXPECT_FALSE(login->autoLoginSwitch()->isOn());
     EXPECT_TRUE(standin().requestsFor("jx/jxLogin").empty());
+}
+
+TEST_F(SectionTest, AnExitAFullDiskCannotKeepIsTold) {
+    auto store = Value::dictionary();
+    store.set("user", "S2024002");
+    store.set("autoLogin", "YES");
+    ASSERT_TRUE(StoreListHelper::writeToDefaultPlist(store));
+    ASSERT_TRUE(platform::SaveQueue::shared().flush());
+    auto more = showMore(openSection(Value("场内训练")));
+    ASSERT_TRUE(more);
+    // a full disk: no new file takes any bytes
+    platform::FileIO::setFailureHook([](platform::FileIO::Step step, const std::string&) {
+        return step == platform::FileIO::Step::Write || step == platform::FileIO::Step::Sync;
+    });
+    ASSERT_TRUE(driver().tap("退出登录")) << screen();
+    platform::SaveQueue::shared().flush();
+    driver().runUntilIdle();
+    platform::FileIO::setFailureHook(nullptr);
+    EXPECT_EQ(toast(), "未能保存退出登录，下次启动可能仍会自动登录");
+    EXPECT_EQ(top(), homePage());
+    EXPECT_EQ(jxStoreList()["autoLogin"], Value("NO")) << "this run keeps the choice";
+    EXPECT_EQ(storeFile()["autoLogin"], Value("NO")) << "written once there is room";
 }
 
 TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {

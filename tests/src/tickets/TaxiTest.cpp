@@ -199,6 +199,78 @@ TEST_F(TaxiTest, WithinTheWebAppAnAddressHoldingAMarkerAsksAndOnlyNumbersAreDial
     EXPECT_TRUE(page->hasResponse());
 }
 
+// The same stand-in under another name: a site of another origin that really loads.
+std::string otherOrigin(const std::string& base) {
+    const std::string ip = "127.0.0.1";
+    return "http://localhost" + base.substr(base.find(ip) + ip.size());
+}
+
+TEST_F(TaxiTest, ThePositionGoesOnlyToAPageOfTheWebAppsOrigin) {
+    auto page = openWebApp();
+    ASSERT_TRUE(page);
+    source->setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+    WebView& web = *page->webView();
+    const std::string b = base();
+    const std::string port = b.substr(b.rfind(':') + 1);
+    // asked for from the web app's page by an address of another origin: no request starts
+    struct Case {
+        const char* name;
+        std::string url;
+    } foreign[] = {
+        {"another host", "http://taxi.example/_get_gps_data"},
+        {"the same host under another name", otherOrigin(b) + "/taxi/app/_get_gps_data"},
+        {"another port", "http://127.0.0.1:1/taxi/app/_get_gps_data"},
+        {"another scheme", "https://127.0.0.1:" + port + "/taxi/app/_get_gps_data"},
+        {"the web app's address as a user name", "http://127.0.0.1:" + port + "@taxi.example/_get_gps_data"},
+        {"a page made of data", "data:text/html,_get_gps_data"},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.name);
+        page->response2Web(kHere);  // answered: a new request would start a new one
+        page->webViewShouldStartLoadWithRequest(web, c.url, WebViewNavigationType::LinkClicked);
+        EXPECT_TRUE(page->hasResponse());
+    }
+    EXPECT_EQ(JcWebViewController::originOf("HTTP://User@127.0.0.1:80/x"), "http://127.0.0.1:80");
+    EXPECT_EQ(JcWebViewController::originOf("http://127.0.0.1/x"), JcWebViewController::originOf("http://127.0.0.1:80/y"));
+
+    // followed as a person does: the foreign page loads and hears nothing
+    const size_t sent = scriptsSent(page);
+    ASSERT_TRUE(driver().followLink(page->webView(), otherOrigin(b) + "/taxi/app/_get_gps_data"));
+    source->pushFix(kHere);
+    waitFor([&] { return !page->webView()->isLoading(); });
+    driver().advance(6.0);
+    EXPECT_EQ(JcWebViewController::originOf(page->webView()->URL()), JcWebViewController::originOf(otherOrigin(b)));
+    EXPECT_EQ(scriptsSent(page), sent);
+    EXPECT_EQ(source->requestCount(), 0u) << "nothing located for another site";
+
+    // asked for by the web app, which then goes to another site before the fix: not told
+    // (a fresh source: the fix above may still wait in the old one for someone who asks)
+    page->releaseClLocation();
+    source = std::make_shared<ScriptedLocationSource>();
+    LocationSource::setShared(source);
+    source->setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+    page->webView()->loadRequest(page->jcUrl());
+    waitFor([&] { return !page->webView()->isLoading(); });
+    ASSERT_TRUE(driver().followLink(page->webView(), b + "/taxi/app/_get_gps_data"));
+    waitFor([&] { return !page->webView()->isLoading(); });
+    ASSERT_FALSE(page->hasResponse());
+    ASSERT_TRUE(driver().followLink(page->webView(), otherOrigin(b) + "/taxi/app/page"));
+    waitFor([&] { return !page->webView()->isLoading(); });
+    source->pushFix(kHere);
+    driver().advance(6.0);
+    EXPECT_GT(source->requestCount(), 0u);
+    EXPECT_EQ(scriptsSent(page), sent) << "the position reached another site's page";
+
+    // the web app's own page asking is still answered
+    page->webView()->loadRequest(page->jcUrl());
+    waitFor([&] { return !page->webView()->isLoading(); });
+    ASSERT_TRUE(driver().followLink(page->webView(), b + "/taxi/app/_get_gps_data"));
+    source->pushFix(kHere);
+    waitFor([&] { return !page->webView()->isLoading(); });
+    driver().advance(6.0);
+    EXPECT_EQ(scriptsSent(page), sent + 1);
+}
+
 TEST_F(TaxiTest, OnSystemSevenLocatingStartsAtOnceWithoutAskingAndTheAppReloadsOnReturn) {
     auto device = DeviceProfile::current();
     device.systemVersion = "7.1";

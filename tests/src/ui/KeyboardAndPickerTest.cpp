@@ -200,6 +200,33 @@ TEST_F(PickerSheetTest, BelowVersion8TheDoneButtonReportsTheWheelRow) {
     EXPECT_FALSE(sheet->sheet()->isVisible());
 }
 
+// Whichever form the sheet takes, opening it takes the keyboard away, as on the phone.
+TEST_F(PickerSheetTest, EachFormOfTheSheetEndsTheEditing) {
+    for (const char* version : {"6.1", "7.1", "8.4"}) {
+        SCOPED_TRACE(version);
+        auto d = DeviceProfile::current();
+        d.systemVersion = version;
+        DeviceProfile::setCurrent(d);
+        window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+        page = std::make_shared<BaseViewController>();
+        window->setRootViewController(page);
+        window->makeKeyAndVisible();
+        auto field = std::make_shared<TextField>(Rect(10, 300, 200, 30));
+        page->view()->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        ASSERT_TRUE(Keyboard::editedView());
+        chooser->rows = {"A", "B"};
+        sheet = MyActionSheet::create();
+        sheet->setDataSource(chooser);
+        sheet->setDelegate(chooser);
+        sheet->showInView(page->view());
+        RunLoop::main().advance(1);
+        EXPECT_FALSE(Keyboard::editedView());
+        sheet->hidden();
+        RunLoop::main().advance(1);
+    }
+}
+
 TEST(SimpleDateFormatTest, DefaultPatternReadsHyphenatedDatesOnly) {
     auto day = SimpleDateFormat::defaultFormatDate("2026-03-09");
     ASSERT_TRUE(day);
