@@ -58,7 +58,9 @@ void KeyBoardWithToolBar::setViewStatus(const std::shared_ptr<View>& control) {
 
 void KeyBoardWithToolBar::moveTo(int index) {
     auto current = m_currentControl.lock();
+    m_moving = true;
     if (current) current->resignFirstResponder();
+    m_moving = false;
     auto next = m_controlList[size_t(index)];
     next->becomeFirstResponder();
     setViewStatus(next);
@@ -76,9 +78,15 @@ void KeyBoardWithToolBar::showNext() {
 
 void KeyBoardWithToolBar::hiddenKeyBoard() {
     if (auto current = m_currentControl.lock()) {
-        current->resignFirstResponder();
         m_currentControl.reset();
+        current->resignFirstResponder();
     }
+    if (auto d = std::dynamic_pointer_cast<KeyBoardDidClickDoneButton>(delegate())) d->didClickDoneButton();
+}
+
+void KeyBoardWithToolBar::editingEnded(const std::shared_ptr<View>& control) {
+    if (m_moving || !control || m_currentControl.lock() != control) return;
+    m_currentControl.reset();
     if (auto d = std::dynamic_pointer_cast<KeyBoardDidClickDoneButton>(delegate())) d->didClickDoneButton();
 }
 
@@ -122,6 +130,7 @@ bool KeyBoardWithToolBar::textFieldShouldChangeCharacters(const std::shared_ptr<
 
 void KeyBoardWithToolBar::textFieldDidEndEditing(const std::shared_ptr<TextField>& field) {
     m_lift.editingEnded(field);
+    editingEnded(field);
     if (auto ext = std::dynamic_pointer_cast<TextFieldDidEndEditing>(extendFieldDelegate()))
         ext->textFieldDidEndEditing(field);
 }
@@ -138,6 +147,8 @@ bool KeyBoardWithToolBar::textViewShouldBeginEditing(const std::shared_ptr<TextV
     if (auto c = std::dynamic_pointer_cast<KeyBoardCalcContentOffset>(delegate())) c->calcContentOffset(d);
     return true;
 }
+
+void KeyBoardWithToolBar::textViewDidEndEditing(const std::shared_ptr<TextView>& view) { editingEnded(view); }
 
 bool KeyBoardWithToolBar::textViewShouldChangeText(const std::shared_ptr<TextView>&, TextRange, const std::string&) {
     return true;

@@ -35,7 +35,8 @@ class KeyBoardWithToolBar : public std::enable_shared_from_this<KeyBoardWithTool
                             public platform::TextFieldDidEndEditing,
                             public platform::TextFieldShouldReturn,
                             public platform::TextViewShouldBeginEditing,
-                            public platform::TextViewShouldChangeText {
+                            public platform::TextViewShouldChangeText,
+                            public platform::TextViewDidEndEditing {
 public:
     // Builds the bar; use create() so the bar items can call back.
     static std::shared_ptr<KeyBoardWithToolBar> create();
@@ -74,11 +75,15 @@ public:
     bool textViewShouldBeginEditing(const std::shared_ptr<platform::TextView>& view) override;
     bool textViewShouldChangeText(const std::shared_ptr<platform::TextView>& view, platform::TextRange range,
                                   const std::string& replacement) override;
+    void textViewDidEndEditing(const std::shared_ptr<platform::TextView>& view) override;
 
 private:
     void wireItems();
     int indexOf(const std::shared_ptr<platform::View>& control) const;
     void moveTo(int index);
+    // Editing of `control` ended: unless the bar is moving to another of its controls, the page
+    // goes back as after 完成 (a sheet or a return that takes the keyboard away).
+    void editingEnded(const std::shared_ptr<platform::View>& control);
 
     std::vector<std::shared_ptr<platform::View>> m_controlList;
     std::shared_ptr<platform::BarButtonItem> m_prevButtonItem;
@@ -91,6 +96,7 @@ private:
     std::weak_ptr<platform::TextFieldDelegate> m_extendFieldDelegate;
     std::weak_ptr<platform::View> m_liftedView;
     FieldLift m_lift;
+    bool m_moving = false;
 };
 
 }  // namespace qy

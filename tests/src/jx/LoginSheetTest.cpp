@@ -42,11 +42,16 @@ TEST_P(LoginSheetTest, ThePickerOpenedWhileTypingStandsWholeAtTheBottomAndKeepsT
     ASSERT_TRUE(page);
     ASSERT_EQ(page->selectedSchool()["schoolName"], Value("东湾驾校"));
     ASSERT_TRUE(driver().replaceText(page->loginCell()->user(), "S2024002"));
+    // the password's field scrolls the page up for the keyboard
+    ASSERT_TRUE(driver().replaceText(page->loginCell()->password(), "Jx#demo2"));
     ASSERT_TRUE(platform::Keyboard::frame()) << "the keyboard is up";
+    driver().advance(1.0);
+    ASSERT_GT(page->scrollView()->contentOffset().y, 0.0);
 
     ASSERT_TRUE(driver().tap(page->xqCell()->schoolLabel())) << screen();
     driver().advance(1.0);
     EXPECT_FALSE(platform::Keyboard::editedView()) << "the sheet ends the editing";
+    EXPECT_EQ(page->scrollView()->contentOffset().y, 0.0) << "and the page comes back down, as after 完成";
     auto sheet = page->sheet();
     ASSERT_TRUE(sheet && sheet->sheet() && sheet->sheet()->isVisible());
     const Rect screenRect = GetParam().screen();
