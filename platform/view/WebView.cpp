@@ -220,7 +220,7 @@ Font headingFont() { return Font::boldSystem(18); }
 Font textFont() { return Font::system(15); }
 }  // namespace
 
-std::string WebView::shownText() const {
+std::string WebView::receivedPageText() const {
     // what the page's message receiver was handed, as the page would show it
     std::string text = m_text;
     for (const auto& m : m_received) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
@@ -233,7 +233,7 @@ Size WebView::pageSize() const {
     if (w <= 0) return Size{width, 0};
     double h = kMargin;
     if (drawsTitleHeading()) h += TextMetrics::measure(m_title, headingFont(), {w, 0}).height + kHeadingGap;
-    const std::string text = shownText();
+    const std::string text = receivedPageText();
     if (!text.empty()) h += TextMetrics::measure(text, textFont(), {w, 0}).height;
     return Size{width, std::ceil(h + kMargin)};
 }
@@ -599,7 +599,7 @@ void WebView::paint(GraphicsContext& ctx) {
         ctx.drawText(web.pageTitle(), Rect(b.x() + kMargin, y, w, s.height), tf, Color::white(0.1));
         y += s.height + kHeadingGap;
     }
-    const std::string text = shownText();
+    const std::string text = receivedPageText();
     if (!text.empty() && y < b.maxY()) {
         ctx.drawText(text, Rect(b.x() + kMargin, y, w, b.maxY() - y), textFont(), Color::white(0.2));
     }

@@ -125,7 +125,7 @@ public:
     static std::string resolveUrl(const std::string& base, const std::string& ref);
 
 private:
-    std::string shownText() const;
+    std::string receivedPageText() const;
     void updateContentSize();
     void startLoad(const std::string& url, WebViewNavigationType type, bool recordHistory);
     void finish(uint64_t generation, const std::string& url, long status, const std::string& html);
