@@ -117,6 +117,8 @@ void MainViewController::buildLayout() {
 
     auto background = make<ImageView>(load);
     background->setImage(Image::named("main_bg.jpg"));
+    // follows the page's view as the navigation bar takes its part, as the scroll view does
+    background->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     page->addSubview(background);
 
     m_mainScroll = make<ScrollView>(load);

@@ -7,7 +7,7 @@
 // is edited in turn: it and its suggestions stand above the keyboard and its bar. Each sheet
 // the tour opens is opened again with the keyboard up. Every scroll view of a page is dragged
 // to its end, looked at on the way; a table's last row must come into view by drags that start
-// on the table. The walk is made twice: with the sample data, and with every list 30 rows or
+// on the table. A page's own picture (its background) lies in its area. The walk is made twice: with the sample data, and with every list 30 rows or
 // more long (and 32 favourites).
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include "platform/view/Animation.h"
 #include "platform/view/AutocompleteTextField.h"
 #include "platform/view/GestureRecognizer.h"
+#include "platform/view/ImageView.h"
 #include "platform/view/Application.h"
 #include "platform/view/Button.h"
 #include "platform/view/Driver.h"
@@ -219,6 +220,12 @@ public:
         std::set<View*> pageViews;
         for (auto vc = m_window.rootViewController(); vc; vc = vc->presentedViewController())
             if (vc->isViewLoaded()) pageViews.insert(vc->view().get());
+        std::function<void(const std::shared_ptr<ViewController>&)> addPages = [&](const std::shared_ptr<ViewController>& vc) {
+            if (!vc) return;
+            if (vc->isViewLoaded()) m_pageViews.insert(vc->view().get());
+            for (auto& child : vc->childViewControllers()) addPages(child);
+        };
+        for (auto vc = m_window.rootViewController(); vc; vc = vc->presentedViewController()) addPages(vc);
         std::optional<Rect> keyboard = Keyboard::frame();
         for (auto& sub : m_window.subviews()) {
             if (!sub || sub->isHidden() || sub->alpha() < 0.01) continue;
@@ -345,6 +352,13 @@ private:
             fault(v, text, r, "drawn straight over the page: no opaque background of its sheet behind it");
     }
 
+    // The view of the page (a view controller's) that holds `v`, nearest first.
+    const View* pageViewOf(const View& v) const {
+        for (auto p = v.superview(); p; p = p->superview())
+            if (m_pageViews.count(p.get())) return p.get();
+        return nullptr;
+    }
+
     static bool momentary(const View& v) {
         for (auto p = std::const_pointer_cast<View>(v.shared_from_this()); p; p = p->superview())
             if (std::dynamic_pointer_cast<AutocompleteSuggestionTable>(p)) return true;
@@ -432,6 +446,10 @@ private:
                    std::dynamic_pointer_cast<Switch>(v) || std::dynamic_pointer_cast<SegmentedControl>(v) ||
                    std::dynamic_pointer_cast<PickerView>(v) || isEditableTextView(*v)) {
             check(*v, Driver::textOf(*v), r, area);
+        } else if (auto pic = std::dynamic_pointer_cast<ImageView>(v); pic && pic->image() && !m_overlay &&
+                   pageViewOf(*v) && v->superview().get() == pageViewOf(*v)) {
+            // a page's own picture (its background) lies in the page's area
+            if (!inside(r, area)) fault(*v, "picture", r, "outside the content area " + describe(area));
         } else if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
             // a page's text starts at the web view's top: a heading under a bar is not read
             if (!web->pageText().empty()) {
@@ -457,6 +475,7 @@ private:
     std::optional<Rect> m_keyboard;
     std::shared_ptr<View> m_page;
     double m_lift = 0;
+    std::set<const View*> m_pageViews;
     const View* m_top = nullptr;  // the window's subview being walked
     std::set<const View*> m_faultedTables;
     std::vector<std::string> m_faults;
