@@ -54,7 +54,14 @@ bool SaveQueue::save(const std::string& path, const Value& value, Completion don
         entry.value = std::move(mine);
         entry.format = format;
         ++entry.seq;
-        if (done) entry.waiting.emplace_back(entry.seq, std::move(done));
+        if (done) {
+            entry.waiting.emplace_back(entry.seq, std::move(done));
+        } else if (entry.waiting.empty()) {
+            // Saved after a told save, a value holds that save's change: not this one.
+            entry.untold = entry.value;
+            entry.untoldFormat = format;
+            entry.untoldSeq = entry.seq;
+        }
         if (!m_turnScheduled) {
             m_turnScheduled = true;
             turn = ++m_turn;
@@ -151,6 +158,7 @@ void SaveQueue::write(const std::string& path) {
     }
     const bool ok = PropertyList::write(path, value, format);
     std::vector<Completion> told;
+    bool keptUntold = false;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_entries.find(path);
@@ -170,18 +178,30 @@ void SaveQueue::write(const std::string& path) {
         if (ok) {
             m_failedPaths.erase(path);
             entry.writtenSeq = std::max(entry.writtenSeq, seq);
+            if (entry.untoldSeq <= seq) {
+                entry.untoldSeq = 0;
+                entry.untold = Value();
+            }
             // On disk and nothing newer: readers go to the file again.
             if (entry.writtenSeq == entry.seq && !entry.queued) m_entries.erase(it);
         } else {
             m_failedPaths.insert(path);
             // Once a caller has been told, what follows is its choice; otherwise the value is
             // kept for a retry.
-            if (settles && told.empty()) entry.failed = true;
+            if (settles && !told.empty() && entry.untoldSeq > 0) {
+                // The told value is its caller's; an earlier save nobody was told about is
+                // still owed its retry (it is older than the failed value, never older than
+                // the file).
+                entry.value = entry.untold;
+                entry.format = entry.untoldFormat;
+                keptUntold = true;
+            }
+            if ((settles && told.empty()) || keptUntold) entry.failed = true;
             else if (settles) m_entries.erase(it);
         }
     }
     if (!ok) {
-        const std::string what = "could not write " + path + (told.empty() ? "; kept for the next save" : "");
+        const std::string what = "could not write " + path + (told.empty() || keptUntold ? "; kept for the next save" : "");
         RunLoop::main().post([what] { Log::debug("save", what); });
     }
     if (!told.empty()) {

@@ -11,7 +11,10 @@
 // restart would find). A save made with a completion learns its outcome on the main loop: true
 // once that value (or a newer one of the path) is on disk, false when its write failed; a
 // failure told this way is the caller's to handle and is not retried. A failed save without a
-// completion is kept and tried again at the next save or flush of that path. flush() writes
+// completion is kept and tried again at the next save or flush of that path; a later save of the
+// path whose failure is told does not drop it: the newest value saved without a completion
+// before that save is what is kept then (never one that holds the change the caller was told
+// was not written). flush() writes
 // everything pending and waits (app termination, synchronize(), tests that read files back).
 //
 // save(), flush() and reset() belong to the main thread; pendingValue() may be called from any.
@@ -88,6 +91,11 @@ private:
         Value handed;            // what that job will write
         PropertyList::Format handedFormat = PropertyList::Format::Xml;
         std::vector<std::pair<uint64_t, Completion>> waiting;  // (seq saved, completion)
+        // The newest value saved without a completion while none waited, not yet on disk
+        // (untoldSeq 0: none): what is kept for a retry when a told save fails.
+        Value untold;
+        PropertyList::Format untoldFormat = PropertyList::Format::Xml;
+        uint64_t untoldSeq = 0;
     };
     friend struct SaveTurn;
 

@@ -56,7 +56,17 @@ void resetLoginState() {
     jxStoreList() = Value();
 }
 
+namespace {
+uint64_t& logouts() {
+    static uint64_t count = 0;
+    return count;
+}
+}  // namespace
+
+uint64_t logoutCount() { return logouts(); }
+
 void logoutLoginState() {
+    ++logouts();
     appLoginFlag() = Value("0");
     ticketLoginInfo() = Value();
     ticketUserId() = Value();

@@ -15,6 +15,8 @@
 // dictionaries, so a change made inside one (a new team name) is seen by every reader.
 // The application delegate, the seventh such value, is sharedAppDelegate() in app/.
 
+#include <cstdint>
+
 #include "platform/core/Value.h"
 
 namespace qy {
@@ -36,6 +38,9 @@ void resetLoginState();
 // The home screen's logout: "0", and the ticket and school records and ids cleared;
 // the school's service address stays.
 void logoutLoginState();
+// How many such logouts this run has had: a login sent before one and answered after it sets
+// no login state, as the person logged out after asking.
+uint64_t logoutCount();
 
 // Posted (no object) when a common login or the home screen's logout has set appLoginFlag, so
 // what shows it follows a login answered after its page had gone.

@@ -61,12 +61,15 @@ bool JXLogin::login(const Value& params, std::shared_ptr<void> busy, Remember re
     const Value sent = params.isDict() ? params.copy() : Value::dictionary();
     auto outcome = std::make_shared<LoginOutcome>(sent, std::move(busy), std::move(remember));
     m_pending = outcome;
+    m_logoutsAtSend = logoutCount();
     m_service->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/jx/jxLogin", sent, outcome);
     return true;
 }
 
 void JXLogin::finished(const Value& sent, const Value& json, const Remember& remember) {
     m_pending.reset();
+    // Logged out on the home screen after asking: the person's last word stands.
+    if (m_logoutsAtSend != logoutCount()) return;
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) {
         jxServiceUrl() = Value();

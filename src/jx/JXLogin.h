@@ -8,7 +8,9 @@
 // jxLoginInfo is cleared when a login starts; a reply with "loginSuccess" "Y" sets it together
 // with jxStudentId and jxServiceUrl (from the fields sent), whether or not the asking page is
 // still there; a failed login leaves the record and the address none, the student id as it was.
+// A login answered after a logout on the home screen sets, remembers and announces nothing.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +52,7 @@ private:
     std::shared_ptr<HttpService> m_service;
     // The receiver of the login out, until its one outcome (the bridge only points at it).
     std::shared_ptr<HttpServiceDelegate> m_pending;
+    uint64_t m_logoutsAtSend = 0;
 };
 
 }  // namespace qy

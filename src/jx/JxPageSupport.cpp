@@ -22,9 +22,9 @@ Value studentTeam() {
     return team.empty() ? Value() : Value(team);
 }
 
-void setStudentTeam(const Value& team) {
+void setStudentTeam(const Value& team, const Value& studentId) {
     Value& info = jxLoginInfo();
-    if (!info.isDict()) return;
+    if (!info.isDict() || textOf(jxStudentId()) != textOf(studentId)) return;
     Value stuInfo = info["stuInfo"];
     if (!stuInfo.isDict()) {
         stuInfo = Value::dictionary();

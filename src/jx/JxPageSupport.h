@@ -25,10 +25,11 @@ std::shared_ptr<JxWebServiceAsk> makeAsk(const std::string& action);
 // The student's team ("stuInfo" "teamName" of jxLoginInfo, read afresh), or none for a
 // student without one (an empty name included).
 platform::Value studentTeam();
-// A joined or switched-to team, written into the login record in place so every reader sees it;
-// kStudentTeamChanged is posted, so a page showing the team (one that reappeared before the
-// reply) shows the new one.
-void setStudentTeam(const platform::Value& team);
+// A joined or switched-to team of the student who asked, written into the login record in place
+// so every reader sees it; kStudentTeamChanged is posted, so a page showing the team (one that
+// reappeared before the reply) shows the new one. Nothing when the record is now another
+// student's (logged in while the reply was out) or none.
+void setStudentTeam(const platform::Value& team, const platform::Value& studentId);
 inline constexpr const char* kStudentTeamChanged = "JxStudentTeamChanged";
 // After a switch the student's stored permission to switch ("checkUpdateTeam") is used up:
 // the next check asks the server again.

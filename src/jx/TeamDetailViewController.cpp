@@ -97,8 +97,8 @@ void TeamDetailViewController::choose(const std::shared_ptr<View>&) {
         param.setStrTeamName(m_teamName);
         PageAsk how{.once = true};
         // The server has the student in the team now, whether or not this page is still open.
-        how.onReplyEvenIfGone = [team = m_teamName](const Value& json) {
-            if (joinedTeam(json)) jx::setStudentTeam(team);
+        how.onReplyEvenIfGone = [team = m_teamName, student = jxStudentId()](const Value& json) {
+            if (joinedTeam(json)) jx::setStudentTeam(team, student);
         };
         requests().send(m_insertTeamAsk, param.param(), std::move(how));
     }

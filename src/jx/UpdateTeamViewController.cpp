@@ -150,7 +150,7 @@ void UpdateTeamViewController::commit(const std::shared_ptr<View>&) {
     // The server has moved the student, whether or not this form is still open.
     how.onReplyEvenIfGone = [team = m_newTeamName, student = jxStudentId()](const Value& json) {
         if (!switched(json)) return;
-        jx::setStudentTeam(team);
+        jx::setStudentTeam(team, student);
         jx::forgetSwitchPermission(student);
     };
     requests().send(m_update, param.param(), std::move(how));

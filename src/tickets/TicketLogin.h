@@ -29,7 +29,8 @@ public:
 
     // Both texts non-empty (the page checks). The user is logged out of the ticket service
     // from here until the reply. The request is the asking page's; its reply sets the login
-    // state even when the page has gone by then, and only the page hears nothing.
+    // state even when the page has gone by then, and only the page hears nothing; unless a
+    // later login was sent or the person logged out on the home screen meanwhile.
     void login(const std::string& userId, const std::string& password, PageRequests& page);
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;

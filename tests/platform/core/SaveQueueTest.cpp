@@ -310,6 +310,54 @@ TEST_F(SaveQueueTest, ACompletionTellsWhetherTheSaveReachedTheDisk) {
     EXPECT_TRUE(told.empty());
 }
 
+// A save whose failure its caller was told (and so puts right) does not take with it the retry
+// owed to an earlier save nobody was told about, nor is its own change written later.
+TEST_F(SaveQueueTest, AToldFailureKeepsTheRetryOfAnEarlierUntoldSave) {
+    struct Case {
+        const char* name;
+        bool untoldBefore;  // {v:1} saved without a completion, failed, kept
+        bool untoldAfter;   // {v:3} saved without a completion in the told save's turn
+        int onDiskAtEnd;    // v on disk once writes work again and the app ends
+    };
+    const Case cases[] = {
+        {"an untold save kept from before", true, false, 1},
+        {"an untold save after the told one", false, true, 0},
+        {"both", true, true, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = path("told" + std::to_string(n++) + ".plist");
+        ASSERT_TRUE(PropertyList::write(p, Value::dictionary({{"v", 0}})));
+        auto& w = watch();
+        w.failAt(FileIO::Step::Create);
+        if (c.untoldBefore) {
+            ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 1}})));
+            endTurn();
+            EXPECT_FALSE(saves().flush());
+            endTurn();
+        }
+        std::vector<bool> told;
+        ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 2}}), [&told](bool written) { told.push_back(written); }));
+        if (c.untoldAfter) {
+            ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 3}})));
+        }
+        endTurn();
+        EXPECT_FALSE(saves().flush());
+        endTurn();
+        EXPECT_EQ(told, std::vector<bool>{false});
+        // readers see the file, as a restart would
+        EXPECT_EQ(PropertyList::read(p), Value::dictionary({{"v", 0}}));
+        EXPECT_EQ(saves().hasPending(), c.onDiskAtEnd != 0);
+
+        w.failAt(std::nullopt);
+        EXPECT_TRUE(saves().flush());
+        EXPECT_EQ(onDisk(p), Value::dictionary({{"v", c.onDiskAtEnd}}));
+        EXPECT_FALSE(saves().hasPending());
+        m_watch.reset();
+    }
+}
+
 TEST_F(SaveQueueTest, AWriteThatFailsAtTheAppsEndIsReportedOnStderr) {
     const std::string bad = path("line.out"), good = path("station.out");
     ASSERT_TRUE(FileIO::createDirectories(bad));

@@ -289,6 +289,30 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTog
     EXPECT_FALSE(tabBar()) << "nothing is opened for a page that has gone";
 }
 
+TEST_F(LoginPageTest, ALoginAnsweredAfterTheHomeScreensLogoutLogsNobodyIn) {
+    std::weak_ptr<LoginViewController> gone;
+    {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        standin().holdReplies("jx/jxLogin");
+        page->loginCell()->user()->setText("S2024002");
+        page->loginCell()->password()->setText("Jx#demo2");
+        ASSERT_TRUE(driver().tap("登录"));
+        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    logoutLoginState();  // the home screen's 注销, asked after the login
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    EXPECT_EQ(jxLoginInfo(), Value());
+    EXPECT_EQ(jxStudentId(), Value());
+    EXPECT_FALSE(JXLogin::me()->isLoggingIn());
+    EXPECT_FALSE(tabBar());
+}
+
 TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn) {
     rememberLogin("S2024002", "Jx#demo2", 0, "NO");
     jxStoreList() = Value();  // as at a new start

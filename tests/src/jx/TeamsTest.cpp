@@ -286,6 +286,47 @@ TEST_F(TeamsTest, AJoinAndASwitchAnsweredAfterTheirPageWasFreedStillChangeTheTea
     EXPECT_EQ(top(), detail);
 }
 
+// A join or switch answered after the person has logged in as another student belongs to the
+// student who asked: the record now shown is the other student's and keeps its own team.
+TEST_F(TeamsTest, AJoinOrSwitchAnsweredAfterAnotherStudentLoggedInLeavesThatStudentsTeam) {
+    const auto otherStudentLogsIn = [] {
+        logIn("科目一", "三队");
+        jxStudentId() = "S2024004";
+    };
+    {
+        SCOPED_TRACE("join");
+        logIn("场外训练满意度调查", Value());
+        auto teams = openTeams();
+        auto detail = openDetail(0, 1);
+        ASSERT_TRUE(detail);
+        standin().holdReplies("insertTeam");
+        ASSERT_TRUE(driver().tap(detail->button()));
+        ASSERT_TRUE(waitForHeld("insertTeam"));
+        otherStudentLogsIn();
+        standin().releaseReplies("insertTeam");
+        settleReplies();
+        driver().advance(1.0);
+        EXPECT_EQ(myTeam(), Value("三队"));
+        nav()->popToRootViewController(false);
+        driver().advance(1.0);
+    }
+    {
+        SCOPED_TRACE("switch");
+        logIn("科目二场内训练", "一队");
+        auto form = open<UpdateTeamViewController>("UpdateTeamViewController");
+        form->loadWithNew(Value("二队"), Value("一队"));
+        settleReplies();
+        standin().holdReplies("updateTeam");
+        ASSERT_TRUE(driver().tap(form->commitButton()));
+        ASSERT_TRUE(waitForHeld("updateTeam"));
+        otherStudentLogsIn();
+        standin().releaseReplies("updateTeam");
+        settleReplies();
+        driver().advance(1.0);
+        EXPECT_EQ(myTeam(), Value("三队"));
+    }
+}
+
 TEST_F(TeamsTest, ReasonZeroSendsNoCoachAndTheBoxShrinksBack) {
     auto form = open<UpdateTeamViewController>("UpdateTeamViewController");
     form->loadWithNew(Value("三队"), Value("一队"));

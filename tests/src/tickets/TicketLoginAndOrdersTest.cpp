@@ -95,6 +95,26 @@ TEST_F(TicketLoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
     EXPECT_FALSE(busyShown());
 }
 
+TEST_F(TicketLoginTest, AReplyAfterTheHomeScreensLogoutLogsNobodyIn) {
+    std::weak_ptr<TickLoginViewController> gone;
+    {
+        auto page = open<TickLoginViewController>("TickLoginViewController");
+        ASSERT_TRUE(page);
+        standin().holdReplies("wszf/login");
+        logIn(page, "chenmo", "Qy#demo2");
+        ASSERT_TRUE(waitForHeld("wszf/login"));
+        gone = page;
+    }
+    nav()->popViewController(false);
+    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired());
+    logoutLoginState();  // the home screen's 注销, asked after the login
+    standin().releaseReplies("wszf/login");
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_FALSE(tickets::isTicketLoggedIn());
+    EXPECT_EQ(ticketUserId(), Value());
+}
+
 TEST_F(TicketLoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
     std::weak_ptr<TickLoginViewController> gone;
     {
