@@ -409,7 +409,8 @@ bool Driver::tap(const std::string& text) {
     auto views = visibleViews();
     std::vector<std::shared_ptr<View>> all;
     for (auto& v : views)
-        if (v->isCalled(text, false)) all.push_back(v);
+        // a web page's words are followed as links (`tapLink`), not tapped as a view
+        if (v->isCalled(text, false) && !std::dynamic_pointer_cast<WebView>(v)) all.push_back(v);
     // a person told to tap a word taps the button that says it before a label that does
     for (auto& v : all)
         if (std::dynamic_pointer_cast<Control>(v)) return tap(v);

@@ -579,6 +579,22 @@ std::string WebView::dumpText() const {
     return out;
 }
 
+bool WebView::isCalled(const std::string& text, bool contains) const {
+    if (m_loading || text.empty()) return false;
+    const std::string shown = shownText();
+    for (size_t at = 0; at <= shown.size();) {
+        size_t nl = shown.find('\n', at);
+        if (nl == std::string::npos) nl = shown.size();
+        std::string line = shown.substr(at, nl - at);
+        const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
+        if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains)) return true;
+        at = nl + 1;
+    }
+    for (const auto& link : m_links)
+        if (saysText(link.text, text, contains)) return true;
+    return false;
+}
+
 bool WebView::drawsTitleHeading() const {
     // not when the page opens with it as its own heading: a short strip would show the same
     // word twice and nothing of what follows

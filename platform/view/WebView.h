@@ -115,6 +115,8 @@ public:
     static void setScriptObserver(ScriptObserver o);
 
     std::string dumpText() const override;
+    // Named by a line of what the page shows or a link's text (what a finger drags on).
+    bool isCalled(const std::string& text, bool contains) const override;
     bool dumpsSubviews() const override { return false; }
     void layoutSubviews() override;
 

@@ -363,6 +363,14 @@ TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
     }
 }
 
+// A drag on the words of a web page: the search tab's notices strip scrolls under the finger.
+TEST_F(QingyuProgramTest, ASwipeNamesTheWordsOfAWebPage) {
+    Outcome r = script("wait 3\ntap 公交查询\nswipe up 春节期间公交线路运营时间调整\nswipe down 晴屿畅途新版本上线\n",
+                       {"--device", "320x480@2,7.1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("no such text"), std::string::npos) << r.err;
+}
+
 // The benchmark's tour (bench/tour.txt) as bench/tour runs it: the splash once, then the loop
 // twice, so a loop that leaves the app or the demo data other than it found them fails here;
 // and the figures it reads from --stats are there.
