@@ -554,6 +554,21 @@ TEST_F(DriverControlsTest, WebPagesShowTheirTextAndLinksAndLinksGoThroughShouldS
     EXPECT_FALSE(driver.tapLink("没有的链接"));
 }
 
+TEST_F(DriverControlsTest, ALinkIsFollowedOnlyWhereItsWordsAreInViewAsAFingerTapsThem) {
+    ASSERT_TRUE(driver.waitFor([&] { return !page->web->isLoading(); }));
+    // a strip that shows the page's first lines only
+    page->web->setFrame(Rect(0, 350, 320, 60));
+    page->web->layoutIfNeeded();
+    page->events.clear();
+    EXPECT_FALSE(driver.tapLink("改道通知"));
+    EXPECT_THAT(driver.takeWhyNot(), HasSubstr("out of view"));
+    EXPECT_TRUE(page->events.empty());
+    // a drag on the page brings it up
+    ASSERT_TRUE(driver.pan(page->web, Point{0, -100}));
+    ASSERT_TRUE(driver.tapLink("改道通知"));
+    EXPECT_THAT(page->events, ElementsAre("should-start appinterface://notice#7 (link)"));
+}
+
 TEST_F(DriverControlsTest, AWebPageIsFoundByALineItShowsOrALinksTextForADragButNotTappedByIt) {
     ASSERT_TRUE(driver.waitFor([&] { return !page->web->isLoading(); }));
     for (const char* shown : {"第二段", "改道通知"}) {
