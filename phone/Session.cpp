@@ -457,6 +457,7 @@ bool Session::tapNth(const std::string& text, int n) {
     };
     std::vector<Spot> controls, others;
     for (auto& v : m_driver.findAllText(text)) {
+        if (std::dynamic_pointer_cast<platform::WebView>(v)) continue;  // its words are links (`link`)
         Spot s{v->convertRectToView(v->bounds(), nullptr), v, nullptr, {}};
         (std::dynamic_pointer_cast<platform::Control>(v) ? controls : others).push_back(s);
     }

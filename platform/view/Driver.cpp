@@ -409,7 +409,8 @@ bool Driver::tap(const std::string& text) {
     auto views = visibleViews();
     std::vector<std::shared_ptr<View>> all;
     for (auto& v : views)
-        if (v->isCalled(text, false)) all.push_back(v);
+        // a web page's words are followed as links (`tapLink`), not tapped as a view
+        if (v->isCalled(text, false) && !std::dynamic_pointer_cast<WebView>(v)) all.push_back(v);
     // a person told to tap a word taps the button that says it before a label that does
     for (auto& v : all)
         if (std::dynamic_pointer_cast<Control>(v)) return tap(v);
@@ -770,6 +771,19 @@ bool Driver::tapLink(const std::string& textOrAddress) {
             });
         if (byText == links.end()) continue;
         std::string url = byText->url;  // the page may change under the follow
+        // a finger taps the link where its words are drawn: they must be in view
+        if (auto line = web->rectOfLine(byText->text)) {
+                const Rect seen = web->convertRectToView(*line, nullptr)
+                                  .intersection(web->convertRectToView(web->bounds(), nullptr))
+                                  .intersection(window()->bounds());
+            if (seen.width() <= 0 || seen.height() < line->height() / 2) {
+                m_whyNot = "shows that link out of view: swipe the page first";
+                return false;
+            }
+                if (!touchReaches(Point{seen.midX(), seen.midY()}, web)) return false;
+            web->followLink(url);
+            return true;
+        }
         return followLink(web, url);
     }
     return false;

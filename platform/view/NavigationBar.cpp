@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/view/BarButtonItem.h"
 #include "platform/view/Button.h"
 #include "platform/view/Label.h"
@@ -15,7 +16,10 @@ namespace {
 struct Appearance {
     bool set = false;
     Color titleColor = Color::black();
+    bool tintSet = false;
+    Color tint;
 };
+bool modernSystem() { return DeviceProfile::current().systemVersionNumber() >= 7; }
 Appearance& appearance() {
     static Appearance a;
     return a;
@@ -29,7 +33,27 @@ void NavigationBar::setDefaultTitleTextColor(Color c) {
     appearance().titleColor = std::move(c);
 }
 
-Color NavigationBar::defaultTitleTextColor() { return appearance().titleColor; }
+Color NavigationBar::defaultTitleTextColor() {
+    if (appearance().set) return appearance().titleColor;
+    return modernSystem() ? Color::black() : Color::white();
+}
+
+void NavigationBar::setDefaultTintColor(Color c) {
+    appearance().tintSet = true;
+    appearance().tint = std::move(c);
+}
+
+Color NavigationBar::tintColor() const {
+    if (m_hasOwnTint) return m_tint;
+    if (appearance().tintSet) return appearance().tint;
+    return modernSystem() ? Color::rgba(0, 0.48, 1) : Color::white();
+}
+
+void NavigationBar::setTintColor(Color c) {
+    m_hasOwnTint = true;
+    m_tint = std::move(c);
+    rebuild();
+}
 
 void NavigationBar::resetAppearance() { appearance() = Appearance{}; }
 
@@ -42,7 +66,7 @@ NavigationBar::NavigationBar(Rect frame) : View(frame) {
 
 Color NavigationBar::titleTextColor() const {
     if (m_hasOwnTitleColor) return m_titleColor;
-    return appearance().titleColor;
+    return defaultTitleTextColor();
 }
 
 void NavigationBar::setTitleTextColor(Color c) {
@@ -113,7 +137,7 @@ void NavigationBar::rebuild() {
     if (showsBackButton()) {
         auto b = std::make_shared<Button>(Rect(kMargin, 0, 80, 44));
         b->setTitle("‹ " + backButtonTitle());
-        b->setTitleColor(m_tint);
+        b->setTitleColor(tintColor());
         std::weak_ptr<View> weak = weak_from_this();
         b->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
             if (auto v = weak.lock()) std::static_pointer_cast<NavigationBar>(v)->tapBackButton();

@@ -28,17 +28,20 @@ public:
     std::string className() const override { return "UINavigationBar"; }
 
     // Appearance of every bar made afterwards and every bar that has not set its own
-    // (as the platform's appearance proxy): title text colour.
+    // (as the platform's appearance proxy): title text colour, and the tint of the back
+    // button. Without one, the system's: below version 7 a white title and back button (as
+    // that system draws them on its bars), from 7 a black title and a blue back button.
     static void setDefaultTitleTextColor(Color c);
     static Color defaultTitleTextColor();
+    static void setDefaultTintColor(Color c);
     static void resetAppearance();
 
     Color titleTextColor() const;
     void setTitleTextColor(Color c);
     Font titleFont() const { return m_titleFont; }
     void setTitleFont(Font f) { m_titleFont = f; rebuild(); }
-    const Color& tintColor() const { return m_tint; }
-    void setTintColor(Color c) { m_tint = std::move(c); }
+    Color tintColor() const;
+    void setTintColor(Color c);
     const Color& barTintColor() const { return m_barTint; }
     void setBarTintColor(Color c) { m_barTint = std::move(c); }
     std::shared_ptr<Image> backgroundImage() const { return m_backgroundImage; }
@@ -80,7 +83,8 @@ private:
     bool m_hasOwnTitleColor = false;
     Color m_titleColor = Color::black();
     Font m_titleFont = Font::boldSystem(17);
-    Color m_tint = Color::rgba(0, 0.48, 1);
+    Color m_tint;
+    bool m_hasOwnTint = false;
     Color m_barTint = Color::white(0.97);
     std::shared_ptr<Image> m_backgroundImage;
     bool m_translucent = true;

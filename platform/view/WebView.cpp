@@ -579,6 +579,48 @@ std::string WebView::dumpText() const {
     return out;
 }
 
+bool WebView::isCalled(const std::string& text, bool contains) const {
+    if (m_loading || text.empty()) return false;
+    const std::string shown = receivedPageText();
+    for (size_t at = 0; at <= shown.size();) {
+        size_t nl = shown.find('\n', at);
+        if (nl == std::string::npos) nl = shown.size();
+        std::string line = shown.substr(at, nl - at);
+        const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
+        if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains)) return true;
+        at = nl + 1;
+    }
+    for (const auto& link : m_links)
+        if (saysText(link.text, text, contains)) return true;
+    return false;
+}
+
+std::optional<Rect> WebView::rectOfLine(const std::string& text) const {
+    const double w = bounds().width() - 2 * kMargin;
+    if (m_loading || text.empty() || w <= 0) return std::nullopt;
+    const std::string shown = receivedPageText();
+    std::optional<std::pair<size_t, size_t>> found;  // the line's start and end
+    for (bool contains : {false, true}) {
+        for (size_t at = 0; at <= shown.size() && !found;) {
+            size_t nl = shown.find('\n', at);
+            if (nl == std::string::npos) nl = shown.size();
+            std::string line = shown.substr(at, nl - at);
+            const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
+            if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains))
+                found = std::pair{at, nl};
+            at = nl + 1;
+        }
+        if (found) break;
+    }
+    if (!found) return std::nullopt;
+    // laid out as paint() draws it: the heading, then the text from the margin
+    double y = kMargin - (m_scroll ? m_scroll->contentOffset().y : 0);
+    if (drawsTitleHeading()) y += TextMetrics::measure(m_title, headingFont(), {w, 0}).height + kHeadingGap;
+    const double upToEnd = TextMetrics::measure(shown.substr(0, found->second), textFont(), {w, 0}).height;
+    const double line = TextMetrics::measure(shown.substr(found->first, found->second - found->first), textFont(), {w, 0}).height;
+    return Rect(kMargin, y + upToEnd - line, w, line);
+}
+
 bool WebView::drawsTitleHeading() const {
     // not when the page opens with it as its own heading: a short strip would show the same
     // word twice and nothing of what follows

@@ -115,6 +115,11 @@ public:
     static void setScriptObserver(ScriptObserver o);
 
     std::string dumpText() const override;
+    // Named by a line of what the page shows or a link's text (what a finger drags on).
+    bool isCalled(const std::string& text, bool contains) const override;
+    // Where the first line of the page that says `text` (whole, else in part) is drawn, in the
+    // view's coordinates as the page is scrolled now; none when no line says it.
+    std::optional<Rect> rectOfLine(const std::string& text) const;
     bool dumpsSubviews() const override { return false; }
     void layoutSubviews() override;
 

@@ -1,5 +1,7 @@
 #include "account/newLoginViewController.h"
 
+#include <algorithm>
+
 #include "net/NewLoginServiceAsk.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
@@ -14,6 +16,10 @@ namespace qy {
 
 using namespace platform;
 
+namespace {
+constexpr double kFormMargin = 20;  // below the register button
+}  // namespace
+
 void newLoginViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     const Rect frame = view()->bounds();
@@ -22,10 +28,14 @@ void newLoginViewController::viewDidLoad() {
         m_scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     }
     if (m_theView) {
-        m_theView->setFrame(frame);
+        // The form is as tall as its controls and a margin below them, whatever the screen:
+        // a drag moves it no further than its end (and, while a field is edited, than what
+        // brings its end above the keyboard).
+        double end = 0;
+        for (const auto& control : m_theView->subviews()) end = std::max(end, control->frame().maxY());
+        m_theView->setFrame(Rect(frame.x(), frame.y(), frame.width(), end + kFormMargin));
         if (m_scroll) {
-            // 100 points of room below the form, so its lower fields can scroll above the keyboard.
-            m_scroll->setContentSize(Size{320, m_theView->frame().height() + 100});
+            m_scroll->setContentSize(Size{frame.width(), m_theView->frame().height()});
             m_scroll->addSubview(m_theView);
         }
     }
@@ -33,6 +43,14 @@ void newLoginViewController::viewDidLoad() {
     for (const auto& field : {m_name, m_displayName, m_phoneNumber, m_Ma, m_password, m_passwordAgain})
         if (field) field->setDelegate(std::weak_ptr<TextFieldDelegate>(self));
     setTitle("注册");
+}
+
+void newLoginViewController::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field) {
+    m_fieldScroll.editingBegins(m_scroll, field);
+}
+
+void newLoginViewController::textFieldDidEndEditing(const std::shared_ptr<TextField>& field) {
+    m_fieldScroll.editingEnded(field);
 }
 
 bool newLoginViewController::textFieldShouldReturn(const std::shared_ptr<TextField>& field) {

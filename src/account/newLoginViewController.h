@@ -9,13 +9,16 @@
 #include "platform/view/ScrollView.h"
 #include "platform/view/TextField.h"
 #include "ui/BaseViewController.h"
+#include "ui/FieldLift.h"
 
 namespace qy {
 
 class newLoginViewController : public BaseViewController,
                                public HttpServiceJsonDelegate,
                                public HttpServiceErrorDelegate,
-                               public platform::TextFieldShouldReturn {
+                               public platform::TextFieldShouldReturn,
+                               public platform::TextFieldDidBeginEditing,
+                               public platform::TextFieldDidEndEditing {
     QY_CLASS(newLoginViewController, BaseViewController)
 public:
 
@@ -27,6 +30,9 @@ public:
 
     // Return steps through the form; the last field checks the two passwords agree.
     bool textFieldShouldReturn(const std::shared_ptr<platform::TextField>& field) override;
+    // The field being edited, and the button beside it, are scrolled above the keyboard.
+    void textFieldDidBeginEditing(const std::shared_ptr<platform::TextField>& field) override;
+    void textFieldDidEndEditing(const std::shared_ptr<platform::TextField>& field) override;
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
@@ -51,6 +57,7 @@ private:
     std::shared_ptr<platform::TextField> m_displayName;
     std::shared_ptr<platform::ScrollView> m_scroll;
     std::shared_ptr<platform::View> m_theView;
+    FieldScroll m_fieldScroll;
 };
 
 }  // namespace qy

@@ -64,7 +64,11 @@ void AppDelegate::prepareHomeDuringSplash() {
 
 bool AppDelegate::applicationDidFinishLaunching(Application&, const Value& launchOptions) {
     const auto& device = DeviceProfile::current();
-    if (device.systemVersionNumber() >= 7.0) NavigationBar::setDefaultTitleTextColor(Color::white());
+    if (device.systemVersionNumber() >= 7.0) {
+        NavigationBar::setDefaultTitleTextColor(Color::white());
+        // the system's back button and titled items, on the same blue bar
+        NavigationBar::setDefaultTintColor(Color::white());
+    }
     initShareSDK();
     m_window = std::make_shared<Window>(Rect(0, 0, device.screenWidth, device.screenHeight));
     AppHooks::startMapKit();

@@ -158,8 +158,10 @@ void JxYyComViewController::rechoose(const std::shared_ptr<View>&) {
 }
 
 void JxYyComViewController::relocationFace(bool withBus) {
-    // in the content area below the bars, the same on every system
-    moveTo(m_tableView, m_tableView ? m_tableView->frame().y() - 8 : 0);
+    // in the content area below the bars, the same on every system and however often it is
+    // called: the table 8 points above where the interface file puts it, 16 with the shuttle row
+    if (m_tableView && !m_tableTop) m_tableTop = m_tableView->frame().y();
+    moveTo(m_tableView, m_tableTop.value_or(0) - (withBus ? 16 : 8));
     const double base = withBus ? 203 : 172;
     moveTo(m_button1, base);
     moveTo(m_button2, base);

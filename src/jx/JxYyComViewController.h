@@ -4,6 +4,7 @@
 // the commit. At the school that runs shuttle buses a booking may take a bus along.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "jx/JxYyComCells.h"
@@ -69,6 +70,7 @@ private:
     void takeStoredSchool();
 
     std::shared_ptr<platform::TableView> m_tableView;
+    std::optional<double> m_tableTop;  // where the interface file puts the table
     std::shared_ptr<platform::Button> m_button1, m_button2;
     std::shared_ptr<platform::ImageView> m_noticeImage, m_flipImageIVew;
     std::shared_ptr<platform::Label> m_noticeLabel;

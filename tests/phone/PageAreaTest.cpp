@@ -4,11 +4,12 @@
 // screen, outside what holds it, or under an opaque view drawn in front of it, unless the
 // scroll view a drag on it moves can bring it into view. Alerts, sheets and toasts stand
 // whole above the keyboard and its bar, on a background of their own. Each field of each page
-// is edited in turn: it and its suggestions stand above the keyboard and its bar. Each sheet
-// the tour opens is opened again with the keyboard up. Every scroll view of a page is dragged
-// to its end, looked at on the way; a table's last row must come into view by drags that start
-// on the table. A page's own picture (its background) lies in its area. The walk is made twice: with the sample data, and with every list 30 rows or
-// more long (and 32 favourites).
+// is edited in turn: it, a button on its row and its suggestions stand above the keyboard and
+// its bar as the page places them, without a drag. Each sheet the tour opens is opened again
+// with the keyboard up. Every scroll view of a page is dragged to its end, looked at on the way;
+// a table's last row must come into view by drags that start on the table. A page's own picture
+// (its background) lies in its area. The walk is made twice: with the sample data, and with
+// every list 30 rows or more long (and 32 favourites).
 
 #include <gtest/gtest.h>
 
@@ -293,7 +294,10 @@ private:
             checkCovered(v, text, r, drawn, holder);
             return;
         }
-        if (holder && scrollsIntoView(*holder, r, areaIn.intersection(clipBelow(*holder, nullptr)))) return;
+        // the field being typed in, and what stands beside it, are seen as they stand: a person
+        // typing does not drag the page to look for them
+        if (!m_asItStands && holder && scrollsIntoView(*holder, r, areaIn.intersection(clipBelow(*holder, nullptr))))
+            return;
         if (m_lift > 0 && !v.isFirstResponder() && v.isDescendantOf(m_page.get()) &&
             inside(Rect(r.x(), r.y() + m_lift, r.width(), r.height()), areaIn))
             return;
@@ -357,6 +361,17 @@ private:
         for (auto p = v.superview(); p; p = p->superview())
             if (m_pageViews.count(p.get())) return p.get();
         return nullptr;
+    }
+
+    // A button on the row of the field being edited (the code asked for beside its field).
+    static bool besideEdited(const View& v) {
+        auto edited = Keyboard::editedView();
+        if (!edited || edited.get() == &v || !std::dynamic_pointer_cast<const Button>(v.shared_from_this()) ||
+            v.superview() != edited->superview())
+            return false;
+        const Rect f = edited->frame(), b = v.frame();
+        const double overlap = std::min(f.maxY(), b.maxY()) - std::max(f.minY(), b.minY());
+        return overlap >= b.height() / 2;
     }
 
     static bool momentary(const View& v) {
@@ -431,7 +446,8 @@ private:
         // the field being edited and the suggestions offered for it stand above the keyboard
         // and its bar; the rest of the page may be moved for the keyboard and comes back after
         suggestions = suggestions || std::dynamic_pointer_cast<AutocompleteSuggestionTable>(v) != nullptr;
-        const bool aboveKeyboard = v->isFirstResponder() || suggestions;
+        const bool aboveKeyboard = v->isFirstResponder() || suggestions || besideEdited(*v);
+        m_asItStands = m_keyboard && !m_overlay && !suggestions && aboveKeyboard;
         const bool judged = !m_keyboard || m_overlay || aboveKeyboard;
         Rect area = m_area.rect();
         if (aboveKeyboard && m_keyboard) area = area.intersection(Rect(0, 0, m_area.screen.width(), m_keyboard->minY()));
@@ -459,6 +475,7 @@ private:
         } else if (std::dynamic_pointer_cast<ActionSheet>(v) && !inside(r, area)) {
             fault(*v, "", r, "a sheet not whole on the screen above the keyboard " + describe(area));
         }
+        m_asItStands = false;
         if (auto table = std::dynamic_pointer_cast<TableView>(v); table && judged) checkRows(*table, area);
         // what a scroll view holds is content (a station strip's names), not parts of it
         if (!v->dumpsSubviews() && !std::dynamic_pointer_cast<TableViewCell>(v) &&
@@ -476,6 +493,7 @@ private:
     std::shared_ptr<View> m_page;
     double m_lift = 0;
     std::set<const View*> m_pageViews;
+    bool m_asItStands = false;  // judging the edited field or a button beside it
     const View* m_top = nullptr;  // the window's subview being walked
     std::set<const View*> m_faultedTables;
     std::vector<std::string> m_faults;

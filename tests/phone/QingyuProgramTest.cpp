@@ -327,36 +327,48 @@ TEST_F(QingyuProgramTest, TheCalendarStartsAtAKnownTimeAndMovesWithWait) {
     }
 }
 
-// The scripts under tests/scripts are visits a person makes; each runs to its end.
+// The scripts under tests/scripts are visits a person makes; each runs to its end, on the
+// tall screen and on the short one.
 TEST_F(QingyuProgramTest, TheVisitScriptReachesEverythingAPersonDoes) {
     fs::path file = source / "tests" / "scripts" / "reach-everything.txt";
     ASSERT_TRUE(fs::exists(file)) << file;
-    Outcome r = run({"--script", file.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    auto after = [&](const std::string& command, const std::string& shows) {
-        size_t at = r.out.find("> " + command + "\n");
-        if (at == std::string::npos) return std::string::npos;
-        size_t next = r.out.find("\n> ", at + 1);
-        size_t found = r.out.find(shows, at);
-        return found < next ? found : std::string::npos;
-    };
-    // the text message's code is shown and typed
-    size_t sms = r.out.find("sms: 13900000123 code ");
-    ASSERT_NE(sms, std::string::npos) << r.out;
-    std::string code = r.out.substr(sms + 22, 6);
-    EXPECT_NE(after("type 验证码 $code", "{" + code + "}"), std::string::npos) << r.out;
-    EXPECT_NE(after("tap 立即注册", "注册成功"), std::string::npos) << r.out;
-    // typing replaces: the right password over the wrong one, then the switch flipped
-    // (the typed password is echoed as the field shows it)
-    EXPECT_NE(after("type 密码 ●●●●●●●", "{●●●●●●●}"), std::string::npos) << r.out;
-    EXPECT_NE(after("tap 记住密码", "记住密码  on"), std::string::npos) << r.out;
-    EXPECT_NE(after("tap 立即登录", "登陆成功"), std::string::npos) << r.out;
-    // a notice link leads to the notice's text
-    EXPECT_NE(after("tap 通知公告", "link: 18路临时改道通知 \u2192 "), std::string::npos) << r.out;
-    EXPECT_NE(after("link 18路临时改道通知", "\"18路临时改道通知\"\n  18路临时改道通知\n"), std::string::npos) << r.out;
-    EXPECT_NE(after("open ShowMoreViewController", "更多信息"), std::string::npos) << r.out;
-    EXPECT_NE(after("tap 0000-1234567", "dialled: 0000-1234567\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Qy#new1\n", r.out.find("> tap 立即登录")), std::string::npos) << "no password on screen";
+    for (const char* device : {"320x568@2,7.1", "320x480@2,7.1", "320x480@2,6.1"}) {
+        SCOPED_TRACE(device);
+        Outcome r = run({"--script", file.string(), "--device", device}, {}, true, device);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        auto after = [&](const std::string& command, const std::string& shows) {
+            size_t at = r.out.find("> " + command + "\n");
+            if (at == std::string::npos) return std::string::npos;
+            size_t next = r.out.find("\n> ", at + 1);
+            size_t found = r.out.find(shows, at);
+            return found < next ? found : std::string::npos;
+        };
+        // the text message's code is shown and typed
+        size_t sms = r.out.find("sms: 13900000123 code ");
+        ASSERT_NE(sms, std::string::npos) << r.out;
+        std::string code = r.out.substr(sms + 22, 6);
+        EXPECT_NE(after("type 验证码 $code", "{" + code + "}"), std::string::npos) << r.out;
+        EXPECT_NE(after("tap 立即注册", "注册成功"), std::string::npos) << r.out;
+        // typing replaces: the right password over the wrong one, then the switch flipped
+        // (the typed password is echoed as the field shows it)
+        EXPECT_NE(after("type 密码 ●●●●●●●", "{●●●●●●●}"), std::string::npos) << r.out;
+        EXPECT_NE(after("tap 记住密码", "记住密码  on"), std::string::npos) << r.out;
+        EXPECT_NE(after("tap 立即登录", "登陆成功"), std::string::npos) << r.out;
+        // a notice link leads to the notice's text
+        EXPECT_NE(after("tap 通知公告", "link: 18路临时改道通知 \u2192 "), std::string::npos) << r.out;
+        EXPECT_NE(after("link 18路临时改道通知", "\"18路临时改道通知\"\n  18路临时改道通知\n"), std::string::npos) << r.out;
+        EXPECT_NE(after("open ShowMoreViewController", "更多信息"), std::string::npos) << r.out;
+        EXPECT_NE(after("tap 0000-1234567", "dialled: 0000-1234567\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Qy#new1\n", r.out.find("> tap 立即登录")), std::string::npos) << "no password on screen";
+    }
+}
+
+// A drag on the words of a web page: the search tab's notices strip scrolls under the finger.
+TEST_F(QingyuProgramTest, ASwipeNamesTheWordsOfAWebPage) {
+    Outcome r = script("wait 3\ntap 公交查询\nswipe up 春节期间公交线路运营时间调整\nswipe down 晴屿畅途新版本上线\n",
+                       {"--device", "320x480@2,7.1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("no such text"), std::string::npos) << r.err;
 }
 
 // The benchmark's tour (bench/tour.txt) as bench/tour runs it: the splash once, then the loop

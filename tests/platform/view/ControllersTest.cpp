@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/view/BarButtonItem.h"
+#include "platform/view/Button.h"
+#include "platform/view/NavigationBar.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
 #include "platform/view/TabBar.h"
@@ -93,6 +96,43 @@ TEST_F(NavigationTest, TheBackButtonShowsThePreviousTitleAndPops) {
     EXPECT_EQ(nav->topViewController(), a);
     EXPECT_THAT(driver.screenText(), ::testing::HasSubstr("nav: | 首页 |"));
     EXPECT_FALSE(driver.goBack()) << "the root has no back button";
+}
+
+// The back button takes the bar's tint: the system's white below version 7, its blue from 7
+// unless the app sets another for every bar (as for a blue bar).
+TEST_F(NavigationTest, TheBackButtonTakesTheBarsTintAsTheSystemOrTheAppSetsIt) {
+    struct Restore {
+        DeviceProfile device = DeviceProfile::current();
+        ~Restore() {
+            DeviceProfile::setCurrent(device);
+            NavigationBar::resetAppearance();
+        }
+    } restore;
+    const Color blue = Color::rgba(0, 0.48, 1);
+    struct Case { const char* system; bool appTint; Color title, back; };
+    const Case cases[] = {
+        {"320x480@2,6.1", false, Color::white(), Color::white()},
+        {"320x480@2,7.1", false, Color::black(), blue},
+        {"320x480@2,7.1", true, Color::white(), Color::white()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + (c.appTint ? " with the app's tint" : ""));
+        DeviceProfile::setCurrent(*DeviceProfile::parse(c.system));
+        NavigationBar::resetAppearance();
+        if (c.appTint) {
+            NavigationBar::setDefaultTitleTextColor(Color::white());
+            NavigationBar::setDefaultTintColor(Color::white());
+        }
+        auto a = page("首页"), b = page("详情");
+        auto nav = std::make_shared<NavigationController>(a);
+        window->setRootViewController(nav);
+        nav->pushViewController(b, false);
+        auto bar = nav->navigationBar();
+        auto back = std::dynamic_pointer_cast<Button>(bar->backButtonView());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->currentTitleColor(), c.back);
+        EXPECT_EQ(bar->titleTextColor(), c.title);
+    }
 }
 
 TEST_F(NavigationTest, ALeftItemOrHidingReplacesTheBackButton) {

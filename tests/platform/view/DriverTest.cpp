@@ -553,3 +553,32 @@ TEST_F(DriverControlsTest, WebPagesShowTheirTextAndLinksAndLinksGoThroughShouldS
     page->web->stopLoading();
     EXPECT_FALSE(driver.tapLink("没有的链接"));
 }
+
+TEST_F(DriverControlsTest, ALinkIsFollowedOnlyWhereItsWordsAreInViewAsAFingerTapsThem) {
+    ASSERT_TRUE(driver.waitFor([&] { return !page->web->isLoading(); }));
+    // a strip that shows the page's first lines only
+    page->web->setFrame(Rect(0, 350, 320, 60));
+    page->web->layoutIfNeeded();
+    page->events.clear();
+    EXPECT_FALSE(driver.tapLink("改道通知"));
+    EXPECT_THAT(driver.takeWhyNot(), HasSubstr("out of view"));
+    EXPECT_TRUE(page->events.empty());
+    // a drag on the page brings it up
+    ASSERT_TRUE(driver.pan(page->web, Point{0, -100}));
+    ASSERT_TRUE(driver.tapLink("改道通知"));
+    EXPECT_THAT(page->events, ElementsAre("should-start appinterface://notice#7 (link)"));
+}
+
+TEST_F(DriverControlsTest, AWebPageIsFoundByALineItShowsOrALinksTextForADragButNotTappedByIt) {
+    ASSERT_TRUE(driver.waitFor([&] { return !page->web->isLoading(); }));
+    for (const char* shown : {"第二段", "改道通知"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(driver.findText(shown), page->web);
+    }
+    EXPECT_EQ(driver.findText("第二"), nullptr);  // part of a line only when asked
+    EXPECT_EQ(driver.findText("第二", true), page->web);
+    // a tap by a page's words does not tap the page somewhere: its links are followed with tapLink
+    page->events.clear();
+    EXPECT_FALSE(driver.tap("改道通知"));
+    EXPECT_TRUE(page->events.empty());
+}

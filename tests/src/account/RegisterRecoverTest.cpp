@@ -9,6 +9,8 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/Screen.h"
 #include "standin/StandinServer.h"
+#include "platform/view/Keyboard.h"
+#include "tests/harness/Reach.h"
 #include "tests/src/account/AccountFixture.h"
 #include "ui/LoadingView.h"
 
@@ -50,10 +52,10 @@ TEST_F(RegisterTest, CodeThenRegistrationClosesThePageAndTheNewAccountLogsIn) {
     ASSERT_TRUE(page) << screen();
     EXPECT_EQ(page->title(), "注册");
     EXPECT_EQ(login->navigationItem()->backBarButtonItem()->image()->name, "back.png");
-    // the form sits in a scroll view 100 points taller than the form
+    // the form sits in a scroll view, as tall as the form
     EXPECT_EQ(page->scroll()->frame(), page->view()->bounds());
     EXPECT_EQ(page->theView()->superview(), page->scroll());
-    EXPECT_EQ(page->scroll()->contentSize().height, page->theView()->frame().height() + 100);
+    EXPECT_EQ(page->scroll()->contentSize().height, page->theView()->frame().height());
 
     fill(page, "xiaoqing", "13900000099", "", "Qy#new1");
     ASSERT_TRUE(driver().tap("获取验证码"));
@@ -214,6 +216,57 @@ TEST_F(RegisterTest, ReturnStepsThroughTheFormAndTheLastFieldComparesThePassword
     ASSERT_TRUE(driver().pressReturn(page->passwordAgain()));
     EXPECT_EQ(toast(), "");
     EXPECT_FALSE(View::currentFirstResponder());
+}
+
+TEST_F(RegisterTest, TheFieldBeingEditedAndTheButtonBesideItStandAboveTheKeyboardOnBothScreens) {
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        qy::testing::useScreenHeight(driver(), height);
+        auto page = openRegistration();
+        ASSERT_TRUE(page) << screen();
+        auto codeButton = driver().findText("获取验证码");
+        auto registerButton = driver().findText("立即注册");
+        ASSERT_TRUE(codeButton && registerButton);
+        auto aboveKeyboard = [&](const std::shared_ptr<View>& v) {
+            return qy::testing::seenWhole(driver(), *v, v->bounds()) &&
+                   v->convertRectToView(v->bounds(), nullptr).maxY() <= Keyboard::top() + 0.5;
+        };
+        // a person taps the first field and goes on with the return key
+        const std::shared_ptr<TextField> chain[] = {page->name(), page->displayName(), page->phoneNumber(),
+                                                    page->Ma(), page->password(), page->passwordAgain()};
+        ASSERT_TRUE(driver().tap(chain[0]));
+        for (size_t i = 0; i < std::size(chain); ++i) {
+            SCOPED_TRACE(chain[i]->placeholder());
+            driver().advance(0.5);
+            ASSERT_TRUE(chain[i]->isFirstResponder());
+            EXPECT_TRUE(aboveKeyboard(chain[i])) << screen();
+            if (chain[i] == page->Ma()) { EXPECT_TRUE(aboveKeyboard(codeButton)) << screen(); }
+            if (i + 1 < std::size(chain)) { ASSERT_TRUE(driver().pressReturn(chain[i])); }
+        }
+        // drags with the keyboard up bring the register button above it, and no further; the
+        // first field comes back down
+        ASSERT_TRUE(driver().pan(page->scroll(), Point{0, -400}));
+        driver().advance(0.5);
+        EXPECT_TRUE(aboveKeyboard(registerButton)) << screen();
+        EXPECT_LE(Keyboard::top() - registerButton->convertRectToView(registerButton->bounds(), nullptr).maxY(), 20.5);
+        ASSERT_TRUE(driver().pan(page->scroll(), Point{0, 400}));
+        driver().advance(0.5);
+        EXPECT_TRUE(aboveKeyboard(chain[0])) << screen();
+        // the keyboard gone, the whole form is seen or comes into view, and the button can be tapped
+        ASSERT_TRUE(driver().pressReturn(page->passwordAgain()));
+        driver().advance(0.5);
+        EXPECT_FALSE(Keyboard::frame());
+        ASSERT_TRUE(driver().pan(page->scroll(), Point{0, -400}));
+        driver().advance(0.5);
+        EXPECT_TRUE(aboveKeyboard(registerButton)) << screen();
+        ASSERT_TRUE(driver().pan(page->scroll(), Point{0, 400}));
+        driver().advance(0.5);
+        EXPECT_TRUE(aboveKeyboard(chain[0])) << screen();
+        ASSERT_TRUE(driver().goBack());
+        driver().advance(1.0);
+        nav()->popToRootViewController(false);
+        driver().advance(0.5);
+    }
 }
 
 class RecoverTest : public qy::testing::AccountTest {

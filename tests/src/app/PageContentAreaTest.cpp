@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/DeviceProfile.h"
+#include "platform/view/NavigationBar.h"
 #include "platform/core/RunLoop.h"
 #include "platform/view/Button.h"
 #include "platform/view/ClassRegistry.h"
@@ -127,6 +128,34 @@ TEST_F(PageContentAreaTest, ContentStartsAtTheTopOfTheAreaLiesInsideItAndIsNotCo
                 }
             }
             EXPECT_LE(top, 20) << "an empty band at the top of the area";
+            nav->popViewController(false);
+            RunLoop::main().runUntilIdle();
+        }
+    }
+}
+
+// The app's bar is blue: its title and the system's back button (pages with no back item of
+// their own) are white on it, on both systems.
+TEST_F(PageContentAreaTest, TheSystemBackButtonAndTheTitleAreWhiteOnTheBlueBar) {
+    for (const char* version : {"6.1", "7.1"}) {
+        testing::resetAppState(home());
+        auto profile = DeviceProfile::current();
+        profile.systemVersion = version;
+        DeviceProfile::setCurrent(profile);
+        launch();
+        auto nav = driver().frontNavigationController();
+        ASSERT_NE(nav, nullptr);
+        for (const char* name : {"TicketMainViewController", "TestViewController"}) {
+            SCOPED_TRACE(std::string(name) + " on system " + version);
+            auto page = ClassRegistry::shared().createViewController(name, name);
+            ASSERT_NE(page, nullptr);
+            nav->pushViewController(page, false);
+            RunLoop::main().runUntilIdle();
+            auto bar = nav->navigationBar();
+            auto back = std::dynamic_pointer_cast<Button>(bar->backButtonView());
+            ASSERT_TRUE(back) << driver().screenText();
+            EXPECT_EQ(back->currentTitleColor(), Color::white());
+            EXPECT_EQ(bar->titleTextColor(), Color::white());
             nav->popViewController(false);
             RunLoop::main().runUntilIdle();
         }

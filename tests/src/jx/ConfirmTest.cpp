@@ -61,6 +61,12 @@ TEST_F(ConfirmTest, BookingWithTheShuttleAtTheSchoolThatRunsIt) {
     ASSERT_TRUE(waitFor([&] { return page->busCell() && page->busCell()->buses().count() == 2; }));
     EXPECT_EQ(page->busCell()->busPicker()->currentTitle(), "1号班车 火车站北广场");
     EXPECT_EQ(page->button1()->frame().y(), 203);
+    // the layout stands where it belongs however often it is made
+    const platform::Rect table = page->tableView()->frame();
+    EXPECT_EQ(table.y(), 0);
+    for (bool withBus : {true, true, false, true}) page->relocationFace(withBus);
+    EXPECT_EQ(page->tableView()->frame(), table);
+    EXPECT_EQ(page->button1()->frame().y(), 203);
 
     // the second bus, and the shuttle wanted
     ASSERT_TRUE(driver().tap(page->busCell()->busPicker()));
