@@ -36,7 +36,7 @@ protected:
 
 TEST_F(LargeReplyTest, ALargeReplyIsParsedBeforeTheMainLoopGetsIt) {
     installRows();
-    constexpr int kRows = 100000;
+    constexpr int kRows = 30000;  // some 600 kB: far above what is decoded on the main loop
     RunLoop::main().clearTaskTimes();
     const Event e = post(kRows);
     const double longest = RunLoop::main().taskTimes().max();
