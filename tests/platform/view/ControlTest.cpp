@@ -323,28 +323,26 @@ struct SidewaysOnly : GestureRecognizerShouldBegin {
         return std::abs(t.x) > std::abs(t.y);
     }
 };
+
+// A scroll view of the given content, added to a parent.
+std::shared_ptr<ScrollView> scrollViewIn(const std::shared_ptr<View>& parent, const Rect& frame, Size content) {
+    auto scroll = make<ScrollView>(frame);
+    scroll->setContentSize(content);
+    parent->addSubview(scroll);
+    return scroll;
+}
 }  // namespace
 
 TEST(Gestures, ADragGoesToTheNearestScrollViewThatCanMoveAlongIt) {
     // a page that scrolls up and down, holding a list whose own scrolling is off, a list
     // that scrolls, and a list too short to scroll; all inside a sideways pager
     auto root = make<View>(Rect(0, 0, 320, 480));
-    auto pager = make<ScrollView>(Rect(0, 0, 320, 400));
-    pager->setContentSize({640, 400});
-    root->addSubview(pager);
-    auto page = make<ScrollView>(Rect(0, 0, 320, 400));
-    page->setContentSize({320, 900});
-    pager->addSubview(page);
-    auto fixedList = make<ScrollView>(Rect(0, 0, 320, 440));
-    fixedList->setContentSize({320, 440});
+    auto pager = scrollViewIn(root, Rect(0, 0, 320, 400), {640, 400});
+    auto page = scrollViewIn(pager, Rect(0, 0, 320, 400), {320, 900});
+    auto fixedList = scrollViewIn(page, Rect(0, 0, 320, 440), {320, 440});
     fixedList->setScrollEnabled(false);
-    page->addSubview(fixedList);
-    auto longList = make<ScrollView>(Rect(0, 450, 320, 200));
-    longList->setContentSize({320, 1000});
-    page->addSubview(longList);
-    auto shortList = make<ScrollView>(Rect(0, 660, 320, 200));
-    shortList->setContentSize({320, 100});
-    page->addSubview(shortList);
+    auto longList = scrollViewIn(page, Rect(0, 450, 320, 200), {320, 1000});
+    scrollViewIn(page, Rect(0, 660, 320, 200), {320, 100});  // too short to scroll
 
     struct Case {
         const char* what;
@@ -382,9 +380,7 @@ TEST(Gestures, ADragGoesToTheNearestScrollViewThatCanMoveAlongIt) {
 
 TEST(Gestures, PanShouldBeginSeesTheFirstMoveAndARefusedDragScrollsTheViewBelow) {
     auto root = make<View>(Rect(0, 0, 320, 480));
-    auto scroll = make<ScrollView>(Rect(0, 0, 320, 480));
-    scroll->setContentSize({320, 2000});
-    root->addSubview(scroll);
+    auto scroll = scrollViewIn(root, Rect(0, 0, 320, 480), {320, 2000});
     auto page = make<View>(Rect(0, 0, 320, 2000));
     scroll->addSubview(page);
     auto pan = std::make_shared<PanGestureRecognizer>();

@@ -80,6 +80,15 @@ protected:
         settle();
         return std::dynamic_pointer_cast<MainBusViewController>(top());
     }
+    // The bus evaluation page, pushed on its own.
+    std::shared_ptr<BusPjViewController> openEvaluation() {
+        auto page = std::dynamic_pointer_cast<BusPjViewController>(
+            ClassRegistry::shared().createViewController("BusPjViewController"));
+        if (!page) return nullptr;
+        nav()->pushViewController(page, false);
+        driver().advance(0.5);
+        return page;
+    }
     std::shared_ptr<SearchViewController> searchPage(const std::shared_ptr<MainBusViewController>& bar) {
         return std::dynamic_pointer_cast<SearchViewController>(bar->viewControllers().at(0));
     }
@@ -579,11 +588,8 @@ TEST_F(BusSectionTest, TheMoreTabOpensTheRulesAndTheEvaluationPages) {
 
 TEST_F(BusSectionTest, TheEvaluationSendsItsRatingsAndComment) {
     launch();
-    auto page = std::dynamic_pointer_cast<BusPjViewController>(
-        ClassRegistry::shared().createViewController("BusPjViewController"));
+    auto page = openEvaluation();
     ASSERT_TRUE(page);
-    nav()->pushViewController(page, false);
-    driver().advance(0.5);
     page->segment(1)->setSelectedSegmentIndex(0);
     page->segment(2)->setSelectedSegmentIndex(2);
     page->segment(4)->setSelectedSegmentIndex(1);
@@ -614,11 +620,8 @@ TEST_F(BusSectionTest, TheEvaluationGoesOutOncePerTapEvenWhenItsConnectionDrops)
     }
     ASSERT_TRUE(waitFor([&] { return warm == 4; }));
 
-    auto page = std::dynamic_pointer_cast<BusPjViewController>(
-        ClassRegistry::shared().createViewController("BusPjViewController"));
+    auto page = openEvaluation();
     ASSERT_TRUE(page);
-    nav()->pushViewController(page, false);
-    driver().advance(0.5);
     page->segment(1)->setSelectedSegmentIndex(0);
     ASSERT_TRUE(driver().tap("提交评价"));
     ASSERT_TRUE(driver().tap("提交评价"));  // a second tap while the first is out

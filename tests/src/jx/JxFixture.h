@@ -51,8 +51,12 @@ protected:
         registerMissingPages();
         ToastView::me()->hidden();
         resetLoginState();
+        beforeLaunch();
+        if (HasFatalFailure()) return;
         launch();
     }
+    // What a test's fixture sets up before the app starts (a device, a stored record).
+    virtual void beforeLaunch() {}
     void TearDown() override {
         resetLoginState();
         AppTest::TearDown();

@@ -35,8 +35,11 @@ protected:
         standin::installJxTeams(standin());
         resetLoginState();
         logIn("科目二场内训练", "一队");
+        beforeLaunch();
         launch();
     }
+    // What a test's fixture sets up before the app starts (a device).
+    virtual void beforeLaunch() {}
     void TearDown() override {
         resetLoginState();
         AppTest::TearDown();

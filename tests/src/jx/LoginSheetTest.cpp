@@ -17,14 +17,8 @@ using platform::Value;
 
 class LoginSheetTest : public JxTest, public ::testing::WithParamInterface<SheetDevice> {
 protected:
-    // JxTest's start, on the device of the case.
-    void SetUp() override {
-        AppTest::SetUp();
-        standin::installJx(standin());
-        platform::setBindingFaultHandler([](const std::string& m) { ADD_FAILURE() << m; });
-        registerMissingPages();
-        ToastView::me()->hidden();
-        resetLoginState();
+    // The device of the case, and a stored student to log in as.
+    void beforeLaunch() override {
         GetParam().makeCurrent();
         // an earlier run's student of the second school, without automatic login
         auto store = Value::dictionary();
@@ -33,7 +27,6 @@ protected:
         store.set("autoLogin", "NO");
         ASSERT_TRUE(platform::PropertyList::write(storePath(), store));
         ASSERT_TRUE(StoreListHelper::saveSchoolPassword("Jx#demo2"));
-        launch();
     }
 };
 

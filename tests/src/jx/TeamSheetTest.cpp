@@ -18,17 +18,8 @@ using platform::Value;
 
 class TeamSheetTest : public JxTeamTest, public ::testing::WithParamInterface<SheetDevice> {
 protected:
-    // JxTeamTest's start, on the device of the case.
-    void SetUp() override {
-        AppTest::SetUp();
-        platform::setBindingFaultHandler([](const std::string& m) { ADD_FAILURE() << m; });
-        ToastView::me()->hidden();
-        standin::installJxTeams(standin());
-        resetLoginState();
-        logIn("科目二场内训练", "一队");
-        GetParam().makeCurrent();
-        launch();
-    }
+    // The device of the case.
+    void beforeLaunch() override { GetParam().makeCurrent(); }
 };
 
 TEST_P(TeamSheetTest, TheCoachPickerOpenedWhileTypingStandsWholeAtTheBottomAndKeepsTheCoach) {
