@@ -18,6 +18,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/view/Application.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/Window.h"
 #include "ui/LoadingView.h"
 #include "ui/ToastView.h"
@@ -133,6 +134,15 @@ bool AppTest::waitForRequests(const std::string& action, size_t n, double second
 
 bool AppTest::waitForHeld(const std::string& action, size_t n, double seconds) {
     return waitFor([&] { return standin().heldCount(action) >= n; }, seconds);
+}
+
+bool AppTest::popAndFree(std::shared_ptr<ViewController> page, double seconds) {
+    std::weak_ptr<ViewController> gone = page;
+    auto nav = page ? page->navigationController() : nullptr;
+    page.reset();
+    if (nav) nav->popViewController(false);
+    m_driver.advance(seconds);
+    return gone.expired();
 }
 
 bool AppTest::waitForQuiet(double seconds) {

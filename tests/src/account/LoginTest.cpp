@@ -40,6 +40,18 @@ protected:
         ASSERT_TRUE(driver().tap("立即登录")) << screen();
     }
 
+    // Logs in (not remembering) from a page the test does not keep, the reply held at the
+    // stand-in (only for a request with these fields, when given), and leaves the page: it is
+    // freed before the reply.
+    void logInAndFreeThePage(const std::string& name, const std::string& password, standin::Fields onlyWhen = {}) {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        standin().holdReplies("common/login", std::move(onlyWhen));
+        logIn(page, name, password, false);
+        ASSERT_TRUE(waitForHeld("common/login"));
+        ASSERT_TRUE(popAndFree(std::move(page)));
+    }
+
     bool waitForLoginReply(size_t sent) {
         // every reply ends in a toast; the clock stands still meanwhile, so it is still up
         return waitForRequests("common/login", sent) && waitFor([] { return !toast().empty(); });
@@ -335,18 +347,7 @@ TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {
 
 // Nothing here keeps the login page: the app alone decides how long it lives.
 TEST_F(LoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
-    std::weak_ptr<newSumbitViewController> gone;
-    {
-        auto page = openLogin();
-        ASSERT_TRUE(page);
-        standin().holdReplies("common/login");
-        logIn(page, "linxiao", "Qy#demo1", false);
-        ASSERT_TRUE(waitForHeld("common/login"));
-        gone = page;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("linxiao", "Qy#demo1"));
     EXPECT_FALSE(isAppLoggedIn());
     standin().releaseReplies("common/login");
     ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));
@@ -359,18 +360,7 @@ TEST_F(LoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
 }
 
 TEST_F(LoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
-    std::weak_ptr<newSumbitViewController> gone;
-    {
-        auto first = openLogin();
-        ASSERT_TRUE(first);
-        standin().holdReplies("common/login", {{"userName", "linxiao"}});
-        logIn(first, "linxiao", "Qy#demo1", false);
-        ASSERT_TRUE(waitForHeld("common/login"));
-        gone = first;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("linxiao", "Qy#demo1", {{"userName", "linxiao"}}));
     auto second = openLogin();
     logIn(second, "chenmo", "Qy#demo2", false);
     ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));

@@ -2,6 +2,7 @@
 // of a login, what a successful login remembers, and automatic login.
 
 #include <filesystem>
+#include <optional>
 
 #include "jx/JxMainViewController.h"
 #include "net/DataCacheManager.h"
@@ -40,6 +41,25 @@ protected:
     // Replaces the school login's reply for this test.
     void answerLoginWith(standin::Reply reply) {
         standin().addReplyAction("jx", "jxLogin", [reply](const standin::Request&) { return reply; });
+    }
+    // Sends a login from the page whose reply the stand-in holds until released.
+    void sendHeldLogin(const std::shared_ptr<LoginViewController>& page, const std::string& user,
+                       const std::string& password) {
+        standin().holdReplies("jx/jxLogin");
+        page->loginCell()->user()->setText(user);
+        page->loginCell()->password()->setText(password);
+        ASSERT_TRUE(driver().tap("登录"));
+        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+    }
+    // The same from a page the test does not keep (of the school by position, when given),
+    // which is then left and freed before the reply.
+    void sendHeldLoginAndFreeThePage(const std::string& user, const std::string& password,
+                                     std::optional<size_t> schoolIndex = std::nullopt) {
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        if (schoolIndex) page->setSelectedSchool(page->schools()[*schoolIndex]);
+        ASSERT_NO_FATAL_FAILURE(sendHeldLogin(page, user, password));
+        ASSERT_TRUE(popAndFree(std::move(page)));
     }
     void switchAutoLogin(const std::shared_ptr<LoginViewController>& page, bool on) {
         auto sw = page->autoLoginSwitch();
@@ -240,11 +260,7 @@ TEST_F(LoginPageTest, SuccessRemembersTheLoginAndOpensTheSectionAbove) {
 TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    standin().holdReplies("jx/jxLogin");
-    page->loginCell()->user()->setText("S2024002");
-    page->loginCell()->password()->setText("Jx#demo2");
-    ASSERT_TRUE(driver().tap("登录"));
-    ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+    ASSERT_NO_FATAL_FAILURE(sendHeldLogin(page, "S2024002", "Jx#demo2"));
     // Meanwhile the person edits the form and picks another school.
     page->loginCell()->user()->setText("someone-else");
     page->loginCell()->password()->setText("typo");
@@ -266,21 +282,7 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTog
     jxLoginInfo() = earlier;
     jxStudentId() = Value("S2024002");
     jxServiceUrl() = school(0)["wsUrl"];
-    std::weak_ptr<LoginViewController> gone;
-    {
-        auto page = openLogin();
-        ASSERT_TRUE(page);
-        page->setSelectedSchool(page->schools()[1]);
-        standin().holdReplies("jx/jxLogin");
-        page->loginCell()->user()->setText("S2024006");
-        page->loginCell()->password()->setText("Jx#demo6");
-        ASSERT_TRUE(driver().tap("登录"));
-        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
-        gone = page;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024006", "Jx#demo6", 1));
     standin().releaseReplies("jx/jxLogin");
     settleNetwork();
     EXPECT_EQ(jxLoginInfo()["state"]["state"], Value("场外训练"));
@@ -290,20 +292,7 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTog
 }
 
 TEST_F(LoginPageTest, ALoginAnsweredAfterTheHomeScreensLogoutLogsNobodyIn) {
-    std::weak_ptr<LoginViewController> gone;
-    {
-        auto page = openLogin();
-        ASSERT_TRUE(page);
-        standin().holdReplies("jx/jxLogin");
-        page->loginCell()->user()->setText("S2024002");
-        page->loginCell()->password()->setText("Jx#demo2");
-        ASSERT_TRUE(driver().tap("登录"));
-        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
-        gone = page;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024002", "Jx#demo2"));
     logoutLoginState();  // the home screen's 注销, asked after the login
     standin().releaseReplies("jx/jxLogin");
     settleNetwork();
@@ -316,21 +305,7 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterTheHomeScreensLogoutLogsNobodyIn) {
 TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn) {
     rememberLogin("S2024002", "Jx#demo2", 0, "NO");
     jxStoreList() = Value();  // as at a new start
-    std::weak_ptr<LoginViewController> gone;
-    {
-        auto page = openLogin();
-        ASSERT_TRUE(page);
-        page->setSelectedSchool(page->schools()[1]);
-        standin().holdReplies("jx/jxLogin");
-        page->loginCell()->user()->setText("S2024006");
-        page->loginCell()->password()->setText("Jx#demo6");
-        ASSERT_TRUE(driver().tap("登录"));
-        ASSERT_TRUE(waitForHeld("jx/jxLogin"));
-        gone = page;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024006", "Jx#demo6", 1));
     standin().releaseReplies("jx/jxLogin");
     settleNetwork();
     ASSERT_EQ(jxStudentId(), Value("S2024006"));
@@ -352,11 +327,7 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn
 TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    standin().holdReplies("jx/jxLogin");
-    page->loginCell()->user()->setText("S2024002");
-    page->loginCell()->password()->setText("Jx#demo2");
-    ASSERT_TRUE(driver().tap("登录"));
-    ASSERT_TRUE(waitForHeld("jx/jxLogin"));
+    ASSERT_NO_FATAL_FAILURE(sendHeldLogin(page, "S2024002", "Jx#demo2"));
     page->login(nullptr);  // an automatic login on appearance, or a tap past the busy indicator
     driver().runUntilIdle();
     standin().releaseReplies("jx/jxLogin");

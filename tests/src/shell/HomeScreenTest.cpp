@@ -17,7 +17,22 @@ using namespace qy;
 
 namespace {
 
-class HomeScreenTest : public qy::testing::HomeTest {};
+class HomeScreenTest : public qy::testing::HomeTest {
+protected:
+    // From the home screen: the login button, then a login as linxiao (its reply held at the
+    // stand-in when asked). The test keeps no hold of the login page.
+    void logInFromHome(bool holdTheReply = false) {
+        ASSERT_TRUE(driver().tap(rightButton()));
+        driver().advance(1.0);
+        auto login = std::dynamic_pointer_cast<newSumbitViewController>(top());
+        ASSERT_TRUE(login) << screen();
+        ASSERT_TRUE(driver().typeText(login->name(), "linxiao"));
+        ASSERT_TRUE(driver().typeText(login->password(), "Qy#demo1"));
+        login->view()->endEditing(true);
+        if (holdTheReply) standin().holdReplies("common/login");
+        ASSERT_TRUE(driver().tap("立即登录"));
+    }
+};
 
 TEST_F(HomeScreenTest, SplashThenHomeWithItsStartupRequests) {
     launch(false);
@@ -234,15 +249,7 @@ TEST_F(HomeScreenTest, TilesSendTheirEventAndOpenTheirPages) {
 TEST_F(HomeScreenTest, LoginButtonOpensLoginAndLogoutClearsTheState) {
     auto page = launchHome();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(driver().tap(rightButton()));
-    driver().advance(1.0);
-    auto login = std::dynamic_pointer_cast<newSumbitViewController>(top());
-    ASSERT_TRUE(login) << screen();
-
-    ASSERT_TRUE(driver().typeText(login->name(), "linxiao"));
-    ASSERT_TRUE(driver().typeText(login->password(), "Qy#demo1"));
-    login->view()->endEditing(true);
-    ASSERT_TRUE(driver().tap("立即登录"));
+    ASSERT_NO_FATAL_FAILURE(logInFromHome());
     ASSERT_TRUE(waitFor([&] { return top() == page; })) << screen();
     driver().advance(3.0);
     EXPECT_EQ(appLoginFlag().stringValue(), "1");
@@ -276,18 +283,8 @@ TEST_F(HomeScreenTest, LoginButtonOpensLoginAndLogoutClearsTheState) {
 TEST_F(HomeScreenTest, ALoginAnsweredAfterThePersonCameBackShowsTheLogoutButton) {
     auto page = launchHome();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(driver().tap(rightButton()));
-    driver().advance(1.0);
-    {
-        auto login = std::dynamic_pointer_cast<newSumbitViewController>(top());
-        ASSERT_TRUE(login) << screen();
-        ASSERT_TRUE(driver().typeText(login->name(), "linxiao"));
-        ASSERT_TRUE(driver().typeText(login->password(), "Qy#demo1"));
-        login->view()->endEditing(true);
-        standin().holdReplies("common/login");
-        ASSERT_TRUE(driver().tap("立即登录"));
-        ASSERT_TRUE(waitForHeld("common/login"));
-    }
+    ASSERT_NO_FATAL_FAILURE(logInFromHome(true));
+    ASSERT_TRUE(waitForHeld("common/login"));
     driver().goBack();
     driver().advance(1.0);
     ASSERT_EQ(top(), page);

@@ -37,6 +37,13 @@ protected:
         waitFor([&] { return !page->ticketDetailInfo().isNull() || !toast().empty(); });
         return page;
     }
+    // Taps 立即支付 on a page of the order the test does not keep, then leaves the page: it is
+    // freed while the payment client works.
+    void payAndFreeThePage(const std::string& id) {
+        auto page = openOrder(id);
+        ASSERT_TRUE(driver().tap("立即支付")) << screen();
+        ASSERT_TRUE(popAndFree(std::move(page), 0.5));
+    }
     std::string orderStatus(const std::string& id) {
         const Value orders = standin().data("wszf")["orders"];  // items() refers into it
         for (const auto& o : orders.items())
@@ -147,15 +154,7 @@ TEST_F(PaymentTest, WhileAPaymentIsOutFurtherTapsDoNothing) {
 
 TEST_F(PaymentTest, APaidResultActsOnTheOrderItNamesNotOnTheOrderOpenNow) {
     client.setDelay(5.0);  // the person pays slowly in the payment client
-    std::weak_ptr<BookOrderViewController> gone;
-    {
-        auto first = openOrder("D150001");
-        ASSERT_TRUE(driver().tap("立即支付"));
-        gone = first;
-    }
-    nav()->popViewController(false);
-    driver().advance(0.5);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(payAndFreeThePage("D150001"));
     auto second = openOrder("D150002");
     ASSERT_EQ(second->label(4)->text(), "等待支付");
 
@@ -180,15 +179,7 @@ TEST_F(PaymentTest, APaidResultAfterThePersonWentBackIsToldConfirmedOnceAndNotOf
         // the operator's side fails to confirm at first
         standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "0"); });
         client.setRoad(road);
-        std::weak_ptr<BookOrderViewController> gone;
-        {
-            auto page = openOrder(order);
-            ASSERT_TRUE(driver().tap("立即支付")) << screen();
-            gone = page;
-        }
-        nav()->popViewController(false);
-        driver().advance(0.5);
-        ASSERT_TRUE(gone.expired());
+        ASSERT_NO_FATAL_FAILURE(payAndFreeThePage(order));
         driver().advance(1.5);
         ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
         EXPECT_EQ(standin().requestsFor("wszf/paySuccess")[0].field("orderId"), order);
@@ -291,15 +282,7 @@ TEST_F(PaymentTest, AConfirmationWithoutTheServicesEnvelopeConfirmsNothing) {
     page.reset();
 
     // its page gone: the app confirms it and tells the outcome
-    std::weak_ptr<BookOrderViewController> gone;
-    {
-        auto other = openOrder("D150003");
-        ASSERT_TRUE(driver().tap("立即支付")) << screen();
-        gone = other;
-    }
-    nav()->popViewController(false);
-    driver().advance(0.5);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(payAndFreeThePage("D150003"));
     driver().advance(1.5);
     ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
     ASSERT_TRUE(waitForQuiet());

@@ -23,6 +23,16 @@ protected:
         page->loginCell()->password()->setText(password);
         driver().tap("登录");
     }
+    // Logs in from a page the test does not keep, the reply held at the stand-in (only for a
+    // request with these fields, when given), and leaves the page: it is freed before the reply.
+    void logInAndFreeThePage(const std::string& user, const std::string& password, standin::Fields onlyWhen = {}) {
+        auto page = open<TickLoginViewController>("TickLoginViewController");
+        ASSERT_TRUE(page);
+        standin().holdReplies("wszf/login", std::move(onlyWhen));
+        logIn(page, user, password);
+        ASSERT_TRUE(waitForHeld("wszf/login"));
+        ASSERT_TRUE(popAndFree(std::move(page)));
+    }
 };
 
 TEST_F(TicketLoginTest, InputIsCheckedThenARefusalSaysWhyAndASuccessClosesThePage) {
@@ -75,18 +85,7 @@ TEST_F(TicketLoginTest, AFailedTransferOrAReplyOfAnyShapeLeavesTheUserLoggedOutA
 }
 
 TEST_F(TicketLoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
-    std::weak_ptr<TickLoginViewController> gone;
-    {
-        auto page = open<TickLoginViewController>("TickLoginViewController");
-        ASSERT_TRUE(page);
-        standin().holdReplies("wszf/login");
-        logIn(page, "linxiao", "Qy#demo1");
-        ASSERT_TRUE(waitForHeld("wszf/login"));
-        gone = page;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("linxiao", "Qy#demo1"));
     EXPECT_FALSE(tickets::isTicketLoggedIn());
     standin().releaseReplies("wszf/login");
     ASSERT_TRUE(waitFor([&] { return tickets::isTicketLoggedIn(); }));
@@ -96,18 +95,7 @@ TEST_F(TicketLoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
 }
 
 TEST_F(TicketLoginTest, AReplyAfterTheHomeScreensLogoutLogsNobodyIn) {
-    std::weak_ptr<TickLoginViewController> gone;
-    {
-        auto page = open<TickLoginViewController>("TickLoginViewController");
-        ASSERT_TRUE(page);
-        standin().holdReplies("wszf/login");
-        logIn(page, "chenmo", "Qy#demo2");
-        ASSERT_TRUE(waitForHeld("wszf/login"));
-        gone = page;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("chenmo", "Qy#demo2"));
     logoutLoginState();  // the home screen's 注销, asked after the login
     standin().releaseReplies("wszf/login");
     ASSERT_TRUE(waitForQuiet());
@@ -116,18 +104,7 @@ TEST_F(TicketLoginTest, AReplyAfterTheHomeScreensLogoutLogsNobodyIn) {
 }
 
 TEST_F(TicketLoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
-    std::weak_ptr<TickLoginViewController> gone;
-    {
-        auto first = open<TickLoginViewController>("TickLoginViewController");
-        ASSERT_TRUE(first);
-        standin().holdReplies("wszf/login", {{"userId", "linxiao"}});
-        logIn(first, "linxiao", "Qy#demo1");
-        ASSERT_TRUE(waitForHeld("wszf/login"));
-        gone = first;
-    }
-    nav()->popViewController(false);
-    driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("linxiao", "Qy#demo1", {{"userId", "linxiao"}}));
     auto second = open<TickLoginViewController>("TickLoginViewController");
     logIn(second, "chenmo", "Qy#demo2");
     ASSERT_TRUE(waitFor([&] { return tickets::isTicketLoggedIn(); }));
