@@ -20,6 +20,14 @@
 
 namespace qy::bench {
 
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct Goal {
     std::string benchmark;  // its name and arguments, e.g. "BM_Layout" or "BM_HandOut/1000"
     std::string what;       // what it measures, in words
@@ -51,10 +59,7 @@ public:
     std::optional<double> medianMs(const std::string& name) const {
         auto it = m_ms.find(name);
         if (it == m_ms.end() || it->second.empty()) return std::nullopt;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return median(it->second);
     }
     size_t runsOf(const std::string& name) const {
         auto it = m_ms.find(name);

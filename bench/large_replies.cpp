@@ -351,12 +351,6 @@ void BM_LineSearchShown(benchmark::State& state) {
     }
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 BENCHMARK(BM_HostileReply)->DenseRange(0, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -372,7 +366,7 @@ int main(int argc, char** argv) {
     return qy::bench::run(argc, argv, goals, [](const qy::bench::Figures&) {
         bool ok = true;
         for (const auto& [name, peaks] : g_peakMB) {
-            const double mb = median(peaks);
+            const double mb = qy::bench::median(peaks);
             char shown[64];
             std::snprintf(shown, sizeof shown, "median %.1f MB of %zu runs", mb, peaks.size());
             ok &= qy::bench::tell(name + ": peak memory", shown, mb, 150.0, "150 MB");
@@ -380,7 +374,7 @@ int main(int argc, char** argv) {
         if (auto it = g_longestMs.find("line_search"); it != g_longestMs.end())
             std::printf("line search of %d rows shown: longest main-loop task median %.1f ms; its reply %zu bytes; "
                         "reply limit %zu bytes\n",
-                        kRows, median(it->second), g_lineSearchBytes, HttpClient::shared().replyLimit());
+                        kRows, qy::bench::median(it->second), g_lineSearchBytes, HttpClient::shared().replyLimit());
         return ok;
     });
 }

@@ -96,7 +96,7 @@ struct Transfer {
     HttpReply reply;
     ReplyBudget budget;
     bool tooLarge = false;
-    std::string failure;  // what went wrong after the transfer itself succeeded
+    std::string failure;  // what went wrong besides the transfer itself (told as the error)
     size_t encodingsUndone = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -337,7 +337,7 @@ struct HttpClient::Impl : PollSource {
     void applyCredentials(CURL* easy, const HttpRequest& request);
     void finish(CURL* easy, CURLcode result, Transfer& t);
     void decodeAndDeliver(std::unique_ptr<Transfer> t, CURLcode result);
-    void deliver(std::shared_ptr<Transfer> t, CURLcode result, const char* extra);
+    void deliver(std::shared_ptr<Transfer> t, CURLcode result);
 
     static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Impl*>(user)->shareLocks[size_t(data) % CURL_LOCK_DATA_LAST].lock();
@@ -432,7 +432,8 @@ void HttpClient::Impl::admit() {
                 std::lock_guard lock(mutex);
                 --active;
             }
-            deliver(std::shared_ptr<Transfer>(std::move(t)), CURLE_OK, refused);
+            t->failure = refused;
+            deliver(std::shared_ptr<Transfer>(std::move(t)), CURLE_OK);
         }
     }
 }
@@ -498,18 +499,13 @@ bool HttpClient::Impl::collect() {
             here = decoding == 0 && (result != CURLE_OK || t->reply.bytes.size() <= kDecodedHere);
             if (!here) ++decoding;
         }
-        if (here && result == CURLE_OK) {
-            const Decoded d = decodeReply(*t, t->failure, kDecodedHere);
-            if (d == Decoded::Failed) t->reply = HttpReply();
-            if (d == Decoded::TooLongHere) {
-                here = false;
-                std::lock_guard lock(mutex);
-                ++decoding;
-            }
+        if (here && result == CURLE_OK && decodeReply(*t, t->failure, kDecodedHere) == Decoded::TooLongHere) {
+            here = false;
+            std::lock_guard lock(mutex);
+            ++decoding;
         }
         if (here) {
-            const char* extra = t->failure.empty() ? nullptr : t->failure.c_str();
-            deliver(std::shared_ptr<Transfer>(std::move(t)), result, extra);
+            deliver(std::shared_ptr<Transfer>(std::move(t)), result);
         } else {
             decodeAndDeliver(std::move(t), result);
         }
@@ -632,20 +628,20 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result, Transfer& t) {
 void HttpClient::Impl::decodeAndDeliver(std::unique_ptr<Transfer> t, CURLcode result) {
     // Failures go the same way, so outcomes keep the order their transfers ended in.
     decoder.dispatch([this, t = std::shared_ptr<Transfer>(std::move(t)), result] {
-        if (result == CURLE_OK && decodeReply(*t, t->failure) == Decoded::Failed) t->reply = HttpReply();
+        if (result == CURLE_OK) decodeReply(*t, t->failure);
         // Posted and no longer counted in one step: whoever sees the count drop finds the
         // completion in the main loop's queue, and the completion never sees itself counted.
         std::lock_guard lock(mutex);
-        deliver(t, result, t->failure.empty() ? nullptr : t->failure.c_str());
+        deliver(t, result);
         --decoding;
     });
 }
 
-void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result, const char* extra) {
+void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result) {
     if (!t->completion) return;
     // The completion holds the transfer, and with it the reply's share of the budget, until
     // it has run.
-    if (result == CURLE_OK && !extra) {
+    if (result == CURLE_OK && t->failure.empty()) {
         RunLoop::main().post([this, t]() mutable {
             auto completion = std::move(t->completion);
             completion(&t->reply, nullptr);
@@ -657,16 +653,16 @@ void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result, con
         return;
     }
     auto error = std::make_shared<HttpError>();
-    if (extra) {
+    if (!t->failure.empty()) {
         error->code = t->tooLarge ? int(CURLE_WRITE_ERROR) : -1;
-        error->message = extra;
+        error->message = t->failure;
     } else {
         error->code = int(result);
         error->message = t->tooLarge ? "reply too large"
                          : t->errorBuffer[0] ? std::string(t->errorBuffer)
                                              : std::string(curl_easy_strerror(result));
     }
-    t->reply = HttpReply();
+    t->reply = HttpReply();  // a reply that failed is no outcome: nothing of it is kept
     RunLoop::main().post([t, error] {
         auto completion = std::move(t->completion);
         completion(nullptr, error.get());

@@ -4,9 +4,9 @@
 // they come: a finished reply is decompressed, decoded to text and handed to the request's
 // digest (a parse) on the client's decoding thread, in the order the transfers ended, and
 // only then does its completion go to the main loop. A small reply (16 kB at most, inflated
-// too) is decoded on the main loop as it ends, which costs less than the hand-over. At most 4 transfers run at once, the
-// rest wait in order. Completions and failures are delivered on the main run loop as tasks of
-// their own, never inside start().
+// too) is decoded on the main loop as it ends, which costs less than the hand-over. At most 4
+// transfers run at once, the rest wait in order. Completions and failures are delivered on
+// the main run loop as tasks of their own, never inside start().
 // Time-out 10 s, cookies kept for the process, redirects followed, gzip accepted,
 // certificate checks on, no retry of a commit. The HTTP status is reported but nothing acts on it.
 //
