@@ -76,6 +76,18 @@ const std::vector<std::pair<std::string, std::string>>& commandTable() {
     return table;
 }
 
+namespace {
+// The columns a text takes on a terminal: a CJK character (three bytes or more) counts two.
+size_t columns(const std::string& text) {
+    size_t w = 0;
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xC0) != 0x80) w += b >= 0xE0 ? 2 : 1;
+    }
+    return w;
+}
+}  // namespace
+
 std::string commandList() {
     // each command, its words wrapped at 100 columns under a column of their own
     constexpr size_t kIndent = 28, kWidth = 100;
@@ -83,17 +95,12 @@ std::string commandList() {
     for (const auto& [command, what] : commandTable()) {
         std::string line = "  " + command;
         line += line.size() + 1 < kIndent ? std::string(kIndent - line.size(), ' ') : std::string("  ");
-        size_t width = 0;  // columns taken on the line, a CJK character counting two
-        for (char ch : line) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        size_t width = columns(line);  // columns taken on the line
         std::istringstream words(what);
         std::string word;
         bool first = true;
         while (words >> word) {
-            size_t w = 0;
-            for (size_t i = 0; i < word.size(); ++i) {
-                auto b = static_cast<unsigned char>(word[i]);
-                if ((b & 0xC0) != 0x80) w += b >= 0xE0 ? 2 : 1;
-            }
+            const size_t w = columns(word);
             if (!first && width + 1 + w > kWidth) {
                 out += line + "\n";
                 line = std::string(kIndent, ' ');

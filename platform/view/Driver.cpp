@@ -773,14 +773,14 @@ bool Driver::tapLink(const std::string& textOrAddress) {
         std::string url = byText->url;  // the page may change under the follow
         // a finger taps the link where its words are drawn: they must be in view
         if (auto line = web->rectOfLine(byText->text)) {
-                const Rect seen = web->convertRectToView(*line, nullptr)
+            const Rect seen = web->convertRectToView(*line, nullptr)
                                   .intersection(web->convertRectToView(web->bounds(), nullptr))
                                   .intersection(window()->bounds());
             if (seen.width() <= 0 || seen.height() < line->height() / 2) {
                 m_whyNot = "shows that link out of view: swipe the page first";
                 return false;
             }
-                if (!touchReaches(Point{seen.midX(), seen.midY()}, web)) return false;
+            if (!touchReaches(Point{seen.midX(), seen.midY()}, web)) return false;
             web->followLink(url);
             return true;
         }

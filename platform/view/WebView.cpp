@@ -579,17 +579,23 @@ std::string WebView::dumpText() const {
     return out;
 }
 
-bool WebView::isCalled(const std::string& text, bool contains) const {
-    if (m_loading || text.empty()) return false;
-    const std::string shown = receivedPageText();
+std::optional<std::pair<size_t, size_t>> WebView::lineSaying(const std::string& shown, const std::string& text,
+                                                              bool contains) {
     for (size_t at = 0; at <= shown.size();) {
         size_t nl = shown.find('\n', at);
         if (nl == std::string::npos) nl = shown.size();
-        std::string line = shown.substr(at, nl - at);
+        const std::string line = shown.substr(at, nl - at);
         const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
-        if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains)) return true;
+        if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains))
+            return std::pair{at, nl};
         at = nl + 1;
     }
+    return std::nullopt;
+}
+
+bool WebView::isCalled(const std::string& text, bool contains) const {
+    if (m_loading || text.empty()) return false;
+    if (lineSaying(receivedPageText(), text, contains)) return true;
     for (const auto& link : m_links)
         if (saysText(link.text, text, contains)) return true;
     return false;
@@ -599,19 +605,8 @@ std::optional<Rect> WebView::rectOfLine(const std::string& text) const {
     const double w = bounds().width() - 2 * kMargin;
     if (m_loading || text.empty() || w <= 0) return std::nullopt;
     const std::string shown = receivedPageText();
-    std::optional<std::pair<size_t, size_t>> found;  // the line's start and end
-    for (bool contains : {false, true}) {
-        for (size_t at = 0; at <= shown.size() && !found;) {
-            size_t nl = shown.find('\n', at);
-            if (nl == std::string::npos) nl = shown.size();
-            std::string line = shown.substr(at, nl - at);
-            const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
-            if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains))
-                found = std::pair{at, nl};
-            at = nl + 1;
-        }
-        if (found) break;
-    }
+    auto found = lineSaying(shown, text, false);  // the line's start and end
+    if (!found) found = lineSaying(shown, text, true);
     if (!found) return std::nullopt;
     // laid out as paint() draws it: the heading, then the text from the margin
     double y = kMargin - (m_scroll ? m_scroll->contentOffset().y : 0);

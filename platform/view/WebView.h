@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/view/View.h"
@@ -131,6 +132,9 @@ public:
 
 private:
     std::string receivedPageText() const;
+    // The first line of `shown` (its start and end) that says `text`, spaces around it aside.
+    static std::optional<std::pair<size_t, size_t>> lineSaying(const std::string& shown, const std::string& text,
+                                                              bool contains);
     void updateContentSize();
     void startLoad(const std::string& url, WebViewNavigationType type, bool recordHistory);
     void finish(uint64_t generation, const std::string& url, long status, const std::string& html);

@@ -149,18 +149,6 @@ std::string shortened(const std::string& text) {
     return text.substr(0, end) + "…";
 }
 
-// How tall the page a web view draws runs, laid out as the web view draws it (a margin, the
-// title as a heading where it draws one, the text with what its page was handed).
-double webPageHeight(const WebView& web) {
-    const double w = web.bounds().width() - 24;
-    if (w <= 0) return 0;
-    double h = 12;
-    if (web.drawsTitleHeading()) h += TextMetrics::measure(web.pageTitle(), Font::boldSystem(18), {w, 0}).height + 10;
-    std::string text = web.pageText();
-    for (const auto& m : web.receivedMessages()) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
-    return h + TextMetrics::measure(text, Font::system(15), {w, 0}).height;
-}
-
 // Where a label's words are drawn, in window coordinates (a label's frame may be larger or
 // smaller), without the room a line leaves above and below its characters.
 Rect textRect(const Label& l) {
@@ -217,7 +205,6 @@ public:
 
     std::vector<std::string> run() {
         Rect screen = Screen::main().bounds();
-        std::vector<std::shared_ptr<View>> content;
         std::set<View*> pageViews;
         for (auto vc = m_window.rootViewController(); vc; vc = vc->presentedViewController())
             if (vc->isViewLoaded()) pageViews.insert(vc->view().get());
@@ -323,7 +310,7 @@ private:
 
     // A page longer than its web view: a drag on the web view must bring its end into view.
     void checkPageLength(WebView& web, const Rect& r) {
-        const double page = webPageHeight(web);
+        const double page = web.pageSize().height;
         if (page <= web.bounds().height() + 1) return;
         std::shared_ptr<ScrollView> inner;
         for (auto& sub : web.subviews())
