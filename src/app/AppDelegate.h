@@ -2,7 +2,6 @@
 // The application delegate: the launch sequence, the splash swap to the one navigation
 // stack, and the two roads by which payment results come back.
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -15,8 +14,6 @@
 #include "platform/view/Window.h"
 
 namespace qy {
-
-class AlipayDelegate;
 
 class AppDelegate : public platform::ApplicationDidFinishLaunching,
                     public platform::ApplicationOpenURL,
@@ -44,12 +41,12 @@ public:
     void initShareSDK() {}
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
 
-    // The payment client's in-app answer: an alert with the status, then the waiting page.
+    // The payment client's in-app answer: an alert with the status, then the order it is for.
     void paymentResult(const std::string& resultString) override;
-    // An opened address: "safepay" carries a payment result; anything else is a failed payment.
+    // An opened address: "safepay" carries a payment result; anything else acts on no order.
     bool parseURL(const std::string& url);
 
-    PaymentWaits& paymentWaits() override { return m_paymentWaits; }
+    OrderPayments& paymentOrders() override { return m_paymentOrders; }
 
     std::shared_ptr<platform::Window> window() const { return m_window; }
     std::shared_ptr<platform::NavigationController> navigationController() const { return m_navigationController; }
@@ -69,16 +66,9 @@ public:
 
 private:
     void prepareHomeDuringSplash();
-    // Where an outcome goes; the in-app road's alert comes first.
-    void deliverPayment(const PayOutcome& outcome);
-    // A paid order whose page has gone: confirmed to the ticket service from here, once,
-    // and its outcome told in an alert.
-    void confirmPaidOrder(const std::string& orderId);
     std::shared_ptr<platform::Window> m_window;
     std::shared_ptr<platform::NavigationController> m_navigationController;
-    PaymentWaits m_paymentWaits;
-    // The confirmations out for paid orders without a page, until their outcome.
-    std::map<std::string, std::shared_ptr<HttpServiceDelegate>> m_confirmations;
+    OrderPayments m_paymentOrders;
     std::shared_ptr<platform::Timer> m_timer;
     bool m_isTimer = false;
     std::unique_ptr<platform::WorkQueue> m_splashWork;

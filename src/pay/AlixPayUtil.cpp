@@ -2,7 +2,6 @@
 
 #include "platform/net/HttpClient.h"
 
-#include "pay/AlipayDelegate.h"
 #include "pay/AlipayResultTarget.h"
 #include "pay/AlixPayOrder.h"
 #include "pay/AlixPayResult.h"
@@ -41,8 +40,8 @@ std::string infoOrSetting(const char* infoKey, const std::string& fallback) {
     return v.isText() && !v.text().empty() ? v.text() : fallback;
 }
 
-// An order that cannot be signed is not handed over; the waiting page hears of a failed
-// payment on the next turn of the loop, as it would from the payment client.
+// An order that cannot be signed is not handed over; its payment fails on the next turn of
+// the loop, as it would from the payment client.
 void reportUnsignedOrder() {
     platform::RunLoop::main().post([] {
         auto target = AlixPayUtil::resultTarget();
@@ -50,7 +49,7 @@ void reportUnsignedOrder() {
         PayOutcome outcome;
         outcome.kind = PayOutcome::Kind::Error;
         outcome.result = AlixPayResult::withStatus(platform::PaymentClient::kFailed);
-        outcome.deliverTo(target->paymentWaits().route(outcome).page);
+        target->paymentOrders().deliver(outcome);
     });
 }
 

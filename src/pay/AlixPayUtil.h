@@ -25,7 +25,7 @@ public:
                                                const std::string& productDescription, const std::string& amount,
                                                const std::string& notifyURL);
     // Builds, signs and hands over; returns the order record. When the order cannot be
-    // signed nothing is handed over and the waiting page hears payError: instead.
+    // signed nothing is handed over and the payment out fails instead.
     static std::shared_ptr<AlixPayOrder> pasre(const std::string& partner, const std::string& seller,
                                                const std::string& tradeNO, const std::string& productName,
                                                const std::string& productDescription, const std::string& amount,

@@ -1,6 +1,5 @@
 #include "pay/PayReturn.h"
 
-#include "pay/AlipayDelegate.h"
 #include "pay/AlixPayResult.h"
 #include "pay/PayLog.h"
 #include "platform/core/DeviceProfile.h"
@@ -46,15 +45,6 @@ PayOutcome outcomeFor(std::shared_ptr<AlixPayResult> result) {
 }
 
 }  // namespace
-
-void PayOutcome::deliverTo(const std::shared_ptr<AlipayDelegate>& page) const {
-    if (!page) return;
-    if (kind == Kind::Success) {
-        if (auto* s = dynamic_cast<AlipayPaySuccess*>(page.get())) s->paySuccess(result);
-    } else if (kind == Kind::Error) {
-        if (auto* e = dynamic_cast<AlipayPayError*>(page.get())) e->payError(result);
-    }
-}
 
 PayOutcome PayReturn::handleInAppResult(const std::string& resultString) {
     PayOutcome o = outcomeFor(AlixPayResult::initWithString(resultString));

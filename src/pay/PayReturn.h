@@ -2,8 +2,7 @@
 // The two roads a payment result takes back into the app, as the application delegate runs
 // them: the payment client's in-app answer (a result string, shown in an alert first) and an
 // opened address "<scheme>://safepay/?<percent-encoded result string>". Each road gives a
-// PayOutcome; the application delegate shows its alert, if any, and delivers it to the page
-// that handed over the order it names (PaymentWaits).
+// PayOutcome, which the run's OrderPayments acts on (the alert, if any, first).
 
 #include <memory>
 #include <optional>
@@ -14,7 +13,6 @@
 namespace qy {
 
 class AlixPayResult;
-class AlipayDelegate;
 
 struct PayOutcome {
     enum class Kind { Nothing, Success, Error };
@@ -25,9 +23,6 @@ struct PayOutcome {
     // The in-app road's alert text (the status code), shown before the page hears of it,
     // titled PayReturn::kAlertTitle with the single button PayReturn::kAlertButton.
     std::optional<std::string> alertText;
-
-    // paySuccess: or payError: to the page when it answers that callback; no page, nothing.
-    void deliverTo(const std::shared_ptr<AlipayDelegate>& page) const;
 };
 
 class PayReturn {
@@ -41,8 +36,8 @@ public:
     // The opened-address road (the delegate answers YES for every address): success for a
     // paid result, error otherwise, error with none when the host is not "safepay".
     static PayOutcome handleOpenURL(const std::string& url);
-    // A launch address on a device without multitasking. No page is registered at launch,
-    // so delivering it reaches nobody; it is read like any opened address all the same.
+    // A launch address on a device without multitasking. No payment is out at launch, so
+    // it acts on no order; it is read like any opened address all the same.
     static PayOutcome handleLaunchURL(const std::string& url, bool singleTask);
     // The same from the launch options ("UIApplicationLaunchOptionsURLKey") on this device.
     static PayOutcome handleLaunchOptions(const platform::Value& launchOptions);

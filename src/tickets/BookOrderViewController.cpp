@@ -5,9 +5,6 @@
 
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
-#include "pay/AlipayResultTarget.h"
-#include "pay/AlixPayResult.h"
-#include "pay/AlixPayUtil.h"
 #include "platform/core/CalendarClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -57,74 +54,66 @@ void BookOrderViewController::viewDidLoad() {
         form.set("orderId", m_orderId);
         requests().send(m_getTicketDetail, form);
     }
-    if (m_button) m_button->setEnabled(false);
-    if (m_button2) m_button2->setEnabled(false);
-    m_hasPayed = false;
+    if (auto* orders = OrderPayments::ofApp())
+        orders->watch(m_orderId, std::dynamic_pointer_cast<OrderPaymentView>(shared_from_this()));
+    showOrder();
 }
 
 namespace {
-PaymentWaits* paymentWaits() {
-    auto app = AlixPayUtil::resultTarget();
-    return app ? &app->paymentWaits() : nullptr;
+OrderPayments::Stage stageOf(const std::string& orderId) {
+    auto* orders = OrderPayments::ofApp();
+    return orders ? orders->stage(orderId) : OrderPayments::Stage::Open;
 }
 }  // namespace
 
-bool BookOrderViewController::waitsForPayment() const { return !requests().pageGone(); }
+bool BookOrderViewController::hasPayed() const { return stageOf(m_orderId) == OrderPayments::Stage::Confirmed; }
 
-void BookOrderViewController::showDetail(const Value& result) {
-    for (int i = 0; i < kLabelCount; ++i)
-        if (m_labels[size_t(i)]) m_labels[size_t(i)]->setText(textOf(result[detailKeys()[size_t(i)]]));
-    m_ticketDetailInfo = result;
+bool BookOrderViewController::showsOrder() const { return isViewLoaded() && !requests().pageGone(); }
+
+void BookOrderViewController::orderPaymentChanged() { showOrder(); }
+
+void BookOrderViewController::showOrder() {
+    using Stage = OrderPayments::Stage;
+    const Value& result = m_ticketDetailInfo;
+    const Stage stage = stageOf(m_orderId);
     // Paid in this run, though the service may not know yet: not offered for payment again.
-    auto* waits = paymentWaits();
-    if (waits && waits->isPaid(m_orderId)) {
-        if (m_labels[3]) m_labels[3]->setText("支付成功");
-        if (m_button) m_button->setEnabled(false);
-        const auto confirmation = waits->confirmation(m_orderId);
-        if (m_button2) m_button2->setEnabled(confirmation == PaymentWaits::Confirmation::Failed);
-        m_hasPayed = confirmation == PaymentWaits::Confirmation::Confirmed;
-        return;
+    const bool paid = stage == Stage::Confirming || stage == Stage::Confirmed || stage == Stage::ConfirmationFailed;
+    if (m_labels[3] && (paid || result.isDict())) m_labels[3]->setText(paid ? "支付成功" : textOf(result["status"]));
+    // While its payment is out the button stays: a tap is told why nothing is handed over.
+    if (m_button) m_button->setEnabled(!paid && result["status"] == Value(kWaiting));
+    if (m_button2) m_button2->setEnabled(stage == Stage::ConfirmationFailed);
+    if (stage != Stage::Confirming) m_confirmingHold.reset();
+    else if (!m_confirmingHold && showsOrder()) m_confirmingHold = requests().busyHold();
+}
+
+void BookOrderViewController::tellOrder(OrderPayments::News news) {
+    switch (news) {
+    case OrderPayments::News::PaymentFailed:
+        alertShow(Value(std::string("支付失败，请重新支付！")));
+        break;
+    case OrderPayments::News::Confirmed:
+        alertShow(Value(std::string("支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！")));
+        break;
+    case OrderPayments::News::ConfirmationFailed:
+        alertShow(Value(std::string("支付成功，系统确认失败，请不要离开此页面，重新获取信息！")));
+        break;
     }
-    if (m_button && result["status"] == Value(kWaiting)) m_button->setEnabled(true);
 }
 
 void BookOrderViewController::requestJsonFinished(const Value& json, const std::string& address) {
-    if (isReplyTo(address, "wszf", "getOrderDeatail")) {
-        auto response = ServiceResponse::initWithJson(json);
-        const Value result = response ? response->result() : Value();
-        showDetail(result.isDict() ? result : Value());
-        if (!result.isDict()) ToastView::me()->show("获取订单信息失败", 3.0);
-        return;
-    }
-    if (isReplyTo(address, "wszf", "paySuccess")) {
-        // A reply without the service's envelope confirms nothing.
-        auto response = ServiceResponse::initWithJson(json);
-        if (response && response->result()["array"]["success"] == Value("1")) {
-            noteConfirmation(true);
-            alertShow(Value(std::string("支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！")));
-            if (m_button2) m_button2->setEnabled(false);
-            m_hasPayed = true;
-        } else {
-            confirmationFailed();
-        }
-    }
-}
-
-void BookOrderViewController::noteConfirmation(bool confirmed) {
-    if (auto* waits = paymentWaits())
-        waits->setConfirmation(m_orderId, confirmed ? PaymentWaits::Confirmation::Confirmed : PaymentWaits::Confirmation::Failed);
-}
-
-void BookOrderViewController::confirmationFailed() {
-    noteConfirmation(false);
-    alertShow(Value(std::string("支付成功，系统确认失败，请不要离开此页面，重新获取信息！")));
-    if (m_button2) m_button2->setEnabled(true);
+    if (!isReplyTo(address, "wszf", "getOrderDeatail")) return;
+    auto response = ServiceResponse::initWithJson(json);
+    const Value result = response ? response->result() : Value();
+    m_ticketDetailInfo = result.isDict() ? result : Value();
+    for (int i = 0; i < kLabelCount; ++i)
+        if (m_labels[size_t(i)]) m_labels[size_t(i)]->setText(textOf(m_ticketDetailInfo[detailKeys()[size_t(i)]]));
+    showOrder();
+    if (!result.isDict()) ToastView::me()->show("获取订单信息失败", 3.0);
 }
 
 void BookOrderViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("tickets", "order request failed: " + error.description());
-    if (isReplyTo(address, "wszf", "paySuccess")) confirmationFailed();
-    else if (isReplyTo(address, "wszf", "getOrderDeatail")) ToastView::me()->show("获取订单信息失败", 3.0);
+    if (isReplyTo(address, "wszf", "getOrderDeatail")) ToastView::me()->show("获取订单信息失败", 3.0);
 }
 
 std::optional<std::string> BookOrderViewController::amountText(const std::string& money) {
@@ -149,12 +138,15 @@ std::optional<std::string> BookOrderViewController::amountText(const std::string
 }
 
 void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
-    // The pay button stays enabled while the payment client works: a second tap would hand
-    // the same order over again.
-    if (m_paymentOut) return;
-    // Paid meanwhile through another page of this order: shown as paid, not handed over again.
-    if (auto* waits = paymentWaits(); waits && waits->isPaid(m_orderId)) {
-        showDetail(m_ticketDetailInfo);
+    auto* orders = OrderPayments::ofApp();
+    if (!orders) return;
+    if (orders->isPaid(m_orderId)) {
+        showOrder();
+        return;
+    }
+    // Checked before the time limit: a payment out may well outlast it.
+    if (orders->paymentOut() == m_orderId) {
+        alertShow(Value(std::string("该订单正在支付，请等待支付结果！")));
         return;
     }
     const Value& d = m_ticketDetailInfo;
@@ -173,34 +165,25 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
     const std::string description = textOf(d["getonStation"]) + "-" + textOf(d["destination"]) + "，车型：" +
                                     textOf(d["busType"]) + " 发车时间：" + textOf(d["startTime"]) + "  单价:" +
                                     textOf(d["price"]) + " 数量：" + textOf(d["qpCnt"]) + " 总计：" + textOf(d["money"]);
-    m_paymentOut = true;
-    // This page waits for this order's result, and only for it.
-    if (auto* waits = paymentWaits()) waits->await(m_orderId, std::dynamic_pointer_cast<AlipayDelegate>(shared_from_this()));
-    AlixPayUtil::pasre(m_orderId, name, description, *amount, Settings::shared().paymentNotifyUrl());
-}
-
-void BookOrderViewController::paySuccess(const std::shared_ptr<AlixPayResult>& result) {
-    if (!result || result->statusCode() != AlixPayResult::kPaid || result->tradeNumber() != m_orderId) return;
-    m_paymentOut = false;
-    if (m_button) m_button->setEnabled(false);
-    if (m_labels[3]) m_labels[3]->setText("支付成功");
-    payed();
-}
-
-void BookOrderViewController::payError(const std::shared_ptr<AlixPayResult>&) {
-    m_paymentOut = false;
-    alertShow(Value(std::string("支付失败，请重新支付！")));
+    const std::string out = orders->paymentOut();
+    switch (orders->handOver(m_orderId, name, description, *amount, Settings::shared().paymentNotifyUrl())) {
+    case OrderPayments::HandOff::HandedOver:
+        break;
+    case OrderPayments::HandOff::ThisOrderOut:
+        alertShow(Value(std::string("该订单正在支付，请等待支付结果！")));
+        break;
+    case OrderPayments::HandOff::AnotherOrderOut:
+        // A result other than "paid" does not say which order it is for: one payment at a time.
+        alertShow(Value("订单" + out + "正在支付，请等待其支付结果后再支付！"));
+        break;
+    case OrderPayments::HandOff::Paid:
+        showOrder();
+        break;
+    }
 }
 
 void BookOrderViewController::payed() {
-    if (!m_paySuccessAsk) {
-        m_paySuccessAsk = std::make_shared<TicketWebServiceAsk>();
-        m_paySuccessAsk->setAction("paySuccess");
-    }
-    auto form = Value::dictionary();
-    form.set("orderId", m_orderId);
-    if (requests().send(m_paySuccessAsk, form, {.once = true}))
-        if (auto* waits = paymentWaits()) waits->setConfirmation(m_orderId, PaymentWaits::Confirmation::Out);
+    if (auto* orders = OrderPayments::ofApp()) orders->confirm(m_orderId);
 }
 
 void BookOrderViewController::againget(const std::shared_ptr<View>&) {

@@ -1,7 +1,8 @@
 #pragma once
 // One coach-ticket order: its details, payment through the payment client within 20
 // minutes of ordering, and the payment's confirmation to the ticket service, with a re-send
-// (at most once a minute) when the confirmation fails.
+// (at most once a minute) when the confirmation fails. What became of the payment is the
+// run's OrderPayments' to keep: the page shows it and follows its changes.
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "net/TicketWebServiceAsk.h"
-#include "pay/AlipayDelegate.h"
+#include "pay/OrderPayments.h"
 #include "platform/view/Bindings.h"
 #include "platform/view/Button.h"
 #include "platform/view/Label.h"
@@ -21,9 +22,7 @@ namespace qy {
 class BookOrderViewController : public BackAbleViewController,
                                 public HttpServiceJsonDelegate,
                                 public HttpServiceErrorDelegate,
-                                public AlipayDelegate,
-                                public AlipayPaySuccess,
-                                public AlipayPayError {
+                                public OrderPaymentView {
     QY_CLASS(BookOrderViewController, BackAbleViewController)
 public:
     static constexpr int kLabelCount = 10;
@@ -39,19 +38,17 @@ public:
     void againget(const std::shared_ptr<platform::View>& sender);
     void payed();
 
-    bool waitsForPayment() const override;
-    // A paid result of this page's own order (it names the order).
-    void paySuccess(const std::shared_ptr<AlixPayResult>& result) override;
-    void payError(const std::shared_ptr<AlixPayResult>& result) override;
+    void orderPaymentChanged() override;
+    bool showsOrder() const override;
+    void tellOrder(OrderPayments::News news) override;
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
 
     // "%.2f" of a positive decimal text; none for anything else (a non-number, zero, a sign).
     static std::optional<std::string> amountText(const std::string& money);
 
-    bool hasPayed() const { return m_hasPayed; }
-    // A payment handed to the payment client has not come back yet.
-    bool paymentOut() const { return m_paymentOut; }
+    // Paid and confirmed by the ticket service.
+    bool hasPayed() const;
     const std::string& orderId() const { return m_orderId; }
     const platform::Value& ticketDetailInfo() const { return m_ticketDetailInfo; }
     int64_t sendtime() const { return m_sendtime; }
@@ -60,11 +57,9 @@ public:
     std::shared_ptr<platform::Label> label(int i) const { return i >= 1 && i <= kLabelCount ? m_labels[size_t(i - 1)] : nullptr; }
 
 private:
-    void noteConfirmation(bool confirmed);
-    void showDetail(const platform::Value& result);
-    void confirmationFailed();
+    // The detail as the ticket service gave it, with what this run did to the order.
+    void showOrder();
 
-    bool m_hasPayed = false;
     std::shared_ptr<platform::View> m_cnView;
     std::shared_ptr<platform::Button> m_button2;
     std::array<std::shared_ptr<platform::Label>, kLabelCount> m_labels;
@@ -72,11 +67,10 @@ private:
     std::string m_orderId;
     platform::Value m_ticketDetailInfo;
     std::shared_ptr<TicketWebServiceAsk> m_getTicketDetail;
-    std::shared_ptr<TicketWebServiceAsk> m_paySuccessAsk;
     // Whole seconds since 1970 of the last re-send; -1 before the first.
     int64_t m_sendtime = -1;
-    // From the hand-off to the payment client until its result.
-    bool m_paymentOut = false;
+    // The busy indicator while the order's confirmation is out.
+    std::shared_ptr<void> m_confirmingHold;
 };
 
 }  // namespace qy

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
 #include "platform/core/ValueText.h"
+#include "platform/view/AlertView.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/NavigationController.h"
@@ -112,19 +113,34 @@ void ComTicktViewController::commit(const std::shared_ptr<View>&) {
     view()->endEditing(true);
     auto ask = std::make_shared<TicketWebServiceAsk>();
     ask->setAction("preTicket");
-    requests().send(ask, form, {.once = true});
+    // A booking answered after the form was left still made an order: the person hears of it.
+    std::weak_ptr<ComTicktViewController> weak = std::static_pointer_cast<ComTicktViewController>(shared_from_this());
+    requests().send(ask, form, {.once = true, .onReplyEvenIfGone = [weak](const Value& json) {
+        auto page = weak.lock();
+        if (page && !page->requests().pageGone()) return;  // the form tells it
+        const std::string orderId = bookedOrder(json);
+        if (orderId.empty()) return;
+        std::make_shared<AlertView>("预定", "订单" + orderId + "预约成功，请在我的票务中打开该订单并支付！",
+                                    std::weak_ptr<AlertViewDelegate>(), "确定")
+            ->show();
+    }});
+}
+
+std::string ComTicktViewController::bookedOrder(const Value& json) {
+    auto response = ServiceResponse::initWithJson(json);
+    const Value orderId = response ? response->result()["FIELDS1"] : Value();
+    return orderId.isText() ? orderId.text() : std::string();
 }
 
 void ComTicktViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "wszf", "preTicket")) return;
-    auto response = ServiceResponse::initWithJson(json);
-    const Value orderId = response ? response->result()["FIELDS1"] : Value();
-    if (!orderId.isText() || orderId.text().empty()) {
+    const std::string orderId = bookedOrder(json);
+    if (orderId.empty()) {
         ToastView::me()->show(kBookingFailed, 3.0);
         return;
     }
     ToastView::me()->show("预约成功，请支付", 3.0);
-    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<BookOrderViewController>(orderId.text()), true);
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<BookOrderViewController>(orderId), true);
 }
 
 void ComTicktViewController::requestError(const ServiceError& error, const std::string&) {

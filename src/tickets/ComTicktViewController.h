@@ -1,7 +1,7 @@
 #pragma once
 // The booking form for one departure: ticket count and phone number, sent as "preTicket";
-// the new order opens its payment page. One booking at a time: taps while one is on its
-// way are ignored.
+// the new order opens its payment page, or, when the form was left meanwhile, is told in an
+// alert. One booking at a time: taps while one is on its way are ignored.
 
 #include <memory>
 #include <string>
@@ -34,6 +34,8 @@ public:
     platform::Value decodeTicketInfo(const std::string& seats, const std::string& phone) const;
     // "yyyy-MM-dd  HH:mm" of the departure; texts of other lengths as they came.
     static std::string departureText(const platform::Value& record);
+    // The order a booking reply made, or "".
+    static std::string bookedOrder(const platform::Value& json);
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;

@@ -19,22 +19,25 @@ using paytest::RecordingPage;
 namespace {
 
 // The application delegate's payment side as the app wires it: both roads go through
-// PayReturn, the in-app road's alert first, then to the page waiting for the order.
+// PayReturn and then to the run's orders, which act on the order the result is for.
 class FakeAppDelegate : public AlipayResultTarget {
 public:
     void paymentResult(const std::string& resultString) override {
         PayOutcome o = PayReturn::handleInAppResult(resultString);
         if (o.alertText) events.push_back("alert " + *o.alertText);
-        o.deliverTo(waits.route(o).page);
+        outcomes.push_back(o);
+        orders.deliver(o);
     }
     void openURL(const std::string& url) {
         events.push_back("open " + url.substr(0, url.find('?')));
         PayOutcome o = PayReturn::handleOpenURL(url);
-        o.deliverTo(waits.route(o).page);
+        outcomes.push_back(o);
+        orders.deliver(o);
     }
-    PaymentWaits& paymentWaits() override { return waits; }
-    PaymentWaits waits;
+    OrderPayments& paymentOrders() override { return orders; }
+    OrderPayments orders;
     std::vector<std::string> events;
+    std::vector<PayOutcome> outcomes;
 };
 
 class PayHandOff : public ::testing::Test {
@@ -49,6 +52,8 @@ protected:
         s.set("paymentNotifyUrl", "http://pay.qingyu.example:82/notify_url.aspx");
         s.set("paymentPrivateKey", paytest::merchantKeys().privateOneLine);
         s.set("paymentClientPublicKeyFile", "/nonexistent/qingyu-pay-test/pub.pem");
+        // A paid order's confirmation goes nowhere: a closed loopback port refuses it at once.
+        s.set("webServiceBaseUrl", "http://127.0.0.1:1/KovaltWebService/");
         client.reset();
         client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
         client.setDelay(2.0);
@@ -66,16 +71,25 @@ protected:
         AlixPayUtil::setResultTarget({});
         loop.reset();
     }
-    // The page hands its order over.
-    void payTicket() {
-        if (page) app->waits.await("T20240501", page);
-        AlixPayUtil::pasre("T20240501", "厦门-泉州", "班次 0830", "0.01", "http://ignored.example/");
+    // A page of the order, watching it.
+    std::shared_ptr<RecordingPage> openPage(const std::string& orderId) {
+        auto p = std::make_shared<RecordingPage>(app->orders, orderId);
+        app->orders.watch(orderId, p);
+        return p;
+    }
+    // The page's order handed over.
+    OrderPayments::HandOff payTicket(const std::string& orderId = "T20240501") {
+        return app->orders.handOver(orderId, "厦门-泉州", "班次 0830", "0.01", "http://ignored.example/");
+    }
+    // Runs the loop (the network in real time) until the page has heard n things.
+    bool heardCount(size_t n) {
+        return loop.runUntil([&] { return page->heard.size() >= n; }, 5.0) && page->heard.size() == n;
     }
 
     platform::RunLoop& loop = platform::RunLoop::main();
     PaymentClient& client = PaymentClient::shared();
     std::shared_ptr<FakeAppDelegate> app = std::make_shared<FakeAppDelegate>();
-    std::shared_ptr<RecordingPage> page = std::make_shared<RecordingPage>();
+    std::shared_ptr<RecordingPage> page = openPage("T20240501");
 };
 
 }  // namespace
@@ -98,7 +112,6 @@ TEST_F(PayHandOff, OrderTextFieldByField) {
 }
 
 TEST_F(PayHandOff, HandsTheSignedOrderToThePaymentClientWithTheAppScheme) {
-    app->waits.await("T20240501", page);
     auto order = AlixPayUtil::pasre("2088", "s@x", "T20240501", "厦门-泉州", "班次 0830", "0.01", "http://n/");
     ASSERT_TRUE(order);
     EXPECT_EQ(order->tradeNO(), "T20240501");
@@ -125,10 +138,10 @@ TEST_F(PayHandOff, HandsTheSignedOrderToThePaymentClientWithTheAppScheme) {
 
     // Nothing comes back inside the call; the answer arrives on the loop after the delay.
     loop.runUntilIdle();
-    EXPECT_TRUE(page->heard.empty());
+    EXPECT_TRUE(app->outcomes.empty());
     loop.advance(2.0);
-    ASSERT_EQ(page->heard.size(), 1u);
-    EXPECT_EQ(page->heard[0].callback, "paySuccess");
+    ASSERT_EQ(app->outcomes.size(), 1u);
+    EXPECT_EQ(app->outcomes[0].kind, PayOutcome::Kind::Success);
 }
 
 // The whole round: hand-off, the payment client's verdict, the way back, the waiting page.
@@ -141,47 +154,56 @@ TEST_F(PayHandOff, WaitingPageHearsTheOutcomeByBothRoads) {
         int status;
         bool signedByMerchantKey;
         std::vector<std::string> events;
-        const char* heard;
         int heardStatus;
     };
     using R = PaymentClient::Road;
     using F = PaymentClient::ResultForm;
     const std::string open = "open TarnKovaltSchemes://safepay/";
     const Case cases[] = {
-        {"callback, paid", R::Callback, F::Plain, 9000, true, {"alert 9000"}, "paySuccess", 9000},
-        {"callback, paid, JSON", R::Callback, F::Json, 9000, true, {"alert 9000"}, "paySuccess", 9000},
-        {"callback, cancelled", R::Callback, F::Plain, 6001, true, {"alert 6001"}, "payError", 6001},
-        {"callback, failed", R::Callback, F::Json, 4000, true, {"alert 4000"}, "payError", 4000},
-        {"callback, refused signature", R::Callback, F::Plain, 9000, false, {"alert 4000"}, "payError", 4000},
-        {"address, paid", R::OpenURL, F::Plain, 9000, true, {open}, "paySuccess", 9000},
-        {"address, paid, JSON", R::OpenURL, F::Json, 9000, true, {open}, "paySuccess", 9000},
-        {"address, cancelled", R::OpenURL, F::Json, 6001, true, {open}, "payError", 6001},
-        {"address, refused signature", R::OpenURL, F::Json, 9000, false, {open}, "payError", 4000},
+        {"callback, paid", R::Callback, F::Plain, 9000, true, {"alert 9000"}, 9000},
+        {"callback, paid, JSON", R::Callback, F::Json, 9000, true, {"alert 9000"}, 9000},
+        {"callback, cancelled", R::Callback, F::Plain, 6001, true, {"alert 6001"}, 6001},
+        {"callback, failed", R::Callback, F::Json, 4000, true, {"alert 4000"}, 4000},
+        {"callback, refused signature", R::Callback, F::Plain, 9000, false, {"alert 4000"}, 4000},
+        {"address, paid", R::OpenURL, F::Plain, 9000, true, {open}, 9000},
+        {"address, paid, JSON", R::OpenURL, F::Json, 9000, true, {open}, 9000},
+        {"address, cancelled", R::OpenURL, F::Json, 6001, true, {open}, 6001},
+        {"address, refused signature", R::OpenURL, F::Json, 9000, false, {open}, 4000},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        page->heard.clear();
+        const std::string orderId = "T" + std::to_string(++n);
+        page = openPage(orderId);
         app->events.clear();
+        app->outcomes.clear();
         client.setRoad(c.road);
         client.setResultForm(c.form);
         client.setStatus(c.status);
         platform::Settings::shared().set("paymentPrivateKey", c.signedByMerchantKey
                                                                   ? paytest::merchantKeys().privateOneLine
                                                                   : otherKey.privateOneLine);
-        payTicket();
+        ASSERT_EQ(payTicket(orderId), OrderPayments::HandOff::HandedOver);
         loop.advance(5.0);
         EXPECT_EQ(app->events, c.events);
-        ASSERT_EQ(page->heard.size(), 1u);
-        EXPECT_EQ(page->heard[0].callback, c.heard);
-        ASSERT_TRUE(page->heard[0].result);
-        EXPECT_EQ(page->heard[0].result->statusCode(), c.heardStatus);
+        ASSERT_EQ(app->outcomes.size(), 1u);
+        const auto& result = app->outcomes[0].result;
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->statusCode(), c.heardStatus);
         if (c.heardStatus == 9000) {
             // The service's answer carries the order back with its own signature.
-            EXPECT_EQ(page->heard[0].result->signType(), "RSA");
-            ASSERT_TRUE(page->heard[0].result->resultString());
-            EXPECT_NE(page->heard[0].result->resultString()->find("out_trade_no=\"T20240501\""), std::string::npos);
-            EXPECT_TRUE(page->heard[0].result->signString());
+            EXPECT_EQ(result->signType(), "RSA");
+            ASSERT_TRUE(result->resultString());
+            EXPECT_EQ(result->tradeNumber(), orderId);
+            EXPECT_TRUE(result->signString());
+            // Paid: confirmed from the owner (here refused by the closed port) and told.
+            ASSERT_TRUE(heardCount(4)) << ::testing::PrintToString(page->heard);
+            EXPECT_EQ(page->heard, (std::vector<std::string>{"PaymentOut", "Confirming", "ConfirmationFailed",
+                                                             "told ConfirmationFailed"}));
+        } else {
+            EXPECT_EQ(page->heard, (std::vector<std::string>{"PaymentOut", "Open", "told PaymentFailed"}));
         }
+        EXPECT_EQ(app->orders.paymentOut(), "");
     }
 }
 
@@ -198,20 +220,18 @@ TEST_F(PayHandOff, AnOrderThatCannotBeSignedIsNotHandedOverAndThePageHearsPayErr
         platform::Log::takeCapture();
         platform::Settings::shared().set("paymentPrivateKey", c.key);
         EXPECT_FALSE(AlixPayUtil::doRsa("partner=\"1\""));
-        payTicket();
+        ASSERT_EQ(payTicket(), OrderPayments::HandOff::HandedOver);
         EXPECT_TRUE(client.records().empty()) << "an unsigned order never reaches the payment client";
-        EXPECT_TRUE(page->heard.empty()) << "reported on the loop, not inside the call";
+        EXPECT_EQ(page->heard, std::vector<std::string>{"PaymentOut"}) << "failed on the loop, not inside the call";
         loop.runUntilIdle();
-        ASSERT_EQ(page->heard.size(), 1u);
-        EXPECT_EQ(page->heard[0].callback, "payError");
-        ASSERT_TRUE(page->heard[0].result);
-        EXPECT_EQ(page->heard[0].result->statusCode(), 4000);
+        EXPECT_EQ(page->heard, (std::vector<std::string>{"PaymentOut", "Open", "told PaymentFailed"}));
+        EXPECT_EQ(app->orders.paymentOut(), "");
         std::string log = platform::Log::takeCapture();
         EXPECT_EQ(log.find("rsa_private read error : private key is NULL") != std::string::npos, c.readErrorLogged) << log;
         EXPECT_EQ(log.find("(null)"), std::string::npos) << log;
     }
-    // Without a waiting page the signed order still goes to the payment client (the person
-    // pays there); its answer reaches no page and keeps none alive.
+    // Without a page of the order the signed order still goes to the payment client (the
+    // person pays there); its answer keeps no page alive.
     platform::Settings::shared().set("paymentPrivateKey", paytest::merchantKeys().privateOneLine);
     std::weak_ptr<RecordingPage> gone = page;
     page.reset();
@@ -222,6 +242,7 @@ TEST_F(PayHandOff, AnOrderThatCannotBeSignedIsNotHandedOverAndThePageHearsPayErr
     ASSERT_EQ(client.records().size(), 1u);
     EXPECT_TRUE(client.records()[0].signatureValid);
     EXPECT_EQ(app->events, std::vector<std::string>{"alert 9000"});
+    EXPECT_TRUE(app->orders.isPaid("T20240501"));
 }
 
 TEST_F(PayHandOff, TheKeyNeverReachesTheLog) {

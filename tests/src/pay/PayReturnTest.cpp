@@ -3,10 +3,8 @@
 #include "pay/AlixPayResult.h"
 #include "pay/PayReturn.h"
 #include "platform/core/DeviceProfile.h"
-#include "tests/src/pay/RecordingPage.h"
 
 using namespace qy;
-using paytest::RecordingPage;
 
 namespace {
 
@@ -76,27 +74,21 @@ TEST(PayReturn, InAppResultAlertsTheStatusThenDecides) {
     EXPECT_STREQ(PayReturn::kAlertButton, "取消");
 }
 
-TEST(PayOutcome, DeliversToWhatThePageAnswers) {
-    auto page = std::make_shared<RecordingPage>();
-    PayReturn::handleOpenURL("TarnKovaltSchemes://safepay/?" + kPaidQuery).deliverTo(page);
-    PayReturn::handleOpenURL("TarnKovaltSchemes://SafePay/?" + kPaidQuery).deliverTo(page);
-    PayReturn::handleInAppResult("resultStatus={6001};memo={};result={}").deliverTo(page);
-    ASSERT_EQ(page->heard.size(), 3u);
-    EXPECT_EQ(page->heard[0].callback, "paySuccess");
-    EXPECT_EQ(page->heard[0].result->statusCode(), 9000);
-    EXPECT_EQ(page->heard[1].callback, "payError");
-    EXPECT_FALSE(page->heard[1].result);
-    EXPECT_EQ(page->heard[2].callback, "payError");
-    EXPECT_EQ(page->heard[2].result->statusCode(), 6001);
-
-    // A page without payError: hears only successes; no page at all is fine.
-    auto successOnly = std::make_shared<paytest::SuccessOnlyPage>();
-    PayReturn::handleInAppResult("x").deliverTo(successOnly);
-    PayReturn::handleInAppResult(kPaidPlain).deliverTo(successOnly);
-    EXPECT_EQ(successOnly->successes, 1);
-    PayReturn::handleInAppResult(kPaidPlain).deliverTo(nullptr);
-    PayOutcome{}.deliverTo(page);
-    EXPECT_EQ(page->heard.size(), 3u);
+TEST(PayOutcome, EachRoadGivesWhatTheOrdersActOn) {
+    const PayOutcome paid = PayReturn::handleOpenURL("TarnKovaltSchemes://safepay/?" + kPaidQuery);
+    EXPECT_EQ(paid.kind, PayOutcome::Kind::Success);
+    ASSERT_TRUE(paid.result);
+    EXPECT_EQ(paid.result->statusCode(), 9000);
+    EXPECT_FALSE(paid.alertText) << "the address road has no alert";
+    // Not a payment return: an error without a result, which acts on no order.
+    const PayOutcome other = PayReturn::handleOpenURL("TarnKovaltSchemes://SafePay/?" + kPaidQuery);
+    EXPECT_EQ(other.kind, PayOutcome::Kind::Error);
+    EXPECT_FALSE(other.result);
+    const PayOutcome cancelled = PayReturn::handleInAppResult("resultStatus={6001};memo={};result={}");
+    EXPECT_EQ(cancelled.kind, PayOutcome::Kind::Error);
+    ASSERT_TRUE(cancelled.result);
+    EXPECT_EQ(cancelled.result->statusCode(), 6001);
+    EXPECT_EQ(cancelled.result->tradeNumber(), "") << "a result that is not paid names no order";
 }
 
 TEST(PayReturn, SingleTaskDevicesAndTheirLaunchAddress) {

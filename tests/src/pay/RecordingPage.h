@@ -1,31 +1,50 @@
 #pragma once
-// A page waiting for a payment result, recording what it hears.
+// A page of one order, recording what it hears from the run's OrderPayments: each change of
+// the order's stage and each piece of news told on it.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "pay/AlipayDelegate.h"
-#include "pay/AlixPayResult.h"
+#include "pay/OrderPayments.h"
 
 namespace paytest {
 
-class RecordingPage : public qy::AlipayDelegate, public qy::AlipayPaySuccess, public qy::AlipayPayError {
-public:
-    struct Heard {
-        std::string callback;  // "paySuccess" or "payError"
-        std::shared_ptr<qy::AlixPayResult> result;
-    };
-    void paySuccess(const std::shared_ptr<qy::AlixPayResult>& r) override { heard.push_back({"paySuccess", r}); }
-    void payError(const std::shared_ptr<qy::AlixPayResult>& r) override { heard.push_back({"payError", r}); }
-    std::vector<Heard> heard;
-};
+inline const char* stageName(qy::OrderPayments::Stage s) {
+    using S = qy::OrderPayments::Stage;
+    switch (s) {
+    case S::Open: return "Open";
+    case S::PaymentOut: return "PaymentOut";
+    case S::Confirming: return "Confirming";
+    case S::Confirmed: return "Confirmed";
+    case S::ConfirmationFailed: return "ConfirmationFailed";
+    }
+    return "?";
+}
 
-// A page that only cares about success.
-class SuccessOnlyPage : public qy::AlipayDelegate, public qy::AlipayPaySuccess {
+inline const char* newsName(qy::OrderPayments::News n) {
+    using N = qy::OrderPayments::News;
+    switch (n) {
+    case N::PaymentFailed: return "told PaymentFailed";
+    case N::Confirmed: return "told Confirmed";
+    case N::ConfirmationFailed: return "told ConfirmationFailed";
+    }
+    return "?";
+}
+
+class RecordingPage : public qy::OrderPaymentView {
 public:
-    void paySuccess(const std::shared_ptr<qy::AlixPayResult>&) override { ++successes; }
-    int successes = 0;
+    RecordingPage(qy::OrderPayments& orders, std::string orderId) : m_orders(orders), m_orderId(std::move(orderId)) {}
+    void orderPaymentChanged() override { heard.push_back(stageName(m_orders.stage(m_orderId))); }
+    bool showsOrder() const override { return shown; }
+    void tellOrder(qy::OrderPayments::News news) override { heard.push_back(newsName(news)); }
+
+    bool shown = true;
+    std::vector<std::string> heard;
+
+private:
+    qy::OrderPayments& m_orders;
+    std::string m_orderId;
 };
 
 }  // namespace paytest

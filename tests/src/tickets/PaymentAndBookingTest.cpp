@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "pay/PaymentWaits.h"
+#include "pay/OrderPayments.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
+#include "platform/view/Application.h"
 #include "platform/view/NavigationController.h"
 #include "standin/StandinServer.h"
 #include "tests/src/pay/PayTestKeys.h"
@@ -17,6 +18,8 @@ using namespace platform;
 using namespace qy;
 
 namespace {
+
+constexpr const char* kThisOrderOut = "该订单正在支付，请等待支付结果！";
 
 class PaymentTest : public qy::testing::TicketsTest {
 protected:
@@ -56,7 +59,7 @@ protected:
         driver().tapAlertButton("确定");
         return m;
     }
-    static PaymentWaits& waits() { return sharedAppDelegate()->paymentWaits(); }
+    static OrderPayments& orders() { return sharedAppDelegate()->paymentOrders(); }
     PaymentClient& client = PaymentClient::shared();
 };
 
@@ -85,8 +88,8 @@ TEST_F(PaymentTest, AnOrderWithinItsTwentyMinutesIsPaidAndConfirmed) {
     EXPECT_NE(alertAndDismiss().find("支付成功，订票完成。"), std::string::npos);
     EXPECT_TRUE(page->hasPayed());
     EXPECT_EQ(orderStatus("D150001"), "已支付");
-    EXPECT_TRUE(waits().isPaid("D150001"));
-    EXPECT_EQ(waits().confirmation("D150001"), PaymentWaits::Confirmation::Confirmed);
+    EXPECT_TRUE(orders().isPaid("D150001"));
+    EXPECT_EQ(orders().stage("D150001"), OrderPayments::Stage::Confirmed);
 }
 
 TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
@@ -103,7 +106,7 @@ TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
     driver().advance(1.5);
     EXPECT_EQ(alertAndDismiss(), "支付失败，请重新支付！");
     EXPECT_TRUE(page->button()->isEnabled());
-    EXPECT_FALSE(waits().isPaid("D150001"));
+    EXPECT_FALSE(orders().isPaid("D150001"));
 
     struct Case {
         const char* money;
@@ -123,25 +126,27 @@ TEST_F(PaymentTest, LateOrdersOddAmountsAndCancelledPaymentsAreRefused) {
     }
 }
 
-TEST_F(PaymentTest, WhileAPaymentIsOutFurtherTapsDoNothing) {
+TEST_F(PaymentTest, WhileAPaymentIsOutAFurtherTapIsToldAndHandsNothingOver) {
     auto page = openOrder("D150001");
     ASSERT_TRUE(page);
 
-    // Cancelled in the client: the result frees the button for another try.
+    // Cancelled in the client: the result frees the order for another try.
     client.setStatus(PaymentClient::kCancelled);
     ASSERT_TRUE(driver().tap("立即支付"));
     ASSERT_TRUE(driver().tap("立即支付"));
+    EXPECT_EQ(alertAndDismiss(), kThisOrderOut);
     EXPECT_EQ(client.records().size(), 1u);
-    EXPECT_TRUE(page->paymentOut());
+    EXPECT_EQ(orders().paymentOut(), "D150001");
     driver().advance(1.5);
     EXPECT_EQ(alertAndDismiss(), "支付失败，请重新支付！");
     driver().advance(1.0);
-    EXPECT_FALSE(page->paymentOut());
+    EXPECT_EQ(orders().paymentOut(), "");
 
     // Paid: two taps hand the order over once, and it is confirmed once.
     client.setStatus(PaymentClient::kPaid);
     ASSERT_TRUE(driver().tap("立即支付")) << screen();
     ASSERT_TRUE(driver().tap("立即支付"));
+    EXPECT_EQ(alertAndDismiss(), kThisOrderOut);
     EXPECT_EQ(client.records().size(), 2u);
     driver().advance(1.5);
     ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
@@ -150,6 +155,82 @@ TEST_F(PaymentTest, WhileAPaymentIsOutFurtherTapsDoNothing) {
     driver().advance(3.0);
     EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
     EXPECT_FALSE(driver().hasAlert()) << "no second result, so no stray alert";
+}
+
+TEST_F(PaymentTest, AnOrderWhosePaymentIsOutIsNotHandedOverAgainFromANewPageOfIt) {
+    client.setDelay(30.0);  // the person pays slowly in the payment client
+    ASSERT_NO_FATAL_FAILURE(payAndFreeThePage("D150001"));
+    auto again = openOrder("D150001");
+    ASSERT_TRUE(driver().tap("立即支付"));
+    EXPECT_EQ(alertAndDismiss(), kThisOrderOut);
+    EXPECT_EQ(client.records().size(), 1u);
+
+    driver().advance(30.0);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    ASSERT_TRUE(waitForQuiet());
+    // told once, on the page of the order in front
+    EXPECT_EQ(alertAndDismiss().rfind("支付成功，订票完成。", 0), 0u);
+    driver().advance(3.0);
+    EXPECT_FALSE(driver().hasAlert());
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
+    EXPECT_EQ(client.records().size(), 1u);
+}
+
+TEST_F(PaymentTest, ACancelledPaymentLeavesAnotherOrdersPageUntouched) {
+    client.setDelay(30.0);
+    client.setStatus(PaymentClient::kCancelled);
+    ASSERT_NO_FATAL_FAILURE(payAndFreeThePage("D150001"));
+    auto second = openOrder("D150003");
+    ASSERT_TRUE(driver().tap("立即支付"));
+    // a result that is not "paid" could not say which of two payments it is for
+    EXPECT_EQ(alertAndDismiss(), "订单D150001正在支付，请等待其支付结果后再支付！");
+    EXPECT_EQ(client.records().size(), 1u);
+    // an address that is not a payment return acts on no order either
+    Application::shared().deliverOpenURL("TarnKovaltSchemes://home");
+
+    driver().advance(30.0);  // D150001 cancelled in the payment client
+    driver().runUntilIdle();
+    EXPECT_FALSE(driver().hasAlert()) << driver().alertMessage();
+    EXPECT_EQ(second->label(4)->text(), "等待支付");
+    EXPECT_TRUE(second->button()->isEnabled());
+
+    // Nothing out now: the second order is handed over, paid and confirmed.
+    client.setStatus(PaymentClient::kPaid);
+    client.setDelay(1.0);
+    ASSERT_TRUE(driver().tap("立即支付"));
+    ASSERT_EQ(client.records().size(), 2u);
+    EXPECT_NE(client.records()[1].orderText.find("out_trade_no=\"D150003\""), std::string::npos);
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
+    EXPECT_EQ(standin().requestsFor("wszf/paySuccess")[0].field("orderId"), "D150003");
+    EXPECT_EQ(alertAndDismiss().rfind("支付成功，订票完成。", 0), 0u);
+    EXPECT_EQ(orderStatus("D150001"), "等待支付");
+}
+
+TEST_F(PaymentTest, AConfirmationAnsweredAfterItsPageWasLeftIsAppliedToldAndCanBeSentAgain) {
+    standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "0"); });
+    standin().holdReplies("wszf/paySuccess");
+    auto page = openOrder("D150001");
+    ASSERT_TRUE(driver().tap("立即支付"));
+    driver().advance(1.5);
+    ASSERT_TRUE(waitForHeld("wszf/paySuccess"));
+    ASSERT_TRUE(popAndFree(std::move(page), 0.5));
+    standin().releaseReplies("wszf/paySuccess");
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(alertAndDismiss(), "订单D150001支付成功，系统确认失败，请在我的票务中打开该订单，重新获取信息！");
+
+    // Opened again: paid, and the failed confirmation can be sent again.
+    auto again = openOrder("D150001");
+    EXPECT_EQ(again->label(4)->text(), "支付成功");
+    EXPECT_FALSE(again->button()->isEnabled());
+    ASSERT_TRUE(again->button2()->isEnabled());
+    standin().updateData("wszf", [](Value& d) { d.set("payConfirm", "1"); });
+    ASSERT_TRUE(driver().tap("重新获取"));
+    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(alertAndDismiss().rfind("支付成功，订票完成。", 0), 0u);
+    EXPECT_FALSE(again->button2()->isEnabled());
+    EXPECT_EQ(orderStatus("D150001"), "已支付");
 }
 
 TEST_F(PaymentTest, APaidResultActsOnTheOrderItNamesNotOnTheOrderOpenNow) {
@@ -191,7 +272,7 @@ TEST_F(PaymentTest, APaidResultAfterThePersonWentBackIsToldConfirmedOnceAndNotOf
             if (!driver().tapAlertButton("确定")) driver().tapAlertButton("取消");
             driver().runUntilIdle();
         }
-        std::vector<std::string> expected = {"订单" + order + "支付成功，系统确认失败，请在我的车票中打开该订单，重新获取信息！"};
+        std::vector<std::string> expected = {"订单" + order + "支付成功，系统确认失败，请在我的票务中打开该订单，重新获取信息！"};
         if (road == PaymentClient::Road::Callback) expected.push_back("9000");
         EXPECT_EQ(told, expected);
 
@@ -216,7 +297,7 @@ TEST_F(PaymentTest, APaidResultAfterThePersonWentBackIsToldConfirmedOnceAndNotOf
     }
 }
 
-TEST_F(PaymentTest, APageOfTheSameOrderOpenedWhileItWasPaidDoesNotHandItOverAgain) {
+TEST_F(PaymentTest, APageOfTheOrderOpenedWhileItsPaymentWasOutFollowsItsResult) {
     client.setDelay(5.0);
     {
         auto first = openOrder("D150001");
@@ -228,11 +309,14 @@ TEST_F(PaymentTest, APageOfTheSameOrderOpenedWhileItWasPaidDoesNotHandItOverAgai
     ASSERT_TRUE(again->button()->isEnabled());
     driver().advance(5.0);
     ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
-    EXPECT_NE(alertAndDismiss().find("订单D150001支付成功"), std::string::npos);
-    driver().tap("立即支付");
-    EXPECT_EQ(client.records().size(), 1u);
+    ASSERT_TRUE(waitForQuiet());
+    // paid, without a tap on it
     EXPECT_EQ(again->label(4)->text(), "支付成功");
     EXPECT_FALSE(again->button()->isEnabled());
+    EXPECT_EQ(alertAndDismiss().rfind("支付成功，订票完成。", 0), 0u);
+    EXPECT_TRUE(again->hasPayed());
+    driver().tap("立即支付");
+    EXPECT_EQ(client.records().size(), 1u);
 }
 
 TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {
@@ -276,7 +360,7 @@ TEST_F(PaymentTest, AConfirmationWithoutTheServicesEnvelopeConfirmsNothing) {
     ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
     EXPECT_EQ(alertAndDismiss(), "支付成功，系统确认失败，请不要离开此页面，重新获取信息！");
     EXPECT_TRUE(page->button2()->isEnabled());
-    EXPECT_EQ(waits().confirmation("D150001"), PaymentWaits::Confirmation::Failed);
+    EXPECT_EQ(orders().stage("D150001"), OrderPayments::Stage::ConfirmationFailed);
     nav()->popViewController(false);
     driver().advance(0.5);
     page.reset();
@@ -286,8 +370,8 @@ TEST_F(PaymentTest, AConfirmationWithoutTheServicesEnvelopeConfirmsNothing) {
     driver().advance(1.5);
     ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
     ASSERT_TRUE(waitForQuiet());
-    EXPECT_EQ(alertAndDismiss(), "订单D150003支付成功，系统确认失败，请在我的车票中打开该订单，重新获取信息！");
-    EXPECT_EQ(waits().confirmation("D150003"), PaymentWaits::Confirmation::Failed);
+    EXPECT_EQ(alertAndDismiss(), "订单D150003支付成功，系统确认失败，请在我的票务中打开该订单，重新获取信息！");
+    EXPECT_EQ(orders().stage("D150003"), OrderPayments::Stage::ConfirmationFailed);
 }
 
 TEST_F(PaymentTest, ADetailReplyOfAnyShapeLeavesNothingToPay) {
@@ -370,6 +454,35 @@ TEST_F(BookingTest, DeparturesWithinTheHourAreRefusedAndABookingLandsOnItsPaymen
     ASSERT_TRUE(pay);
     ASSERT_TRUE(waitFor([&] { return pay->label(10) && pay->label(10)->text() == "104.00"; }));
     EXPECT_TRUE(pay->button()->isEnabled());
+}
+
+TEST_F(BookingTest, ABookingAnsweredAfterItsFormWasLeftIsTold) {
+    loginTickets("T10001");
+    auto departures = openDepartures("福州");
+    ASSERT_EQ(departures->ticketArrays().count(), 3u);
+    auto form = push(std::make_shared<ComTicktViewController>(departures->ticketArrays()[1]));
+    driver().typeText(form->textField(), "1");
+    ASSERT_TRUE(driver().tap("完成"));
+    driver().typeText(form->phone(), "13900000001");
+    ASSERT_TRUE(driver().tap("完成"));
+    standin().holdReplies("wszf/preTicket");
+    ASSERT_TRUE(driver().tap("提交订单"));
+    ASSERT_TRUE(waitForHeld("wszf/preTicket"));
+    ASSERT_TRUE(popAndFree(std::move(form), 0.5));
+    standin().releaseReplies("wszf/preTicket");
+    ASSERT_TRUE(waitForQuiet());
+    ASSERT_TRUE(waitForAlert());
+    const std::string told = driver().alertMessage();
+    const std::string tail = "预约成功，请在我的票务中打开该订单并支付！";
+    ASSERT_EQ(told.rfind("订单", 0), 0u) << told;
+    ASSERT_GT(told.size(), tail.size() + 6);
+    ASSERT_EQ(told.substr(told.size() - tail.size()), tail) << told;
+    const std::string orderId = told.substr(6, told.size() - tail.size() - 6);
+    bool made = false;
+    const Value orders = standin().data("wszf")["orders"];
+    for (const auto& o : orders.items()) made = made || (o["orderId"].stringValue() == orderId && o["status"].stringValue() == "等待支付");
+    EXPECT_TRUE(made) << orderId;
+    EXPECT_EQ(top(), departures) << "no payment page opens over the page the person went back to";
 }
 
 TEST_F(BookingTest, TheHourIsCountedToTheSecond) {
