@@ -161,7 +161,7 @@ void OrderPayments::setStage(const std::string& orderId, Stage stage) {
 }
 
 void OrderPayments::tell(const std::string& orderId, News news) {
-    // The page in front, else the last one opened of those on a stack.
+    // Told once: on the last opened of the order's pages still on a navigation stack.
     std::shared_ptr<OrderPaymentView> shown;
     for (const auto& view : viewsOf(orderId))
         if (view->showsOrder()) shown = view;
