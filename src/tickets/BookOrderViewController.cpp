@@ -27,6 +27,7 @@ namespace {
 constexpr double kPayWindowSeconds = 1200;
 constexpr int64_t kResendGapSeconds = 60;
 constexpr const char* kWaiting = "等待支付";
+constexpr const char* kThisOrderOut = "该订单正在支付，请等待支付结果！";
 
 }  // namespace
 
@@ -146,7 +147,7 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
     }
     // Checked before the time limit: a payment out may well outlast it.
     if (orders->paymentOut() == m_orderId) {
-        alertShow(Value(std::string("该订单正在支付，请等待支付结果！")));
+        alertShow(Value(std::string(kThisOrderOut)));
         return;
     }
     const Value& d = m_ticketDetailInfo;
@@ -170,7 +171,7 @@ void BookOrderViewController::bookOrder(const std::shared_ptr<View>&) {
     case OrderPayments::HandOff::HandedOver:
         break;
     case OrderPayments::HandOff::ThisOrderOut:
-        alertShow(Value(std::string("该订单正在支付，请等待支付结果！")));
+        alertShow(Value(std::string(kThisOrderOut)));
         break;
     case OrderPayments::HandOff::AnotherOrderOut:
         // A result other than "paid" does not say which order it is for: one payment at a time.
