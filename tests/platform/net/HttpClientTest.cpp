@@ -487,23 +487,29 @@ TEST_F(HttpClientTest, ALargeBodyArrivesWholeWhetherItsLengthIsAnnouncedOrNot) {
     std::string body(3 * 1024 * 1024 + 123, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = char((i * 7 + i / 251) % 256);
     const Bytes expected(body.begin(), body.end());
-    const std::pair<std::string, size_t> sends[] = {{"/announced", 0}, {"/pieces", 1000}, {"/large-pieces", 700000}};
-    for (const auto& [path, piece] : sends) {
-        m_server.http().Get(path, [&body, piece](const httplib::Request&, httplib::Response& res) {
+    struct Send {
+        std::string path;
+        size_t piece;  // 0: the length announced, the body whole
+    };
+    const Send sends[] = {{"/announced", 0}, {"/pieces", 1000}, {"/large-pieces", 700000}};
+    for (const Send& send : sends) {
+        const size_t piece = send.piece;
+        m_server.http().Get(send.path, [&body, piece](const httplib::Request&, httplib::Response& res) {
             if (piece) return sendChunked(res, body, piece);
             res.set_content(body, "application/octet-stream");
         });
     }
     m_server.start();
-    for (const auto& [path, piece] : sends) {
-        SCOPED_TRACE(path);
-        auto o = fetch(get(m_server.url(path)));
+    for (const Send& send : sends) {
+        SCOPED_TRACE(send.path);
+        const std::string url = m_server.url(send.path);
+        auto o = fetch(get(url));
         ASSERT_TRUE(o->reply);
         EXPECT_TRUE(std::equal(o->reply->bytes.begin(), o->reply->bytes.end(), expected.begin(), expected.end()));
         HttpReply blocking;
         HttpError error;
         bool performed = false;
-        std::thread([&] { performed = HttpClient::shared().perform(get(m_server.url(path)), blocking, error); }).join();
+        std::thread([&] { performed = HttpClient::shared().perform(get(url), blocking, error); }).join();
         EXPECT_TRUE(performed);
         EXPECT_TRUE(std::equal(blocking.bytes.begin(), blocking.bytes.end(), expected.begin(), expected.end()));
         EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
