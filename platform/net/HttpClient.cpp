@@ -86,10 +86,10 @@ private:
     size_t m_held = 0;
 };
 
-// A body as it comes, in blocks that never move: each byte is copied once, on its way in. A
-// vector grown by appending copies the whole body again at each growth, and a 4 MB body cost
-// the main loop tasks of tens of milliseconds. A body whose length is announced gets one block
-// of that length (as far as the reply limit goes), so it needs no joining.
+// A body as it comes, in blocks that never move: each byte is copied once, on its way in,
+// where a vector grown by appending copies the whole body again at each growth, on the main
+// loop. A body whose length is announced gets one block of that length (as far as the reply
+// limit goes), so it needs no joining.
 class ReceivedBody {
 public:
     // The length the reply announces (its Content-Length), before the first bytes.
