@@ -1,11 +1,14 @@
 // Loopback form POST through HttpClient (start → completion on the main loop) beside a bare
 // libcurl easy request on a reused handle to the same in-process server. The ratio of the two
 // shows what the client's bookkeeping costs; it should stay at 1.2 or below. The service path
-// (form parameters → HttpService → JSON delegate) should stay at 1.25 or below.
+// (form parameters → HttpService → JSON delegate) should stay at 1.25 or below. And the longest
+// main-loop task while a 4 MB body comes in (goal 50 ms; pin it to two cores, e.g.
+// `taskset -c 4,5 bench_http_client --benchmark_filter=Receive`).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +42,11 @@ public:
         m_http.Post("/KovaltWebService/bus/getStations", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kReply, "application/json; charset=utf-8");
         });
+        // a body as large as the client takes, sent as it is (a type the server does not compress)
+        m_http.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            static const std::string body(platform::HttpClient::kReplyLimit, 'x');
+            res.set_content(body, "application/octet-stream");
+        });
         m_port = m_http.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_http.listen_after_bind(); });
         while (!m_http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -48,8 +56,8 @@ public:
         qy::standin::shutDownAcceptedConnections(m_port);
         m_thread.join();
     }
-    std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/KovaltWebService/bus/getStations";
+    std::string url(const std::string& path = "/KovaltWebService/bus/getStations") const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
 
 private:
@@ -111,6 +119,33 @@ void BM_ServicePost(benchmark::State& state) {
     if (failures) state.SkipWithError("requests failed");
 }
 
+// Receiving a body of the reply limit (4 MB) on the main loop: the time it counts is the
+// longest main-loop task from the start to the completion (goal 50 ms on two cores).
+void BM_Receive4MB(benchmark::State& state) {
+    auto& loop = platform::RunLoop::main();
+    auto& client = platform::HttpClient::shared();
+    const std::string url = server().url("/large");
+    size_t failures = 0;
+    for (auto _ : state) {
+        platform::HttpRequest r(url);
+        r.method = "GET";
+        bool done = false;
+        // as the program does between steps: pages freed before are the system's again, so
+        // the body is received into memory the process touches anew, as in the app
+        malloc_trim(0);
+        loop.clearTaskTimes();
+        client.start(std::move(r), [&](const platform::HttpReply* reply, const platform::HttpError*) {
+            done = true;
+            if (!reply || reply->bytes.size() != platform::HttpClient::kReplyLimit) ++failures;
+        });
+        if (!loop.runUntil([&] { return done; }, 10)) ++failures;
+        state.SetIterationTime(loop.taskTimes().max());
+        // the reply is freed off the main loop: let that end before the next one comes
+        loop.runUntil([&] { return client.activeTransfers() == 0 && client.replyBytesHeld() == 0; }, 10);
+    }
+    if (failures) state.SkipWithError("requests failed");
+}
+
 size_t discard(char*, size_t size, size_t count, void* user) {
     *static_cast<size_t*>(user) += size * count;
     return size * count;
@@ -152,6 +187,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_HttpClientPost", BM_HttpClientPost)->UseRealTime()->MinTime(0.3);
         benchmark::RegisterBenchmark("BM_BareCurlPost", BM_BareCurlPost)->UseRealTime()->MinTime(0.3);
         benchmark::RegisterBenchmark("BM_ServicePost", BM_ServicePost)->UseRealTime()->MinTime(0.3);
+        benchmark::RegisterBenchmark("BM_Receive4MB", BM_Receive4MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     }
     auto ratios = [](const qy::bench::Figures& figures) {
         const auto client = figures.medianMs("BM_HttpClientPost"), bare = figures.medianMs("BM_BareCurlPost"),
@@ -168,5 +204,5 @@ int main(int argc, char** argv) {
         ratio("service/bare time ratio of the medians", service, 1.25);
         return ok;
     };
-    return qy::bench::run(argc, argv, {}, ratios, 1);
+    return qy::bench::run(argc, argv, {{"BM_Receive4MB", "longest main-loop task receiving a 4 MB body", 50}}, ratios, 1);
 }

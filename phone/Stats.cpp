@@ -1,7 +1,6 @@
 #include "phone/Stats.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -18,9 +17,10 @@ namespace qy::phone {
 namespace {
 
 
-// One field of the kernel's per-process memory summary, in kB.
-long rollupKilobytes(const char* field) {
-    std::ifstream in("/proc/self/smaps_rollup");
+// One field, in kB, of a file of the kernel's about this process: its memory summary
+// (smaps_rollup) or its status (0 when it has none).
+long procKilobytes(const char* file, const char* field) {
+    std::ifstream in(std::string("/proc/self/") + file);
     std::string line;
     const size_t n = std::strlen(field);
     while (std::getline(in, line)) {
@@ -45,10 +45,12 @@ double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 std::string statsReport(const StartupCpu& startup) {
 
     const platform::TaskTimes& tasks = platform::RunLoop::main().taskTimes();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long dirty = rollupKilobytes("Private_Dirty") + rollupKilobytes("Swap");
-    const long clean = rollupKilobytes("Private_Clean");
+    // The program's own high-water mark, which starts anew at exec. (getrusage's ru_maxrss
+    // carries over that of the process that started it: launched from a large one, it told
+    // that one's size.)
+    const long peak = procKilobytes("status", "VmHWM");
+    const long dirty = procKilobytes("smaps_rollup", "Private_Dirty") + procKilobytes("smaps_rollup", "Swap");
+    const long clean = procKilobytes("smaps_rollup", "Private_Clean");
     char buf[768];
     int at = std::snprintf(buf, sizeof buf, "stats: main-loop tasks %zu, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                            tasks.count(), tasks.percentile(0.5) * 1e3, tasks.percentile(0.99) * 1e3,
@@ -62,7 +64,7 @@ std::string statsReport(const StartupCpu& startup) {
         at += std::snprintf(buf + at, sizeof buf - size_t(at), "stats: start-up CPU: the home screen never stood\n");
     at += std::snprintf(buf + at, sizeof buf - size_t(at),
                   "stats: peak RSS %.1f MB, private dirty memory %.1f MB (%ld kB), private clean file pages %.1f MB\n",
-                  double(usage.ru_maxrss) / 1024.0, double(dirty) / 1024.0, dirty, double(clean) / 1024.0);
+                  double(peak) / 1024.0, double(dirty) / 1024.0, dirty, double(clean) / 1024.0);
     // What the heap holds in use, whatever malloc keeps of freed pages: a growth in it is the
     // program's own, not the allocator's. (0 under a sanitizer, whose allocator is its own.)
     const struct mallinfo2 heap = mallinfo2();

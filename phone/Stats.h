@@ -16,10 +16,11 @@ struct StartupCpu {
     bool homeReady = false; // false: the run ended before the home screen stood
 };
 
-// The report: main-loop task count, p50, p99 and max; start-up CPU; peak RSS; the memory
-// only this process holds: dirty (written) pages — its footprint, which the system can only
-// get back by ending it — and clean file pages (program and library code, fonts) no other
-// process happened to map, which the system can drop and read again; the heap's bytes in use.
+// The report: main-loop task count, p50, p99 and max; start-up CPU; the program's own peak RSS
+// (not that of the process that started it); the memory only this process holds: dirty
+// (written) pages — its footprint, which the system can only get back by ending it — and clean
+// file pages (program and library code, fonts) no other process happened to map, which the
+// system can drop and read again; the heap's bytes in use.
 std::string statsReport(const StartupCpu& startup);
 
 }  // namespace qy::phone

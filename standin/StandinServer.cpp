@@ -7,13 +7,22 @@
 #include <optional>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 #include "standin/Forms.h"
 
@@ -88,115 +97,258 @@ std::vector<std::pair<int, int>> acceptedConnections(int port) {
     return out;
 }
 
-// The connection the worker thread serves now (its socket and peer port).
-thread_local std::pair<int, int> t_connection{-1, -1};
+// Waits up to `seconds` for the events on one descriptor; the poll's result (0: none came).
+int waitFor(int fd, short events, double seconds) {
+    pollfd p{fd, events, 0};
+    const int ms = int(std::min(std::ceil(std::max(seconds, 0.0) * 1000.0), 1e9));
+    int r;
+    do r = poll(&p, 1, ms);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
 
-}  // namespace
+void addressOf(int fd, bool peer, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    char text[INET6_ADDRSTRLEN] = {};
+    port = portOf(fd, peer);
+    if ((peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+              : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length)) != 0)
+        return;
+    if (address.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&address)->sin_addr, text, sizeof text);
+    else if (address.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr, text, sizeof text);
+    ip = text;
+}
 
-// Ends connections that take too long to send a request. The library hands a worker nothing
-// but a task, so the socket a task serves is found when it is queued: the one connection of
-// the port not yet known, as the listening thread queues each right after accepting it.
-class ConnectionWatch {
+// A crowd of clients needs a descriptor for each connection: connections past the soft limit
+// would wait in the listen queue until others close, so the stand-in takes what the system
+// allows it.
+void raiseDescriptorLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    const rlim_t wanted = std::min<rlim_t>(files.rlim_max, 65536);
+    if (files.rlim_cur >= wanted) return;
+    files.rlim_cur = wanted;
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// One connection's requests and replies. The library times out each read and write alone, so
+// a client sending a byte now and then would keep its worker for good, and with every worker
+// kept, all other clients would wait: here a request must come whole, and its reply be taken,
+// each within the request time-out.
+class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionWatch(int port, double limit) : m_port(port), m_limit(limit), m_thread([this] { run(); }) {}
-    ~ConnectionWatch() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
+    ConnectionStream(int fd, double readTimeout, double writeTimeout, double requestTimeout)
+        : m_fd(fd), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout), m_requestTimeout(requestTimeout) {}
+
+    // The next request is awaited from now on.
+    void nextRequest() {
+        m_readUntil = nowSeconds() + m_requestTimeout;
+        m_writeUntil = 0;
+    }
+    double readUntil() const { return m_readUntil; }
+    bool hasBuffered() const { return m_at < m_end; }
+    bool timedOut() const { return m_timedOut; }
+
+    bool is_readable() const override { return hasBuffered() || ready(POLLIN, m_readTimeout, m_readUntil); }
+    bool is_writable() const override { return ready(POLLOUT, m_writeTimeout, writeUntil()); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (!hasBuffered()) {
+            if (!ready(POLLIN, m_readTimeout, m_readUntil)) return -1;
+            // a large read goes straight to the caller; small ones (the request's lines, a
+            // byte at a time) come from one receive
+            if (size >= sizeof m_buffer) return receive(ptr, size);
+            const ssize_t n = receive(m_buffer, sizeof m_buffer);
+            if (n <= 0) return n;
+            m_at = 0;
+            m_end = size_t(n);
         }
-        m_wake.notify_all();
-        m_thread.join();
+        const size_t n = std::min(size, m_end - m_at);
+        std::memcpy(ptr, m_buffer + m_at, n);
+        m_at += n;
+        return ssize_t(n);
     }
-    // On the listening thread, as a new connection is queued.
-    std::pair<int, int> accepted() {
-        const auto all = acceptedConnections(m_port);
-        std::lock_guard lock(m_mutex);
-        for (const auto& [fd, peer] : all) {
-            auto it = m_connections.find(fd);
-            if (it != m_connections.end() && it->second.peer == peer) continue;
-            m_connections[fd] = Connection{peer, kNever};  // its time starts with its task
-            return {fd, peer};
+
+    ssize_t write(const char* ptr, size_t size) override {
+        while (ready(POLLOUT, m_writeTimeout, writeUntil())) {
+            const ssize_t n = send(m_fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n >= 0 || (errno != EAGAIN && errno != EINTR)) return n;
         }
-        return {-1, -1};
+        return -1;
     }
-    // The connection waits for a request from now on (taken up, or its reply handed over).
-    void waiting(std::pair<int, int> c) { setDeadline(c, now() + m_limit); }
-    // A request is being answered: however long that takes is not the client's doing.
-    void answering(std::pair<int, int> c) { setDeadline(c, kNever); }
-    void ended(std::pair<int, int> c) {
-        std::lock_guard lock(m_mutex);
-        auto it = m_connections.find(c.first);
-        if (it != m_connections.end() && it->second.peer == c.second) m_connections.erase(it);
-    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(m_fd, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(m_fd, false, ip, port); }
+    socket_t socket() const override { return m_fd; }
 
 private:
-    static constexpr double kNever = 1e300;
-    struct Connection {
-        int peer;
-        double deadline;
-    };
-    static double now() { return nowSeconds(); }
-    void setDeadline(std::pair<int, int> c, double deadline) {
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_connections.find(c.first);
-            if (it == m_connections.end() || it->second.peer != c.second) return;
-            it->second.deadline = deadline;
-        }
-        m_wake.notify_all();
+    // The reply's time starts with its first byte: making it was the stand-in's doing.
+    double writeUntil() const {
+        if (m_writeUntil == 0) m_writeUntil = nowSeconds() + m_requestTimeout;
+        return m_writeUntil;
     }
-    void run() {
-        std::unique_lock lock(m_mutex);
-        while (!m_stopping) {
-            double next = kNever;
-            const double t = now();
-            for (auto& [fd, c] : m_connections) {
-                if (c.deadline > t) {
-                    next = std::min(next, c.deadline);
-                    continue;
-                }
-                // still that connection (not a socket that took its number since): ending
-                // it wakes its worker, which closes it
-                if (portOf(fd, false) == m_port && portOf(fd, true) == c.peer) shutdown(fd, SHUT_RDWR);
-                c.deadline = kNever;
-            }
-            if (next == kNever) m_wake.wait(lock);
-            else m_wake.wait_for(lock, std::chrono::duration<double>(next - t));
+    // Whether the socket is ready within the library's time-out for one read or write, and
+    // never past `until`.
+    bool ready(short events, double timeout, double until) const {
+        const double left = until - nowSeconds();
+        if (left <= 0 || waitFor(m_fd, events, std::min(timeout, left)) <= 0) {
+            m_timedOut = m_timedOut || nowSeconds() >= until;
+            return false;
         }
+        return true;
+    }
+    ssize_t receive(char* into, size_t size) {
+        ssize_t n;
+        do n = recv(m_fd, into, size, 0);
+        while (n < 0 && errno == EINTR);
+        return n;
     }
 
-    const int m_port;
-    const double m_limit;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::map<int, Connection> m_connections;
-    bool m_stopping = false;
-    std::thread m_thread;  // last: it starts once the rest is made
+    const int m_fd;
+    const double m_readTimeout, m_writeTimeout, m_requestTimeout;
+    double m_readUntil = 0;
+    mutable double m_writeUntil = 0;
+    mutable bool m_timedOut = false;
+    char m_buffer[4096];
+    size_t m_at = 0, m_end = 0;
 };
 
-namespace {
-
-// The library's pool, telling the watch which connection each task serves and when.
-class WatchedPool : public httplib::ThreadPool {
+// The workers, and how many accepted connections wait for one. While any wait, an eventfd
+// stands readable, so a worker idling on a kept-alive connection hears of them at once.
+class CountingPool : public httplib::ThreadPool {
 public:
-    WatchedPool(size_t workers, std::shared_ptr<ConnectionWatch> watch)
-        : ThreadPool(workers), m_watch(std::move(watch)) {}
+    // `slot` points at the pool while it lives.
+    CountingPool(size_t workers, std::atomic<CountingPool*>& slot)
+        : ThreadPool(workers), m_slot(slot), m_waitingFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        m_slot = this;
+    }
+    ~CountingPool() override {
+        m_slot = nullptr;
+        if (m_waitingFd >= 0) close(m_waitingFd);
+    }
     void enqueue(std::function<void()> fn) override {
-        const auto connection = m_watch->accepted();
-        ThreadPool::enqueue([fn = std::move(fn), connection, watch = m_watch] {
-            t_connection = connection;
-            watch->waiting(connection);
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waiting++ == 0) signal(1);
+        }
+        ThreadPool::enqueue([this, fn = std::move(fn)] {
+            {
+                std::lock_guard lock(m_mutex);
+                if (--m_waiting == 0) drain();
+            }
             fn();
-            watch->ended(connection);
-            t_connection = {-1, -1};
         });
     }
+    size_t waiting() const {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    int waitingFd() const { return m_waitingFd; }
 
 private:
-    std::shared_ptr<ConnectionWatch> m_watch;
+    void signal(uint64_t n) { (void)!::write(m_waitingFd, &n, sizeof n); }
+    void drain() {
+        uint64_t n;
+        (void)!::read(m_waitingFd, &n, sizeof n);
+    }
+    std::atomic<CountingPool*>& m_slot;
+    mutable std::mutex m_mutex;
+    size_t m_waiting = 0;
+    const int m_waitingFd;
 };
 
 }  // namespace
+
+// The HTTP server, serving each connection itself: the library's own loop gives no hold of a
+// connection's socket, and waits out the keep-alive time on an idle connection while others
+// wait for its worker.
+class Listener : public httplib::Server {
+public:
+    Listener(size_t workers, double requestTimeout) : m_requestTimeout(requestTimeout) {
+        new_task_queue = [this, workers] { return new CountingPool(workers, m_pool); };
+    }
+
+    // After binding: the library listens with a queue of five, and a crowd connecting at once
+    // would be turned away (its clients trying again only seconds later).
+    void widenBacklog() {
+        if (const int fd = svr_sock_; fd != INVALID_SOCKET) ::listen(fd, SOMAXCONN);
+    }
+
+    // Accepted connections waiting for a worker now.
+    size_t connectionsWaiting() const {
+        const CountingPool* pool = m_pool.load();
+        return pool ? pool->waiting() : 0;
+    }
+
+    // Ends every open connection (the server stops): a worker waiting on one goes at once.
+    void endConnections() {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+        for (int fd : m_open) shutdown(fd, SHUT_RDWR);
+    }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        bool served = false;
+        bool open = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_ending) open = m_open.insert(sock).second;
+        }
+        if (open) served = serve(sock);
+        {
+            // out of the list before its number can be taken again
+            std::lock_guard lock(m_mutex);
+            m_open.erase(sock);
+        }
+        shutdown(sock, SHUT_RDWR);
+        close(sock);
+        return served;
+    }
+
+    bool serve(int sock) {
+        ConnectionStream stream(sock, double(read_timeout_sec_) + double(read_timeout_usec_) / 1e6,
+                                double(write_timeout_sec_) + double(write_timeout_usec_) / 1e6, m_requestTimeout);
+        bool ok = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            stream.nextRequest();
+            // a connection that has had its answer gives way to those waiting for a worker
+            if (!awaitRequest(stream, sock, left < keep_alive_max_count_)) break;
+            bool closed = false;
+            ok = process_request(stream, left == 1, closed, nullptr);
+            // (a reply made while others wait says so: StandinServer::handle)
+            if (!ok || closed || stream.timedOut() || connectionsWaiting() > 0) break;
+        }
+        return ok;
+    }
+
+    // Whether a request begins on the connection within the keep-alive time (and the request
+    // time-out); false at once, when `mayYield`, as others wait for a worker.
+    bool awaitRequest(const ConnectionStream& stream, int sock, bool mayYield) {
+        if (stream.hasBuffered()) return true;
+        CountingPool* pool = mayYield ? m_pool.load() : nullptr;
+        const double until = std::min(nowSeconds() + double(keep_alive_timeout_sec_), stream.readUntil());
+        for (;;) {
+            const double left = until - nowSeconds();
+            if (left <= 0) return false;
+            pollfd fds[2] = {{sock, POLLIN, 0}, {pool ? pool->waitingFd() : -1, POLLIN, 0}};
+            const int r = poll(fds, pool ? 2 : 1, int(std::ceil(left * 1000.0)));
+            if (r < 0 && errno != EINTR) return false;
+            // bytes or the end: either way the request's reading tells
+            if (r > 0 && fds[0].revents) return true;
+            if (r > 0 && fds[1].revents) return false;
+        }
+    }
+
+    const double m_requestTimeout;
+    std::atomic<CountingPool*> m_pool{nullptr};
+    std::mutex m_mutex;
+    std::set<int> m_open;
+    bool m_ending = false;
+};
 
 // Sockets whose own end is the port and which have a peer (the listening socket has none;
 // our clients' ends have another local port): the library keeps no list of them to ask.
@@ -223,7 +375,11 @@ bool StandinServer::start(int port) {
         std::lock_guard lock(m_faultMutex);
         m_dropHeld = false;
     }
-    m_server = std::make_unique<httplib::Server>();
+    raiseDescriptorLimit();
+    {
+        std::lock_guard lock(m_serverMutex);
+        m_server = std::make_unique<Listener>(m_workers, m_requestTimeout);
+    }
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
@@ -246,13 +402,12 @@ bool StandinServer::start(int port) {
         bound = port;
     }
     if (bound <= 0) {
+        std::lock_guard lock(m_serverMutex);
         m_server.reset();
         return false;
     }
     m_port = bound;
-    // The server owns and deletes the pool; the watch outlives it.
-    m_watch = std::make_shared<ConnectionWatch>(bound, m_requestTimeout);
-    m_server->new_task_queue = [workers = m_workers, watch = m_watch] { return new WatchedPool(workers, watch); };
+    m_server->widenBacklog();
     m_startedAt = nowSeconds();
     m_running = true;
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
@@ -277,13 +432,16 @@ void StandinServer::stop() {
         m_held.clear();
     }
     m_heldCv.notify_all();
-    if (m_server) m_server->stop();
-    // The library's workers sit out the keep-alive time on idle connections before they see
-    // the stop; ending those connections lets them go at once.
-    if (m_running) shutDownAcceptedConnections(m_port);
+    if (m_server) {
+        m_server->stop();
+        // a worker waiting on an idle connection goes at once
+        m_server->endConnections();
+    }
     if (m_thread.joinable()) m_thread.join();
-    m_server.reset();
-    m_watch.reset();
+    {
+        std::lock_guard lock(m_serverMutex);
+        m_server.reset();
+    }
     m_running = false;
 }
 
@@ -631,17 +789,6 @@ Reply StandinServer::dispatch(const Request& request) {
 }
 
 void StandinServer::handle(const httplib::Request& req, httplib::Response& res) {
-    // the request has come: from here on the time is the stand-in's, until the reply is made
-    struct Answering {
-        std::shared_ptr<ConnectionWatch> watch;
-        std::pair<int, int> connection = t_connection;
-        explicit Answering(std::shared_ptr<ConnectionWatch> w) : watch(std::move(w)) {
-            if (watch) watch->answering(connection);
-        }
-        ~Answering() {
-            if (watch) watch->waiting(connection);
-        }
-    } answering(m_watch);
     Request request = record(req);
     Fault fault;
     std::shared_ptr<Held> held;
@@ -680,6 +827,14 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
     res.status = reply.httpStatus;
     for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
     res.set_content(reply.body, reply.contentType.c_str());
+    // While others wait for a worker, this connection ends with its reply: the client is told,
+    // so it does not send its next request on a connection about to close.
+    if (connectionsWaiting() > 0) res.set_header("Connection", "close");
+}
+
+size_t StandinServer::connectionsWaiting() const {
+    std::lock_guard lock(m_serverMutex);
+    return m_server ? m_server->connectionsWaiting() : 0;
 }
 
 }  // namespace qy::standin

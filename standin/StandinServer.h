@@ -21,7 +21,6 @@
 #include "standin/StandinData.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -33,7 +32,7 @@ namespace qy::standin {
 // at once (call it after the server's stop(), before joining its thread).
 void shutDownAcceptedConnections(int port);
 
-class ConnectionWatch;
+class Listener;
 
 class StandinServer {
 public:
@@ -52,17 +51,22 @@ public:
     // Binds 127.0.0.1 on the given port (0: a free one) and serves on a thread of its own.
     bool start(int port = 0);
     // Worker threads (set before start): one serves a connection while it is kept alive, so
-    // this bounds the connections served at once. 32 by default, for tests that open many;
-    // one app, whose client holds at most four transfers, needs far fewer.
+    // this bounds the connections served at once; the others wait in the listen queue (as
+    // deep as the system allows) or for a worker, and while any wait, a reply ends its
+    // connection and an idle kept-alive connection is closed. 32 by default, for tests that
+    // open many; one app, whose client holds at most four transfers, needs far fewer.
     void setWorkerCount(size_t count) { m_workers = count > 0 ? count : 1; }
     // How long a connection may take to send a request (set before start): from the moment a
-    // worker takes it up, or from the end of its last reply. The library times out each read
-    // alone, so a client sending a byte now and then would otherwise keep its worker for good,
-    // and with every worker kept, all other clients would wait. 3 s by default, longer than
-    // the 2 s an idle kept-alive connection is kept.
+    // worker takes it up, or from the end of its last reply; and to take a reply, from its
+    // first byte. The library times out each read alone, so a client sending a byte now and
+    // then would otherwise keep its worker for good, and with every worker kept, all other
+    // clients would wait. 3 s by default, longer than the 2 s an idle kept-alive connection
+    // is kept.
     void setRequestTimeout(double seconds) { m_requestTimeout = seconds > 0 ? seconds : 3.0; }
     void stop();
     bool running() const { return m_running; }
+    // For tests: accepted connections waiting for a worker now.
+    size_t connectionsWaiting() const;
     int port() const { return m_port; }
     std::string baseUrl() const;         // "http://127.0.0.1:PORT"
     std::string webServiceRoot() const;  // baseUrl + "/KovaltWebService/"
@@ -143,7 +147,8 @@ private:
     bool sleepUnlessStopped(double seconds);
 
     StandinData m_data;
-    std::unique_ptr<httplib::Server> m_server;
+    mutable std::mutex m_serverMutex;  // the server's making and ending, against connectionsWaiting()
+    std::unique_ptr<Listener> m_server;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_port{0};
@@ -173,7 +178,6 @@ private:
     bool m_stopping = false;
     size_t m_workers = 32;
     double m_requestTimeout = 3.0;
-    std::shared_ptr<ConnectionWatch> m_watch;
 };
 
 // Installs every module's actions and pages; each module lives in a file of its own.

@@ -86,12 +86,64 @@ private:
     size_t m_held = 0;
 };
 
+// A body as it comes, in blocks that never move: each byte is copied once, on its way in,
+// where a vector grown by appending copies the whole body again at each growth, on the main
+// loop. A body whose length is announced gets one block of that length (as far as the reply
+// limit goes), so it needs no joining.
+class ReceivedBody {
+public:
+    // The length the reply announces (its Content-Length), before the first bytes.
+    void expect(size_t length) { m_nextBlock = std::max<size_t>(1, std::min(length, g_replyLimit.load())); }
+    void append(const uint8_t* data, size_t n) {
+        m_size += n;
+        while (n > 0) {
+            if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(m_nextBlock);
+                // later blocks grow with the body, so a large one comes in a few dozen
+                m_nextBlock = std::min(std::max(m_nextBlock, kFirstBlock) * 2, kLargestBlock);
+            }
+            Bytes& block = m_blocks.back();
+            const size_t room = std::min(n, block.capacity() - block.size());
+            block.insert(block.end(), data, data + room);
+            data += room;
+            n -= room;
+        }
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // The whole body in one piece; joined, when it came in several blocks (on the decoding
+    // thread for a large one).
+    Bytes take() {
+        Bytes out;
+        if (m_blocks.size() == 1) {
+            out = std::move(m_blocks.front());
+        } else {
+            out.reserve(m_size);
+            for (const Bytes& block : m_blocks) out.insert(out.end(), block.begin(), block.end());
+        }
+        m_blocks.clear();
+        m_size = 0;
+        return out;
+    }
+
+private:
+    // A small reply fits its first block: the replies decoded on the main loop come whole.
+    static constexpr size_t kFirstBlock = kDecodedHere;
+    static constexpr size_t kLargestBlock = size_t(1) << 20;
+    std::vector<Bytes> m_blocks;
+    size_t m_size = 0;
+    size_t m_nextBlock = kFirstBlock;
+};
+
 // One request in flight: owns everything libcurl reads from or writes into while it runs,
 // and then the reply until its completion has run.
 struct Transfer {
     HttpRequest request{""};
     HttpClient::Completion completion;
     std::string body;
+    CURL* easy = nullptr;  // while it runs
+    ReceivedBody received;
     curl_slist* headerList = nullptr;
     HttpReply reply;
     ReplyBudget budget;
@@ -113,8 +165,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         t->tooLarge = true;
         return 0;  // makes libcurl stop with a write error
     }
-    t->reply.bytes.insert(t->reply.bytes.end(), reinterpret_cast<uint8_t*>(data),
-                          reinterpret_cast<uint8_t*>(data) + n);
+    if (t->received.empty() && t->easy) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            t->received.expect(size_t(length));
+    }
+    t->received.append(reinterpret_cast<const uint8_t*>(data), n);
     return n;
 }
 
@@ -182,6 +238,7 @@ Decoded inflateBody(Transfer& t, std::string& why, size_t cap) {
 // runs the request's digest; Failed with the reason when the body cannot be decoded. With a
 // cap, a body that would pass it is left as it came (TooLongHere).
 Decoded decodeReply(Transfer& t, std::string& why, size_t cap = SIZE_MAX) {
+    if (!t.received.empty()) t.reply.bytes = t.received.take();
     std::string encodings;
     for (const auto& [name, value] : t.reply.headers)
         if (strcasecmp(name.c_str(), "Content-Encoding") == 0) encodings = encodings.empty() ? value : encodings + "," + value;
@@ -489,6 +546,7 @@ bool HttpClient::Impl::collect() {
         finish(easy, result, *t);
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
+        t->easy = nullptr;
         // A small reply costs less to decode than the hand-over to the decoding thread: it is
         // decoded here, unless replies before it are still being decoded (outcomes keep the
         // order their transfers ended in) or it inflates past the small size.
@@ -496,7 +554,7 @@ bool HttpClient::Impl::collect() {
         {
             std::lock_guard lock(mutex);
             --active;
-            here = decoding == 0 && (result != CURLE_OK || t->reply.bytes.size() <= kDecodedHere);
+            here = decoding == 0 && (result != CURLE_OK || t->received.size() <= kDecodedHere);
             if (!here) ++decoding;
         }
         if (here && result == CURLE_OK && decodeReply(*t, t->failure, kDecodedHere) == Decoded::TooLongHere) {
@@ -574,8 +632,13 @@ bool HttpClient::Impl::configure(CURL* easy, Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    // libcurl reads up to a hundred buffers from a socket that stays readable in one call, one
+    // main-loop task: with its 16 kB buffer a large reply on loopback came in tasks of 1.6 MB
+    // and more (tens of milliseconds on a busy machine); 4 kB buffers keep a task to 400 kB.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 4096L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    t.easy = easy;
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -662,7 +725,9 @@ void HttpClient::Impl::deliver(std::shared_ptr<Transfer> t, CURLcode result) {
                          : t->errorBuffer[0] ? std::string(t->errorBuffer)
                                              : std::string(curl_easy_strerror(result));
     }
-    t->reply = HttpReply();  // a reply that failed is no outcome: nothing of it is kept
+    // a reply that failed is no outcome: nothing of it is kept
+    t->reply = HttpReply();
+    t->received = ReceivedBody();
     RunLoop::main().post([t, error] {
         auto completion = std::move(t->completion);
         completion(nullptr, error.get());
@@ -712,6 +777,7 @@ bool HttpClient::perform(const HttpRequest& request, HttpReply& reply, HttpError
     CURLcode result = curl_easy_perform(easy);
     if (result == CURLE_OK) m_impl->finish(easy, result, t);
     curl_easy_cleanup(easy);
+    t.easy = nullptr;
     if (result != CURLE_OK) {
         error.code = int(result);
         error.message = t.tooLarge ? "reply too large"

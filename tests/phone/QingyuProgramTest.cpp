@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -588,4 +592,42 @@ TEST_F(QingyuProgramTest, ATypedPasswordIsEchoedAsDotsAndTheLineStripTapsByName)
     EXPECT_NE(r.out.find("> type 密码 \u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("> type 用户名 xiaoqing\n"), std::string::npos) << "other fields echo as typed";
     EXPECT_NE(r.out.find("stations: "), std::string::npos) << r.out;
+}
+
+// The peak memory --stats tells is the program's own: started by a process that had grown
+// large, it does not tell that one's size.
+TEST_F(QingyuProgramTest, StatsTellTheProgramsOwnPeakMemoryNotItsStarters) {
+    const fs::path visit = dir / "visit.txt", err = dir / "stderr.txt";
+    std::ofstream(visit) << "wait 1\n";
+    std::vector<std::string> args = {program.string(), "--home", (dir / "home").string(), "--script", visit.string(),
+                                     "--stats"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errPath = err.string();
+    constexpr size_t kStarter = size_t(160) << 20;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // a starter that holds 160 MB when it becomes the program (only calls fit for a
+        // child of a threaded process until the exec)
+        void* held = mmap(nullptr, kStarter, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (held != MAP_FAILED) {
+            madvise(held, kStarter, MADV_HUGEPAGE);  // large pages, where there are, fill at once
+            memset(held, 1, kStarter);
+        }
+        const int out = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), none = open("/dev/null", O_RDWR);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(out, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string text = readAll(err);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("stats: peak RSS ([0-9.]+) MB"))) << text;
+    EXPECT_LT(std::stod(m[1]), 120.0) << text;
 }

@@ -7,10 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "tests/standin/Crowd.h"
 #include "tests/standin/StandinFixture.h"
 
 using namespace qy::standin;
@@ -134,5 +139,109 @@ TEST(StandinSlowClientTest, AClientSendingItsRequestTooSlowlyIsCutOffAndTheNextI
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_TRUE(cutOff.load()) << "the slow client was served to its end";
+    server.stop();
+}
+
+namespace {
+
+const std::string kCheckUpdate = "GET /KovaltWebService/check_update.jsp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What comes on the connection within `seconds`, until a whole reply or its end.
+Answer readReply(int fd, double seconds) {
+    Answer answer;
+    std::string received;
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (!wholeReply(received, answer) && poll(&p, 1, int(seconds * 1000)) > 0) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, size_t(n));
+    }
+    return answer;
+}
+
+}  // namespace
+
+// A crowd connecting at once is answered, every one of it and soon, by the stand-in's few
+// workers, though each client keeps its connection after its reply: the connections wait in
+// the listen queue rather than being turned away, and a reply ends its connection while others
+// wait for a worker.
+TEST(StandinCrowdTest, EveryOneOfTwoThousandSimultaneousRequestsIsAnswered) {
+    const size_t crowd = crowdThatFits(2000);
+    ASSERT_EQ(crowd, 2000u) << "the process may not open enough descriptors";
+    StandinServer server;
+    server.setRecordLimit(0);
+    ASSERT_TRUE(server.start());
+    const auto answers = fireCrowd(server.port(), crowd, kCheckUpdate, 15);
+    size_t answered = 0;
+    double slowest = 0;
+    for (const auto& a : answers) {
+        answered += a.status == 200 && !a.body.empty();
+        slowest = std::max(slowest, a.seconds);
+    }
+    EXPECT_EQ(answered, crowd);
+    EXPECT_EQ(server.requestCount(), crowd);
+    std::printf("the last of %zu replies came after %.3f s\n", crowd, slowest);
+    server.stop();
+}
+
+// With one worker: a connection kept after its reply holds the worker only until another
+// comes, and a reply made while another waits tells its client the connection ends.
+TEST(StandinCrowdTest, AKeptConnectionGivesItsWorkerToTheNextInLine) {
+    StandinServer server;
+    server.setWorkerCount(1);
+    ASSERT_TRUE(server.start());
+    auto request = [&] {
+        const int fd = connectTo(server.port());
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(send(fd, kCheckUpdate.data(), kCheckUpdate.size(), MSG_NOSIGNAL), ssize_t(kCheckUpdate.size()));
+        return fd;
+    };
+    auto ended = [](int fd) {
+        char byte;
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 1000) == 1 && recv(fd, &byte, 1, 0) == 0;
+    };
+    // well inside the 2 s an idle connection would otherwise be kept
+    auto within = [](double seconds, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+
+    const int first = request();
+    const Answer alone = readReply(first, 2);
+    EXPECT_EQ(alone.status, 200);
+    EXPECT_EQ(alone.headers.find("Connection: close"), std::string::npos) << "no one waited: it may stay";
+
+    // the next one is taken up at once (and held there), and the idle one ended
+    server.holdReplies("check_update.jsp");
+    const int second = request();
+    ASSERT_TRUE(within(1, [&] { return server.heldCount() == 1; }));
+    EXPECT_TRUE(ended(first));
+
+    // its reply is made while a third waits for the worker
+    const int third = request();
+    ASSERT_TRUE(within(1, [&] { return server.connectionsWaiting() == 1; }));
+    server.releaseReplies();
+    const Answer told = readReply(second, 2);
+    EXPECT_EQ(told.status, 200);
+    EXPECT_NE(told.headers.find("Connection: close"), std::string::npos);
+    EXPECT_TRUE(ended(second));
+    EXPECT_EQ(readReply(third, 2).status, 200);
+    for (int fd : {first, second, third}) close(fd);
     server.stop();
 }

@@ -417,8 +417,18 @@ TEST_F(HttpClientTest, DecodesTextByTheCharsetTheReplyNames) {
     }
 }
 
-// The reply limit counts decoded bytes, whether they came as they are or inflated; a reply over
-// it is a failure, and what it held is given back.
+// Sends the body in pieces of `piece` bytes without announcing its length.
+void sendChunked(httplib::Response& res, std::string body, size_t piece) {
+    auto text = std::make_shared<std::string>(std::move(body));
+    res.set_chunked_content_provider("application/octet-stream", [text, piece](size_t offset, httplib::DataSink& sink) {
+        if (offset < text->size()) return sink.write(text->data() + offset, std::min(piece, text->size() - offset));
+        sink.done();
+        return true;
+    });
+}
+
+// The reply limit counts decoded bytes, whether they came as they are or inflated, with their
+// length announced or not; a reply over it is a failure, and what it held is given back.
 TEST_F(HttpClientTest, AReplyOverTheLimitIsAFailureWhateverItsEncoding) {
     constexpr size_t kLimit = 64 * 1024;
     struct Case {
@@ -426,16 +436,20 @@ TEST_F(HttpClientTest, AReplyOverTheLimitIsAFailureWhateverItsEncoding) {
         std::string body;
         bool gzipped;
         bool fits;
+        bool chunked = false;
     };
     const Case cases[] = {
         {"/fits", std::string(kLimit, 'a'), false, true},
         {"/plain", std::string(kLimit + 1, 'a'), false, false},
+        {"/chunked-fits", std::string(kLimit, 'c'), false, true, true},
+        {"/chunked", std::string(kLimit + 1, 'c'), false, false, true},
         {"/zipped-fits", std::string(kLimit, 'b'), true, true},
         // a few hundred bytes on the wire
         {"/bomb", std::string(kLimit * 64, '\0'), true, false},
     };
     for (const auto& c : cases) {
         m_server.http().Get(c.path, [c](const httplib::Request&, httplib::Response& res) {
+            if (c.chunked) return sendChunked(res, c.body, 5000);
             if (c.gzipped) res.set_header("Content-Encoding", "gzip");
             // a type the server does not compress on its own
             res.set_content(c.gzipped ? gzip(c.body) : c.body, "application/octet-stream");
@@ -462,6 +476,42 @@ TEST_F(HttpClientTest, AReplyOverTheLimitIsAFailureWhateverItsEncoding) {
             EXPECT_FALSE(performed);
             EXPECT_EQ(blockingError.message, "reply too large");
         }
+        EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
+    }
+}
+
+// A body of megabytes comes whole and in order, byte for byte, whether the server announces its
+// length or sends it in pieces of any size, to the main loop's completion and to a blocking
+// transfer alike; what it held is given back.
+TEST_F(HttpClientTest, ALargeBodyArrivesWholeWhetherItsLengthIsAnnouncedOrNot) {
+    std::string body(3 * 1024 * 1024 + 123, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = char((i * 7 + i / 251) % 256);
+    const Bytes expected(body.begin(), body.end());
+    struct Send {
+        std::string path;
+        size_t piece;  // 0: the length announced, the body whole
+    };
+    const Send sends[] = {{"/announced", 0}, {"/pieces", 1000}, {"/large-pieces", 700000}};
+    for (const Send& send : sends) {
+        const size_t piece = send.piece;
+        m_server.http().Get(send.path, [&body, piece](const httplib::Request&, httplib::Response& res) {
+            if (piece) return sendChunked(res, body, piece);
+            res.set_content(body, "application/octet-stream");
+        });
+    }
+    m_server.start();
+    for (const Send& send : sends) {
+        SCOPED_TRACE(send.path);
+        const std::string url = m_server.url(send.path);
+        auto o = fetch(get(url));
+        ASSERT_TRUE(o->reply);
+        EXPECT_TRUE(std::equal(o->reply->bytes.begin(), o->reply->bytes.end(), expected.begin(), expected.end()));
+        HttpReply blocking;
+        HttpError error;
+        bool performed = false;
+        std::thread([&] { performed = HttpClient::shared().perform(get(url), blocking, error); }).join();
+        EXPECT_TRUE(performed);
+        EXPECT_TRUE(std::equal(blocking.bytes.begin(), blocking.bytes.end(), expected.begin(), expected.end()));
         EXPECT_EQ(HttpClient::shared().replyBytesHeld(), 0u);
     }
 }
