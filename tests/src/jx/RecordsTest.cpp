@@ -77,6 +77,28 @@ TEST_F(RecordsTest, ExamsShowEachKeyInItsLabelAndComeFromTheCacheOnTheNextVisit)
     EXPECT_EQ(standin().requestsFor("jx/getExamList").size(), 1u);
 }
 
+TEST_F(RecordsTest, ABrokenExamsReplyIsToldAsAFailureAndAskedAgainOnTheNextVisit) {
+    for (const char* broken : {R"({"status":"200","result":"garbage"})", R"({"status":"200","result":{"message":"x"}})",
+                               R"({"status":"200","result":{"array":["K2-0522"]}})"}) {
+        SCOPED_TRACE(broken);
+        DataCacheManager::getInstance().idleAll();
+        standin().clearRequests();
+        answer("getExamList", broken);
+        auto exams = openList<JxExamListController>("JxExamListController");
+        EXPECT_EQ(toast(), "考试查询失败!") << "a failure, not an empty list";
+        EXPECT_EQ(exams->tableView()->numberOfRowsInSection(0), 0);
+        driver().goBack();
+        driver().advance(4.0);
+
+        standin::installJxTeams(standin());
+        auto again = openList<JxExamListController>("JxExamListController");
+        EXPECT_EQ(again->tableView()->numberOfRowsInSection(0), 3);
+        EXPECT_EQ(standin().requestsFor("jx/getExamList").size(), 2u);
+        driver().goBack();
+        driver().advance(4.0);
+    }
+}
+
 TEST_F(RecordsTest, AnEmptyListHidesTheExamAndFeeTablesButNotTheRides) {
     const std::string empty = R"({"status":"200","result":{"array":[]}})";
     answer("getExamList", empty);
