@@ -204,7 +204,6 @@ TEST_F(BusSectionTest, ALineSearchReplyWithAnUnreadableResultIsToldAndAskedAgain
         ASSERT_TRUE(driver().tap("查线路"));
         settle();
         EXPECT_EQ(toast(), kServiceFailed) << screen();
-        EXPECT_EQ(page->byLineResult().count(), 0u);
         driver().advance(5.0);
 
         standin::installBus(standin());

@@ -149,7 +149,8 @@ TEST_F(TeamsTest, MissingFiguresAndMembersAreToldAndAFailedListToo) {
     auto teams = openTeams();
     auto detail = openDetail(1, 0);
     ASSERT_TRUE(detail);
-    EXPECT_EQ(toast(), "查询不到二队的团队信息");
+    // members that are no list: a failure, not a team without members
+    EXPECT_EQ(toast(), "获取团队信息服务请求失败!");
     EXPECT_FALSE(detail->teamDetailInfo());
     EXPECT_EQ(detail->tableViewTitleForHeaderInSection(detail->tableView(), 1), "");
     EXPECT_EQ(valueText(detail, 1), "");
