@@ -180,6 +180,7 @@ TEST_F(BookingTabTest, RepliesOfAnyShapeLeaveEmptyListsAndAFailedDateListSaysSo)
     EXPECT_EQ(oddPage->dates().count(), 0u);
     EXPECT_EQ(oddPage->dateCell()->second()->text(), "");
     nav()->popViewController(false);
+    driver().advance(4.0);  // the toast is gone before the next one is awaited
 
     standin::installJxBooking(standin());
     DataCacheManager::getInstance().idleAll();

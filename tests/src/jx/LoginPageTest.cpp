@@ -217,7 +217,7 @@ TEST_F(LoginPageTest, ALoginWhoseConnectionDropsReachesTheSchoolOnceAndEndsInAnA
     auto page = openLogin();
     ASSERT_TRUE(page);
     ASSERT_TRUE(keepConnections());
-    standin().setFault("jx/jxLogin", Fault{.dropConnection = true});
+    standin().setFault("jx/jxLogin", Fault{.closeUnanswered = true});
     fillAndLogin(page, "S2024001", "Jx#demo1");
     ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }));
     EXPECT_EQ(driver().alertMessage(), "服务请求失败，请稍候再试!");

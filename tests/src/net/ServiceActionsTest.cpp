@@ -69,7 +69,8 @@ TEST_F(ServiceActionsTest, EveryCommitReachesTheServerOnceOverADroppedKeptConnec
     // What the fixture shows: a query posted the same way reaches the server again on each kept
     // connection, so a commit sent as one would too.
     ASSERT_TRUE(keepConnections());
-    server().setFault("common/getNoticeNum", Fault{.dropConnection = true});
+    server().clearRequests();
+    server().setFault("common/getNoticeNum", Fault{.closeUnanswered = true});
     auto query = std::make_shared<JsonErrorPage>("query", log);
     qy::HttpService().asyncPostService(root() + "common/getNoticeNum", Value(), query);
     ASSERT_TRUE(waitForEvents(1));
@@ -83,7 +84,7 @@ TEST_F(ServiceActionsTest, EveryCommitReachesTheServerOnceOverADroppedKeptConnec
         ++commits;
         ASSERT_TRUE(keepConnections());
         server().clearRequests();
-        server().setFault(action.route, Fault{.dropConnection = true});
+        server().setFault(action.route, Fault{.closeUnanswered = true});
         log->clear();
         auto page = std::make_shared<JsonErrorPage>("page", log);
         // the plain post every path uses, with a password as the logins send one
@@ -164,7 +165,8 @@ TEST_F(ServiceActionsTest, AnUndeclaredAddressIsReportedAndGoesOutOnceWithoutBei
     auto previous = ServiceActions::setUndeclaredHandler(
         [&](const std::string& address, const std::string& use) { reported.push_back(use + " " + address); });
     ASSERT_TRUE(keepConnections());
-    server().setFault("jx/notDeclared", Fault{.dropConnection = true});
+    server().clearRequests();
+    server().setFault("jx/notDeclared", Fault{.closeUnanswered = true});
     auto page = std::make_shared<JsonErrorPage>("page", log);
     qy::HttpService().asyncPostService(root() + "/jx/notDeclared", Value(), page);
     ASSERT_TRUE(waitForEvents(1));

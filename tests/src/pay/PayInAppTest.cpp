@@ -151,7 +151,7 @@ TEST_F(PayInApp, AConfirmationWhoseConnectionDropsReachesTheServerOnceAndIsTold)
     client.setRoad(PaymentClient::Road::Callback);
     ASSERT_TRUE(keepConnections());
     qy::standin::Fault drop;
-    drop.dropConnection = true;
+    drop.closeUnanswered = true;
     standin().setFault("wszf/paySuccess", drop);
     payTicket();
     page.reset();

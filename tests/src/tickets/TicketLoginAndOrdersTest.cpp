@@ -89,7 +89,7 @@ TEST_F(TicketLoginTest, ALoginWhoseConnectionDropsReachesTheServerOnceAndIsTold)
     ASSERT_TRUE(page);
     ASSERT_TRUE(keepConnections());
     standin::Fault drop;
-    drop.dropConnection = true;
+    drop.closeUnanswered = true;
     standin().setFault("wszf/login", drop);
     logIn(page, "linxiao", "Qy#demo1");
     ASSERT_TRUE(waitForToast("登录失败，请稍后再试"));
