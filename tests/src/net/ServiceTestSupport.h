@@ -106,7 +106,7 @@ protected:
         // declared as always.
         qy::ServiceActions::setUndeclaredHandler([](const std::string& address, const std::string& use) {
             const std::string action = qy::replyRouteOf(address).action;
-            if (action == "echo" || action == "rows") return;
+            if (action == "echo") return;
             ADD_FAILURE() << "undeclared service action (" << use << "): " << address;
         });
         log = newLog();
