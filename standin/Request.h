@@ -69,6 +69,10 @@ struct Fault {
     // exactly as long as a test needs, without a real delay to wait out. The reply is made
     // when the request comes, so it carries the data of that moment.
     bool hold = false;
+    // The request is recorded and its connection closed without a byte of reply, as a server
+    // that acted on it and fell over: over a kept connection a client sends a request again
+    // unless it is sent once.
+    bool closeUnanswered = false;
 };
 
 }  // namespace qy::standin

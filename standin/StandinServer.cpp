@@ -812,6 +812,13 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
         drop();
         return;
     }
+    if (faulty && fault.closeUnanswered && answering.connection.first >= 0) {
+        // not a byte of reply: the client cannot tell this from a kept connection that closed
+        // before the request reached the server
+        shutdown(answering.connection.first, SHUT_RDWR);
+        drop();
+        return;
+    }
     if (faulty && fault.dropConnection) {
         drop();
         return;

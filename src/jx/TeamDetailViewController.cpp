@@ -166,6 +166,9 @@ void TeamDetailViewController::requestError(const ServiceError& error, const std
         text = "获取团队" + teamText() + "的基本信息服务请求失败!";
     } else if (isReplyTo(address, "jx", "insertTeam")) {
         text = "选择团队" + teamText() + "服务请求失败!";
+    } else if (isReplyTo(address, "jx", "checkUpdateTeam")) {
+        // the tap on 切换团队 was answered with nothing the page can use: say so
+        text = "切换团队服务请求失败，请稍后再试";
     }
     if (!text.empty()) ToastView::me()->show(text, 3.0);
 }

@@ -5,7 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "net/DataAskHttpService.h"
-#include "net/ServiceResponse.h"
+#include "net/ServiceActions.h"
 #include "platform/core/RunLoop.h"
 
 namespace qy {
@@ -35,6 +35,9 @@ void DataCacheManager::askParamCache(const std::shared_ptr<DataAskKey>& key, boo
     }
     auto poster = std::make_shared<DataAskHttpService>();
     m_inFlightAsks[k] = poster;
+    // An action not declared a cached query is a fault of the app (reported); it is asked,
+    // and its reply is not kept.
+    ServiceActions::mayCache(k.url());
     DelegateList waiting;
     if (delegate) waiting.push_back(std::move(delegate));
     m_askQueue[k] = std::move(waiting);
@@ -66,19 +69,40 @@ void DataCacheManager::responseTo(const DataAskKey& key, const platform::Value& 
     // Read-only in place: the reply came from the poster's transfer and nobody else holds it.
     platform::Value stored = reply;
     stored.makeReadOnly();
-    // Only the service's envelope with a result is kept: anything else (a bare object, an
-    // envelope reporting an error) is delivered once and asked for again next time, so one
-    // bad reply does not answer every later ask of the run.
-    if (auto envelope = ServiceResponse::initWithJson(stored); envelope && !envelope->result().isNull())
+    // Only a reply holding what its pages read is kept (its action's declaration says what
+    // that is); an envelope without a result is delivered as it came, and anything else is
+    // told as a failure. Either way the next ask goes to the server, so one bad reply does not
+    // answer every later ask of the run.
+    const std::string url = k.url();
+    const auto verdict = ServiceActions::judge(url, stored);
+    if (verdict == ServiceActions::Verdict::Keep)
         m_memCoreCache[k] = stored;
     else
         m_memCoreCache.erase(k);
+    if (verdict == ServiceActions::Verdict::Unreadable) {
+        tell(k, ServiceError{ServiceError::Kind::NotJson, -1, "reply without what its page reads"}, &stored);
+        return;
+    }
+    auto node = m_askQueue.extract(k);
+    if (node.empty()) return;
+    for (auto& waiting : node.mapped()) {
+        auto delegate = waiting.lock();
+        if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(stored, url);
+    }
+}
+
+void DataCacheManager::tell(const DataAskKey& k, const ServiceError& error, const platform::Value* unreadable) {
     auto node = m_askQueue.extract(k);
     if (node.empty()) return;
     const std::string url = k.url();
     for (auto& waiting : node.mapped()) {
         auto delegate = waiting.lock();
-        if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get())) d->requestJsonFinished(stored, url);
+        if (auto* e = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get())) {
+            e->requestError(error, url);
+        } else if (auto* d = dynamic_cast<HttpServiceJsonDelegate*>(delegate.get()); d && unreadable) {
+            // as the bridge tells a reply that is not JSON to a delegate without an error callback
+            d->requestJsonFinished(platform::Value(), url);
+        }
     }
 }
 
@@ -86,13 +110,7 @@ void DataCacheManager::responseTo(const DataAskKey& key, const ServiceError& err
     platform::assertMainThread("the reply cache");
     const DataAskKey k = key;
     auto poster = m_inFlightAsks.extract(k);
-    auto node = m_askQueue.extract(k);
-    if (node.empty()) return;
-    const std::string url = k.url();
-    for (auto& waiting : node.mapped()) {
-        auto delegate = waiting.lock();
-        if (auto* d = dynamic_cast<HttpServiceErrorDelegate*>(delegate.get())) d->requestError(error, url);
-    }
+    tell(k, error, nullptr);
 }
 
 void DataCacheManager::idleParam(const std::shared_ptr<DataAskKey>& key) {

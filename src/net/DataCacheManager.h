@@ -39,9 +39,11 @@ public:
     // The stored reply of the key, or none.
     platform::Value readFromMemCache(const std::shared_ptr<DataAskKey>& key) const;
 
-    // End of a transfer, from the poster: a reply that is the service's envelope with a
-    // result is stored (any other reply is not), then every waiting delegate is answered in
-    // asking order; a failure stores nothing.
+    // End of a transfer, from the poster: a reply whose result holds what its action's
+    // declaration asks (ServiceActions) is stored, then every waiting delegate is answered in
+    // asking order; the service's envelope without a result is delivered and not stored; any
+    // other reply is not stored and told as a failure (requestError, or as a reply that is not
+    // JSON to a delegate without an error callback). A failure stores nothing.
     void responseTo(const DataAskKey& key, const platform::Value& reply);
     void responseTo(const DataAskKey& key, const ServiceError& error);
 
@@ -65,6 +67,8 @@ public:
 
 private:
     DataCacheManager() = default;
+    // The waiting delegates of the key, told of a failure (`unreadable`: a reply they cannot use).
+    void tell(const DataAskKey& key, const ServiceError& error, const platform::Value* unreadable);
 
     MemCache m_memCoreCache;
     AskQueue m_askQueue;

@@ -2,6 +2,7 @@
 
 #include "net/HttpServiceResponse.h"
 #include "net/NetLog.h"
+#include "net/ServiceActions.h"
 #include "platform/net/HttpClient.h"
 
 namespace qy {
@@ -59,6 +60,9 @@ platform::HttpRequest getRequest(const std::string& url, const platform::Value& 
 platform::HttpRequest postRequest(const std::string& url, const platform::Value& params) {
     platform::HttpRequest request(url);
     request.method = "POST";
+    // Every post goes out as its action is declared: a commit is never sent twice, by
+    // whichever path it was sent.
+    request.commit = ServiceActions::sendsOnce(url);
     request.persistAuthentication = true;
     addForm(request, params);
     return request;

@@ -23,11 +23,13 @@ public:
     virtual ~HttpService() = default;
 
     // POST of the parameters (a dictionary, or none for an empty form) as a URL-encoded
-    // UTF-8 form; returns at once. The outcome reaches the delegate on the main loop.
+    // UTF-8 form; returns at once. The outcome reaches the delegate on the main loop. Every
+    // post goes out as the table of service actions declares its address (ServiceActions):
+    // a commit once, on a connection of its own.
     virtual void asyncPostService(const std::string& url, const platform::Value& params,
                                   std::shared_ptr<HttpServiceDelegate> delegate);
-    // The same post for a request that changes something on the server: it goes out at most
-    // once, and a connection lost under it is told as a failure (see HttpRequest::commit).
+    // The same post sent once whatever its declaration: a connection lost under it is told
+    // as a failure (see HttpRequest::commit).
     void asyncCommitService(const std::string& url, const platform::Value& params,
                             std::shared_ptr<HttpServiceDelegate> delegate);
     // The same post, the transfer holding `keep` until the outcome has been told, or until the

@@ -9,6 +9,7 @@
 
 #include "app/Launch.h"
 #include "net/DataCacheManager.h"
+#include "net/ServiceActions.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileIO.h"
@@ -90,6 +91,10 @@ void AppTest::SetUp() {
     // A main-loop task that waits for the disk stalls the screen: writes go to the save queue.
     FileIO::setMainLoopSyncHook(
         [](const std::string& path) { ADD_FAILURE() << "a main-loop task waited for the disk writing " << path; });
+    // Every address the app posts to is declared in its table of service actions.
+    qy::ServiceActions::setUndeclaredHandler([](const std::string& address, const std::string& use) {
+        ADD_FAILURE() << "undeclared service action (" << use << "): " << address;
+    });
 
     m_home = makeScratchFolder("qingyu-test");
     ASSERT_FALSE(m_home.empty());
@@ -111,6 +116,7 @@ void AppTest::TearDown() {
     resetAppState(m_home);
     setBindingFaultHandler(std::move(m_lenientBinding));
     FileIO::setMainLoopSyncHook(nullptr);
+    qy::ServiceActions::setUndeclaredHandler(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(m_home, ec);
 }
@@ -143,6 +149,19 @@ bool AppTest::popAndFree(std::shared_ptr<ViewController> page, double seconds) {
     if (nav) nav->popViewController(false);
     m_driver.advance(seconds);
     return gone.expired();
+}
+
+bool AppTest::keepConnections() {
+    constexpr int kKept = 4;
+    auto answered = std::make_shared<int>(0);
+    for (int i = 0; i < kKept; ++i) {
+        HttpRequest request(Settings::shared().webServiceBaseUrl() + "common/getNoticeNum");
+        request.method = "POST";
+        HttpClient::shared().start(std::move(request), [answered](const HttpReply* reply, const HttpError*) {
+            if (reply) ++*answered;
+        });
+    }
+    return waitFor([answered] { return *answered == kKept; }) && waitForQuiet();
 }
 
 bool AppTest::waitForQuiet(double seconds) {

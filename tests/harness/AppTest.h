@@ -45,6 +45,9 @@ protected:
     // Runs the loop until no transfer runs or waits and no cached ask is out, and what their
     // replies set off has run: every reply to what was sent so far has been handled.
     bool waitForQuiet(double seconds = 10.0);
+    // Leaves the client with several kept connections to the stand-in (queries that answered):
+    // a post that is not sent once would be sent again on each of them when its own drops.
+    bool keepConnections();
     // Waits until the screen shows the text.
     bool waitForText(const std::string& text, double seconds = 10.0);
     std::string screen() const { return m_driver.screenText(); }

@@ -11,6 +11,7 @@
 #include "net/DataCacheManager.h"
 #include "net/HttpServiceDelegate.h"
 #include "net/HttpServiceResponse.h"
+#include "net/ServiceActions.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/DeviceProfile.h"
@@ -46,19 +47,12 @@ std::shared_ptr<ViewController> makePage(const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& PageReplies::actions() {
-    static const std::vector<std::string> all = {
-        "common/login", "common/register", "common/getValidateCode", "common/getPassword", "common/statistic",
-        "common/getNoticeNum", "common/busQuery", "common/transfer", "check_update.jsp",
-        "bus/searchSSR", "bus/gpsForRPF", "bus/allStationOfRPName", "bus/stationsRPByName", "bus/getStations",
-        "bus/stationsRPById", "bus/pingJ",
-        "jx/getSchools", "jx/jxLogin", "jx/getDate", "jx/getTeacher", "jx/getTime", "jx/getTimes", "jx/getTeachers",
-        "jx/checkPrecontract", "jx/precontract", "jx/getBus", "jx/getPrecontractList", "jx/getTeaTeamNames",
-        "jx/getTeamInfo", "jx/getTeamMember", "jx/insertTeam", "jx/checkUpdateTeam", "jx/updateTeam",
-        "jx/GetTeacherInfo", "jx/getTeachersPJ", "jx/TeacherPJ", "jx/getExamList", "jx/getCostList", "jx/getBusList",
-        "wszf/login", "wszf/getOrderDeatail", "wszf/paySuccess", "wszf/getOrderList", "wszf/leftTic",
-        "wszf/preTicket", "wszf/getDestNames",
-        "zcsys/getZCSort", "zcsys/getZCInfo", "zcsys/getCXSort", "zcsys/getCXInfoList", "zcsys/getCXInfo",
-    };
+    // the app's own table of what it sends, so a new action is swept as soon as it is declared
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> routes;
+        for (const auto& a : ServiceActions::all()) routes.push_back(a.route);
+        return routes;
+    }();
     return all;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "net/ServiceActions.h"
 #include "phone/CommandLine.h"
 #include "phone/Session.h"
 #include "platform/view/NavigationController.h"
@@ -33,6 +34,10 @@ TEST(TourTest, OneLoopVisitsEveryPageAndEndsOnTheHomeScreen) {
     const std::string tmpl = qy::testing::makeScratchFolder("qingyu-tour");
     ASSERT_FALSE(tmpl.empty());
     std::set<std::string> visited;
+    // every address the pages post to on the way is one the app's table of actions declares
+    std::vector<std::string> undeclared;
+    auto previous = qy::ServiceActions::setUndeclaredHandler(
+        [&](const std::string& address, const std::string& use) { undeclared.push_back(use + " " + address); });
     {
         qy::phone::Session session;
         qy::phone::Options options;
@@ -64,6 +69,10 @@ TEST(TourTest, OneLoopVisitsEveryPageAndEndsOnTheHomeScreen) {
         EXPECT_EQ(session.driver().frontPage()->className(), "MainViewController");
         EXPECT_NE(session.screen().find("[denglu.png]"), std::string::npos) << "logged out\n" << session.screen();
     }
+    qy::ServiceActions::setUndeclaredHandler(std::move(previous));
+    std::string sent;
+    for (const auto& u : undeclared) sent += "\n  " + u;
+    EXPECT_TRUE(undeclared.empty()) << "sent to addresses the table of service actions does not declare:" << sent;
     fs::remove_all(tmpl);
 }
 

@@ -36,6 +36,7 @@
 #include "shell/MainViewController.h"
 #include "shell/WebController.h"
 #include "standin/Request.h"
+#include "net/DataCacheManager.h"
 #include "net/WebServiceAsk.h"
 #include "tests/harness/AppTest.h"
 #include "ui/FailureTexts.h"
@@ -185,6 +186,34 @@ TEST_F(BusSectionTest, ALineSearchReplyOverTheReplyLimitIsToldAsAFailure) {
     settle();
     EXPECT_EQ(standin().requestsFor("bus/allStationOfRPName").size(), asked + 1);
     EXPECT_GT(page->byLineResult().count(), 1u) << screen();
+}
+
+// A reply whose result the page cannot read is a failure, not "no such line", and it is not
+// kept: the next search asks the server, which now answers properly.
+TEST_F(BusSectionTest, ALineSearchReplyWithAnUnreadableResultIsToldAndAskedAgainOnTheNextSearch) {
+    auto bar = openSection();
+    ASSERT_TRUE(bar);
+    auto page = searchPage(bar);
+    search(page, 1, "1路");
+    for (const char* unreadable : {R"({"status":"200","result":"garbage"})", R"({"status":"200","result":{"lines":[1,2]}})"}) {
+        SCOPED_TRACE(unreadable);
+        const Value reply = Value::fromJson(unreadable);
+        standin().addReplyAction("bus", "allStationOfRPName",
+                                 [reply](const standin::Request&) { return standin::Reply::json(reply); });
+        const size_t asked = standin().requestsFor("bus/allStationOfRPName").size();
+        ASSERT_TRUE(driver().tap("查线路"));
+        settle();
+        EXPECT_EQ(toast(), kServiceFailed) << screen();
+        driver().advance(5.0);
+
+        standin::installBus(standin());
+        ASSERT_TRUE(driver().tap("查线路"));
+        settle();
+        EXPECT_EQ(standin().requestsFor("bus/allStationOfRPName").size(), asked + 2);
+        EXPECT_GT(page->byLineResult().count(), 0u) << screen();
+        EXPECT_EQ(toast(), "");
+        DataCacheManager::getInstance().idleAll();
+    }
 }
 
 TEST_F(BusSectionTest, SuggestionsMatchTheTermAgainstTheHistoryNewestFirst) {

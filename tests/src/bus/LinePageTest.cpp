@@ -6,6 +6,7 @@
 #include "BusFixture.h"
 #include "bus/GpsCarViewController.h"
 #include "bus/ScData.h"
+#include "net/DataCacheManager.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/view/Button.h"
@@ -238,12 +239,13 @@ TEST_F(LinePageTest, PositionsLaterThanTheClientsTimeOutAreToldAsAFailure) {
     standin().clearFaults();
 }
 
-TEST_F(LinePageTest, StationDataOfTheWrongShapeDrawsAnEmptyStrip) {
+TEST_F(LinePageTest, StationDataOfTheWrongShapeIsToldAsAFailureAndDrawsNoStrip) {
+    hideToast();
     replaceAction("searchSSR", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"shangxing", "x"}})}}));
     auto page = open(line1(true));
-    ASSERT_TRUE(waitFor([&] { return page->caloutLable()->text() == "共有6辆车"; }));
+    ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }));
     EXPECT_EQ(page->treeNodeView()->nodeNums(), 0);
-    EXPECT_EQ(page->info()->text(), "没有距离最近的车辆");
+    EXPECT_TRUE(qy::DataCacheManager::getInstance().memCoreCache().empty()) << "not kept";
 }
 
 TEST_F(LinePageTest, FavouritesStoreTheLineAndTheTappedOrOpenedStation) {

@@ -114,24 +114,26 @@ TEST_F(TransferAndOlderLineTest, HeadersStandWholeAboveTheirTables) {
 }
 
 TEST_F(TransferAndOlderLineTest, PlansSurviveOddRepliesAndFailures) {
+    // a reply without the plans' list is told as a failure, not as "no plans"
     struct Case {
         const char* what;
         Value reply;
-        std::string header;
     } cases[] = {
-        {"no array", Value::dictionary({{"status", "200"}, {"result", Value::dictionary()}}), "从\"甲\"到\"乙\"共有0种换乘方案"},
-        {"array not a list", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"array", "x"}})}}),
-         "从\"甲\"到\"乙\"共有0种换乘方案"},
-        {"no envelope", Value::array({1}), "换乘方案"},
+        {"no array", Value::dictionary({{"status", "200"}, {"result", Value::dictionary()}})},
+        {"array not a list", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"array", "x"}})}})},
+        {"plans not records", Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"array", Value::array({1})}})}})},
+        {"no envelope", Value::array({1})},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         DataCacheManager::getInstance().idleAll();
+        hideToast();
         standin().addReplyAction("common", "transfer", [r = c.reply](const standin::Request&) { return Reply::json(r); });
         auto page = plans("甲", "乙");
         ASSERT_TRUE(idle());
         RunLoop::main().runUntilIdle();
-        EXPECT_EQ(page->label()->text(), c.header);
+        EXPECT_EQ(page->label()->text(), "换乘方案");
+        EXPECT_EQ(toast(), "服务响应失败");
         EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableview(), 0), 0);
         EXPECT_FALSE(busyShown());
         driver().goBack();

@@ -171,16 +171,16 @@ TEST_F(BookingTabTest, RepliesOfAnyShapeLeaveEmptyListsAndAFailedDateListSaysSo)
         standin().clearRequests();
     }
 
-    // records that are not records show as empty rows
+    // a list holding what are not records is no date list: told, and nothing to pick
     const Value odd = Value::fromJson(R"({"status":"200","result":{"array":[7,null,{"date":[]},{"date":"2026-03-10"}]}})");
     standin().addReplyAction("jx", "getDate", [odd](const standin::Request&) { return standin::Reply::json(odd); });
     DataCacheManager::getInstance().idleAll();
     auto oddPage = openTab<JxYyViewController>();
-    ASSERT_TRUE(waitFor([&] { return oddPage->dates().count() == 4; }));
+    ASSERT_TRUE(waitFor([] { return toast() == "查询预约日期出错!"; })) << screen();
+    EXPECT_EQ(oddPage->dates().count(), 0u);
     EXPECT_EQ(oddPage->dateCell()->second()->text(), "");
-    ASSERT_TRUE(pick(oddPage->dateCell(), "2026-03-10"));
-    EXPECT_EQ(oddPage->dateCell()->second()->text(), "2026-03-10");
     nav()->popViewController(false);
+    driver().advance(4.0);  // the toast is gone before the next one is awaited
 
     standin::installJxBooking(standin());
     DataCacheManager::getInstance().idleAll();
@@ -196,21 +196,27 @@ TEST_F(BookingTabTest, RepliesOfAnyShapeLeaveEmptyListsAndAFailedDateListSaysSo)
 }
 
 TEST_F(BookingTabTest, AMalformedDateListIsToldAndNotKeptForTheRestOfTheRun) {
-    DataCacheManager::getInstance().idleAll();
-    standin().addReplyAction("jx", "getDate", [](const standin::Request&) {
-        return standin::Reply::json(Value::fromJson(R"({"message":"ok"})"));
-    });
-    auto page = openTab<JxYyViewController>();
-    ASSERT_TRUE(waitFor([] { return toast() == "查询预约日期出错!"; })) << screen();
-    EXPECT_EQ(page->dates().count(), 0u);
+    // no envelope at all, and an envelope whose result lacks the list
+    for (const char* bad : {R"({"message":"ok"})", R"({"status":"200","result":{"success":"0"}})"}) {
+        SCOPED_TRACE(bad);
+        standin().clearRequests();
+        DataCacheManager::getInstance().idleAll();
+        const Value reply = Value::fromJson(bad);
+        standin().addReplyAction("jx", "getDate", [reply](const standin::Request&) { return standin::Reply::json(reply); });
+        auto page = openTab<JxYyViewController>();
+        ASSERT_TRUE(waitFor([] { return toast() == "查询预约日期出错!"; })) << screen();
+        EXPECT_EQ(page->dates().count(), 0u);
 
-    // The service answers properly again: a tap on the empty date row asks anew.
-    standin::installJxBooking(standin());
-    ASSERT_TRUE(driver().tap(page->dateCell()));
-    ASSERT_TRUE(waitFor([&] { return page->dates().count() > 0; })) << screen();
-    EXPECT_EQ(page->dateCell()->second()->text(), day(0));
-    EXPECT_EQ(count("jx/getDate"), 2u);
-    nav()->popViewController(false);
+        // The service answers properly again: a tap on the empty date row asks anew.
+        standin::installJxBooking(standin());
+        driver().advance(4.0);
+        ASSERT_TRUE(driver().tap(page->dateCell()));
+        ASSERT_TRUE(waitFor([&] { return page->dates().count() > 0; })) << screen();
+        EXPECT_EQ(page->dateCell()->second()->text(), day(0));
+        EXPECT_EQ(toast(), "");
+        EXPECT_EQ(count("jx/getDate"), 2u);
+        nav()->popViewController(false);
+    }
 
     // And a tab opened later is not answered with the bad reply.
     standin().addReplyAction("jx", "getDate", [](const standin::Request&) {

@@ -211,6 +211,21 @@ TEST_F(LoginPageTest, RepliesOfAnyShapeAndDeadServicesEndInAnAlert) {
     EXPECT_EQ(driver().alertMessage(), "服务请求失败，请稍候再试!");
 }
 
+// The login carries the password: over a kept connection that drops, the school hears it
+// once and the page tells the failure.
+TEST_F(LoginPageTest, ALoginWhoseConnectionDropsReachesTheSchoolOnceAndEndsInAnAlert) {
+    auto page = openLogin();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(keepConnections());
+    standin().setFault("jx/jxLogin", Fault{.closeUnanswered = true});
+    fillAndLogin(page, "S2024001", "Jx#demo1");
+    ASSERT_TRUE(waitFor([&] { return driver().hasAlert(); }));
+    EXPECT_EQ(driver().alertMessage(), "服务请求失败，请稍候再试!");
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(loginRequests(), 1u);
+    EXPECT_TRUE(jxLoginInfo().isNull());
+}
+
 TEST_F(LoginPageTest, TimedOutLoginEndsInAnAlert) {
     auto page = openLogin();
     ASSERT_TRUE(page);

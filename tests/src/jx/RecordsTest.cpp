@@ -77,6 +77,28 @@ TEST_F(RecordsTest, ExamsShowEachKeyInItsLabelAndComeFromTheCacheOnTheNextVisit)
     EXPECT_EQ(standin().requestsFor("jx/getExamList").size(), 1u);
 }
 
+TEST_F(RecordsTest, ABrokenExamsReplyIsToldAsAFailureAndAskedAgainOnTheNextVisit) {
+    for (const char* broken : {R"({"status":"200","result":"garbage"})", R"({"status":"200","result":{"message":"x"}})",
+                               R"({"status":"200","result":{"array":["K2-0522"]}})"}) {
+        SCOPED_TRACE(broken);
+        DataCacheManager::getInstance().idleAll();
+        standin().clearRequests();
+        answer("getExamList", broken);
+        auto exams = openList<JxExamListController>("JxExamListController");
+        EXPECT_EQ(toast(), "考试查询失败!") << "a failure, not an empty list";
+        EXPECT_EQ(exams->tableView()->numberOfRowsInSection(0), 0);
+        driver().goBack();
+        driver().advance(4.0);
+
+        standin::installJxTeams(standin());
+        auto again = openList<JxExamListController>("JxExamListController");
+        EXPECT_EQ(again->tableView()->numberOfRowsInSection(0), 3);
+        EXPECT_EQ(standin().requestsFor("jx/getExamList").size(), 2u);
+        driver().goBack();
+        driver().advance(4.0);
+    }
+}
+
 TEST_F(RecordsTest, AnEmptyListHidesTheExamAndFeeTablesButNotTheRides) {
     const std::string empty = R"({"status":"200","result":{"array":[]}})";
     answer("getExamList", empty);
@@ -297,14 +319,15 @@ TEST_F(RecordsTest, RepliesOfAnyShapeLeaveTheListsStanding) {
     struct Shape {
         std::string body;
         int rows;
+        int cachedRows;  // through the reply cache (the exams), which refuses a list of non-records
     } shapes[] = {
-        {"[1,2,3]", 0},
-        {R"({"result":{"array":[{"busno":"x"}]}})", 0},  // no envelope
-        {R"({"status":"200","result":"array"})", 0},
-        {R"({"status":"200","result":{"array":{"busno":"x"}}})", 0},
-        {R"({"status":"200","result":{"array":[1,"x",null,[2]]}})", 4},
-        {R"({"status":"200","result":{"array":[{"busno":17,"examdate":{"a":1},"owemon":true,"totlecost":5}],"totlecost":"x"}})", 1},
-        {huge, 2000},
+        {"[1,2,3]", 0, 0},
+        {R"({"result":{"array":[{"busno":"x"}]}})", 0, 0},  // no envelope
+        {R"({"status":"200","result":"array"})", 0, 0},
+        {R"({"status":"200","result":{"array":{"busno":"x"}}})", 0, 0},
+        {R"({"status":"200","result":{"array":[1,"x",null,[2]]}})", 4, 0},
+        {R"({"status":"200","result":{"array":[{"busno":17,"examdate":{"a":1},"owemon":true,"totlecost":5}],"totlecost":"x"}})", 1, 1},
+        {huge, 2000, 2000},
     };
     for (const auto& page : kListPages) {
         for (const auto& shape : shapes) {
@@ -313,7 +336,8 @@ TEST_F(RecordsTest, RepliesOfAnyShapeLeaveTheListsStanding) {
             answer(page.action, shape.body);
             auto list = openList<JxRecordListController>(page.name);
             ASSERT_TRUE(list);
-            EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), shape.rows);
+            const bool cached = std::string(page.action) == "getExamList";
+            EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), cached ? shape.cachedRows : shape.rows);
             driver().scroll(list->tableView(), Point{0, 400});
             driver().screenText();
             driver().goBack();

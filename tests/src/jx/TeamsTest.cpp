@@ -149,7 +149,8 @@ TEST_F(TeamsTest, MissingFiguresAndMembersAreToldAndAFailedListToo) {
     auto teams = openTeams();
     auto detail = openDetail(1, 0);
     ASSERT_TRUE(detail);
-    EXPECT_EQ(toast(), "查询不到二队的团队信息");
+    // members that are no list: a failure, not a team without members
+    EXPECT_EQ(toast(), "获取团队信息服务请求失败!");
     EXPECT_FALSE(detail->teamDetailInfo());
     EXPECT_EQ(detail->tableViewTitleForHeaderInSection(detail->tableView(), 1), "");
     EXPECT_EQ(valueText(detail, 1), "");
@@ -375,6 +376,30 @@ TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndAClosedFormShowsNothing
     settleReplies();
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(top(), detail);
+}
+
+// A check without its flag is told, not kept: the next tap asks the server, which now allows it.
+TEST_F(TeamsTest, ASwitchCheckWithoutItsFlagIsToldAndAskedAgainOnTheNextTap) {
+    for (const char* unreadable : {R"({"status":"200","result":{}})", R"({"status":"200","result":"Y"})"}) {
+        SCOPED_TRACE(unreadable);
+        DataCacheManager::getInstance().idleAll();
+        answer("checkUpdateTeam", unreadable);
+        auto teams = openTeams();
+        auto detail = openDetail(1, 0);
+        ASSERT_EQ(detail->button()->currentTitle(), "切换团队");
+        choose(detail);
+        EXPECT_EQ(toast(), "切换团队服务请求失败，请稍后再试");
+        EXPECT_EQ(top(), detail);
+
+        standin::installJxTeams(standin());
+        driver().advance(4.0);
+        choose(detail);
+        EXPECT_TRUE(std::dynamic_pointer_cast<UpdateTeamViewController>(top())) << screen();
+        driver().goBack();
+        driver().goBack();
+        driver().goBack();
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(TeamsTest, SwitchFailuresAreToldForFiveSeconds) {

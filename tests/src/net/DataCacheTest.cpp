@@ -171,39 +171,56 @@ TEST_F(DataCacheTest, NotJsonIsAFailureForTheCache) {
     EXPECT_TRUE(cache().memCoreCache().empty());
 }
 
-TEST_F(DataCacheTest, OnlyTheEnvelopeWithAResultIsKept) {
+// The exams list reads records under "array": only such a reply is kept. The service's
+// refusal (an envelope without a result) reaches the page as it came; anything else is told
+// as a failure. Whatever was not kept is asked for again.
+TEST_F(DataCacheTest, OnlyAReplyHoldingWhatItsPageReadsIsKept) {
+    enum Outcome { Kept, Delivered, Told };
     struct Case {
         const char* reply;
-        bool kept;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {R"({"message":"ok"})", false},
-        {R"([{"date":"2026-12-18"}])", false},
-        {R"({"status":"500","result":null,"error":"busy","errorCode":"500"})", false},
-        {R"({"status":"200"})", false},
-        {R"({"status":"200","result":{"success":"0","message":"no"}})", true},
-        {R"({"status":"200","result":{"array":[]}})", true},
+        {R"({"status":"200","result":{"array":[]}})", Kept},
+        {R"({"status":"200","result":{"array":[{"examdate":"2026-12-18"}]}})", Kept},
+        {R"({"status":"500","result":null,"error":"busy","errorCode":"500"})", Delivered},
+        {R"({"status":"200"})", Delivered},
+        {R"({"message":"ok"})", Told},
+        {R"([{"examdate":"2026-12-18"}])", Told},
+        {R"({"status":"200","result":"garbage"})", Told},
+        {R"({"status":"200","result":{"success":"0","message":"no"}})", Told},
+        {R"({"status":"200","result":{"array":[1,"a"]}})", Told},
+        {R"({"status":"200","result":[{"examdate":"2026-12-18"}]})", Told},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         const std::string body = c.reply;
-        server().addReplyAction("jx", "cacheProbe", [body](const qy::standin::Request&) {
+        server().addReplyAction("jx", "getExamList", [body](const qy::standin::Request&) {
             return qy::standin::Reply::json(Value::fromJson(body));
         });
         cache().idleAll();
         server().clearRequests();
         log->clear();
-        auto page = std::make_shared<JsonPage>("p", log);
-        cache().askParamCache(key("cacheProbe", {}), true, page);
-        ASSERT_TRUE(waitForEvents(1));
-        EXPECT_EQ(log->at(0).json.toJson(), Value::fromJson(body).toJson()) << "delivered as it came";
-        EXPECT_EQ(!cache().readFromMemCache(key("cacheProbe", {})).isNull(), c.kept);
+        auto page = std::make_shared<JsonErrorPage>("p", log);
+        auto jsonOnly = std::make_shared<JsonPage>("j", log);
+        cache().askParamCache(key("getExamList", {}), true, page);
+        cache().askParamCache(key("getExamList", {}), true, jsonOnly);
+        ASSERT_TRUE(waitForEvents(2));
+        if (c.outcome == Told) {
+            EXPECT_EQ(log->at(0).kind, "error");
+            EXPECT_EQ(log->at(0).text, "notjson");
+            EXPECT_EQ(log->at(1).kind, "json");
+            EXPECT_TRUE(log->at(1).json.isNull()) << "as a reply that is not JSON to a page without an error callback";
+        } else {
+            for (const auto& e : *log) EXPECT_EQ(e.json.toJson(), Value::fromJson(body).toJson()) << "delivered as it came";
+        }
+        EXPECT_EQ(!cache().readFromMemCache(key("getExamList", {})).isNull(), c.outcome == Kept);
 
         // The next ask is answered from memory only when it was kept; otherwise it asks again.
-        cache().askParamCache(key("cacheProbe", {}), true, page);
-        ASSERT_TRUE(waitForEvents(2));
+        cache().askParamCache(key("getExamList", {}), true, page);
+        ASSERT_TRUE(waitForEvents(3));
         settle();
-        EXPECT_EQ(server().requests().size(), c.kept ? 1u : 2u);
+        EXPECT_EQ(server().requests().size(), c.outcome == Kept ? 1u : 2u);
     }
 }
 

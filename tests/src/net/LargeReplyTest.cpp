@@ -17,9 +17,10 @@ using platform::RunLoop;
 
 class LargeReplyTest : public ServiceLayerTest {
 protected:
-    // A "bus/rows" action answering `rows` tiny rows: a parse of many values in few bytes.
+    // The line search answering `rows` tiny rows: a parse of many values in few bytes. (A
+    // list query, as large replies are: a commit would go out on a connection of its own.)
     static void installRows() {
-        server().addAction("bus", "rows", [](const qy::standin::Request& r) {
+        server().addAction("bus", "allStationOfRPName", [](const qy::standin::Request& r) {
             auto rows = Value::array();
             const int n = std::stoi(r.field("rows"));
             for (int i = 0; i < n; ++i) rows.append(Value::dictionary({{"id", i}, {"n", "x"}}));
@@ -28,7 +29,7 @@ protected:
     }
     Event post(int rows) {
         auto page = std::make_shared<JsonErrorPage>("list", log);
-        qy::HttpService().asyncPostService(root() + "/bus/rows", Value::dictionary({{"rows", std::to_string(rows)}}), page);
+        qy::HttpService().asyncPostService(root() + "/bus/allStationOfRPName", Value::dictionary({{"rows", std::to_string(rows)}}), page);
         EXPECT_TRUE(waitForEvents(1));
         return log->empty() ? Event{} : log->back();
     }

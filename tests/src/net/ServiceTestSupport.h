@@ -12,6 +12,8 @@
 
 #include "net/DataCacheManager.h"
 #include "net/HttpServiceDelegate.h"
+#include "net/ReplyRoute.h"
+#include "net/ServiceActions.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Value.h"
@@ -100,6 +102,13 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         installEchoActions();
+        // The made-up actions these tests post to stand for any action; the app's own must be
+        // declared as always.
+        qy::ServiceActions::setUndeclaredHandler([](const std::string& address, const std::string& use) {
+            const std::string action = qy::replyRouteOf(address).action;
+            if (action == "echo") return;
+            ADD_FAILURE() << "undeclared service action (" << use << "): " << address;
+        });
         log = newLog();
     }
 
@@ -121,6 +130,8 @@ protected:
                     Value result = Value::dictionary();
                     for (const auto& [k, v] : r.form) result.set(k, v);
                     result.set("transfer", ++transfers);
+                    // an empty list where a list page reads one, so the cache keeps it
+                    result.set("array", Value::array());
                     return result;
                 });
             }

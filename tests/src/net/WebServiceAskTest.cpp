@@ -157,7 +157,13 @@ TEST_F(WebServiceAskTest, RepliesAreJudgedByTheirTextNotTheirStatus) {
 TEST_F(WebServiceAskTest, AnAddressTheClientCannotUseIsATransportError) {
     auto page = std::make_shared<JsonErrorPage>("p", log);
     qy::HttpService().asyncPostService("http://127.0.0.1:1/KovaltWebService//jx/getDate", Value(), page);
+    // no action either: reported as undeclared, and still told as a failure
+    std::vector<std::string> undeclared;
+    auto previous = qy::ServiceActions::setUndeclaredHandler(
+        [&](const std::string& address, const std::string&) { undeclared.push_back(address); });
     qy::HttpService().asyncPostService("not an address", Value(), page);
+    qy::ServiceActions::setUndeclaredHandler(std::move(previous));
+    EXPECT_EQ(undeclared, std::vector<std::string>{"not an address"});
     ASSERT_TRUE(waitForEvents(2));
     for (const auto& e : *log) {
         EXPECT_EQ(e.kind, "error");

@@ -122,7 +122,7 @@ TEST_F(MorePagesTest, ClearCacheRowEmptiesTheReplyCache) {
     auto ask = [&] {
         auto a = std::make_shared<WebServiceAsk>();
         a->setWebServiceDomain(WebServiceAsk::webServiceBaseUrl());
-        a->setAction("common/busQuery");
+        a->setAction("common/transfer");
         a->setDelegate(sink);
         a->asynAskFromCached(Value::dictionary({{"runPathId", "1"}}));
     };
@@ -130,7 +130,7 @@ TEST_F(MorePagesTest, ClearCacheRowEmptiesTheReplyCache) {
     ASSERT_TRUE(waitFor([&] { return sink->replies == 1; }));
     ask();  // answered from memory
     EXPECT_EQ(sink->replies, 2);
-    EXPECT_EQ(standin().requestsFor("common/busQuery").size(), 1u);
+    EXPECT_EQ(standin().requestsFor("common/transfer").size(), 1u);
     EXPECT_EQ(DataCacheManager::getInstance().memCoreCache().size(), 1u);
 
     auto page = openMore();
@@ -146,7 +146,7 @@ TEST_F(MorePagesTest, ClearCacheRowEmptiesTheReplyCache) {
 
     ask();  // the next ask goes to the server again
     ASSERT_TRUE(waitFor([&] { return sink->replies == 3; }));
-    EXPECT_EQ(standin().requestsFor("common/busQuery").size(), 2u);
+    EXPECT_EQ(standin().requestsFor("common/transfer").size(), 2u);
 }
 
 TEST_F(MorePagesTest, VersionRowFollowsEachCheck) {

@@ -84,6 +84,20 @@ TEST_F(TicketLoginTest, AFailedTransferOrAReplyOfAnyShapeLeavesTheUserLoggedOutA
     }
 }
 
+TEST_F(TicketLoginTest, ALoginWhoseConnectionDropsReachesTheServerOnceAndIsTold) {
+    auto page = open<TickLoginViewController>("TickLoginViewController");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(keepConnections());
+    standin::Fault drop;
+    drop.closeUnanswered = true;
+    standin().setFault("wszf/login", drop);
+    logIn(page, "linxiao", "Qy#demo1");
+    ASSERT_TRUE(waitForToast("登录失败，请稍后再试"));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(standin().requestsFor("wszf/login").size(), 1u) << "the password went out once";
+    EXPECT_FALSE(tickets::isTicketLoggedIn());
+}
+
 TEST_F(TicketLoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
     ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("linxiao", "Qy#demo1"));
     EXPECT_FALSE(tickets::isTicketLoggedIn());

@@ -144,7 +144,7 @@ public:
 };
 
 TEST_F(PageBaseTest, MemoryWarningEmptiesTheReplyCache) {
-    auto key = DataAskKey::initWithAction("bus/getStations", standin().webServiceRoot());
+    auto key = DataAskKey::initWithAction("bus/stationsRPById", standin().webServiceRoot());
     ASSERT_TRUE(key);
     auto r = std::make_shared<Recorder>();
     DataCacheManager::getInstance().askParamCache(key, true, r);
