@@ -265,6 +265,9 @@ private:
 // The HTTP server, serving each connection itself: the library's own loop gives no hold of a
 // connection's socket, and waits out the keep-alive time on an idle connection while others
 // wait for its worker.
+// The connection a worker is answering on, for a fault that must close it under the reply.
+thread_local int t_answeringSocket = -1;
+
 class Listener : public httplib::Server {
 public:
     Listener(size_t workers, double requestTimeout) : m_requestTimeout(requestTimeout) {
@@ -318,7 +321,9 @@ private:
             // a connection that has had its answer gives way to those waiting for a worker
             if (!awaitRequest(stream, sock, left < keep_alive_max_count_)) break;
             bool closed = false;
+            t_answeringSocket = sock;
             ok = process_request(stream, left == 1, closed, nullptr);
+            t_answeringSocket = -1;
             // (a reply made while others wait says so: StandinServer::handle)
             if (!ok || closed || stream.timedOut() || connectionsWaiting() > 0) break;
         }
@@ -812,10 +817,10 @@ void StandinServer::handle(const httplib::Request& req, httplib::Response& res) 
         drop();
         return;
     }
-    if (faulty && fault.closeUnanswered && answering.connection.first >= 0) {
+    if (faulty && fault.closeUnanswered && t_answeringSocket >= 0) {
         // not a byte of reply: the client cannot tell this from a kept connection that closed
         // before the request reached the server
-        shutdown(answering.connection.first, SHUT_RDWR);
+        shutdown(t_answeringSocket, SHUT_RDWR);
         drop();
         return;
     }

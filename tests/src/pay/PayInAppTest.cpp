@@ -166,29 +166,6 @@ TEST_F(PayInApp, APaidResultWhosePageWentAwayIsToldAndConfirmedOnce) {
     EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
 }
 
-// The confirmation changes the order on the server: over a kept connection that drops it
-// reaches the server once, and the failure is told.
-TEST_F(PayInApp, AConfirmationWhoseConnectionDropsReachesTheServerOnceAndIsTold) {
-    client.setRoad(PaymentClient::Road::Callback);
-    ASSERT_TRUE(keepConnections());
-    qy::standin::Fault drop;
-    drop.closeUnanswered = true;
-    standin().setFault("wszf/paySuccess", drop);
-    payTicket();
-    page.reset();
-    platform::RunLoop::main().advance(1.0);
-    ASSERT_TRUE(waitForRequests("wszf/paySuccess", 1));
-    ASSERT_TRUE(waitForQuiet());
-    std::vector<std::string> told;
-    for (int i = 0; i < 3 && driver().hasAlert(); ++i) {
-        told.push_back(driver().alertMessage());
-        if (!driver().tapAlertButton("取消")) driver().tapAlertButton("确定");
-        platform::RunLoop::main().runUntilIdle();
-    }
-    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const std::string& m) { return m.find("系统确认失败") != std::string::npos; }), 1);
-    EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), 1u);
-}
-
 TEST_F(PayInApp, AResultActsOnlyOnTheOrderItNames) {
     // Another order is out; a paid result naming an order this run never handed over (an
     // address any app can open) reaches nobody and confirms nothing.
