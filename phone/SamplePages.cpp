@@ -48,6 +48,11 @@ void linePage(const std::string& name, Value record) {
         return std::static_pointer_cast<platform::ViewController>(
             FanganViewController::initWithName("FanganViewController", nullptr, "火车站", "晴屿大学"));
     });
+    // names long enough to wrap the header
+    registry.registerViewController("SampleLongNamesTransferPage", [](const std::string&) {
+        return std::static_pointer_cast<platform::ViewController>(
+            FanganViewController::initWithName("FanganViewController", nullptr, "市民广场", "晴屿国际会展中心"));
+    });
     return true;
 }();
 

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -510,12 +511,30 @@ void StandinServer::lengthenLists(size_t rows) {
                     for (size_t i = 0; i < 12; ++i) text += item["contents"].stringValue();
                     entry.set("contents", text);
                 }
-            // each pair of stations' transfer plans
-            if (name == "bus")
-                for (const auto& pair : data["transfers"].items()) {
-                    platform::Value plans = pair["array"];
-                    lengthen(plans, rows);
+            if (name != "bus") return;
+            // each pair of stations' transfer plans, changing at a station with a long name
+            for (const auto& pair : data["transfers"].items()) {
+                platform::Value plans = pair["array"];
+                lengthen(plans, rows);
+                for (const auto& plan : plans.items())
+                    if (plan.has("transferstation")) {
+                        platform::Value changed = plan;
+                        changed.set("transferstation", plan["transferstation"].stringValue() + "（晴屿国际会展中心东广场公交枢纽）");
+                    }
+            }
+            // a timetable line departs all day: every 20 minutes from 05:40 to 22:40
+            for (const auto& line : data["lines"].items()) {
+                platform::Value times = line["times"];
+                if (!times.isDict() || times["runFlag"].stringValue() != "1") continue;
+                std::string all;
+                for (int minute = 5 * 60 + 40; minute <= 22 * 60 + 40; minute += 20) {
+                    char at[32];
+                    std::snprintf(at, sizeof at, "%02d:%02d", minute / 60, minute % 60);
+                    all += (all.empty() ? "" : ",") + std::string(at);
                 }
+                times.set("startTime", all);
+                times.set("startTime1", all);
+            }
         });
     }
     updateData("notices", [&](platform::Value& data) { lengthen(data, rows); });

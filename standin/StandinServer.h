@@ -79,7 +79,8 @@ public:
     // Makes every list a person pages through (lines, transfer plans, notices, coaches,
     // bookings, teams, exams, fees, rides, ticket orders, departures, destinations, vehicles,
     // service items) at least `rows` long, from copies of its entries whose names are numbered,
-    // and a service item's text a dozen times as long.
+    // and a service item's text a dozen times as long; a transfer plan changes at a station
+    // with a long name, and a line with a timetable departs every 20 minutes all day.
     // For checks of long lists; the sample data is left as it is unless this is called.
     void lengthenLists(size_t rows);
     // Replaces "${baseUrl}" and "${webServiceRoot}" in sample texts with this server's addresses.

@@ -153,8 +153,10 @@ void TextMetrics::configurePangoLayout(PangoLayout* layout, const std::string& t
             int fit = std::max(1, int(std::floor(box.height / lineHeight(font) + 1e-6)));
             lines = lines > 0 ? std::min(lines, fit) : fit;
         }
-        // negative height: at most that many lines, the last one ellipsized
-        pango_layout_set_height(layout, lines > 0 ? -lines : -1);
+        // negative height: at most that many lines, the last one ellipsized. No limit at all
+        // (any number of lines in an open box) cuts nothing; -1 would mean one line.
+        if (lines > 0) pango_layout_set_height(layout, -lines);
+        else pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
     } else {
         pango_layout_set_height(layout, -1);
     }

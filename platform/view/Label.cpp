@@ -17,6 +17,25 @@ Size Label::sizeThatFits(Size size) const {
     return TextMetrics::layout(m_text, m_font, box, mode, m_lines, TextAlignment::Left, m_boldRuns).size;
 }
 
+double Label::drawnHeight(double width) const {
+    return TextMetrics::layout(m_text, m_font, Size{width, 0}, m_lineBreak, m_lines, m_alignment, m_boldRuns).size.height;
+}
+
+Font Label::drawnFont() const {
+    Font font = m_font;
+    if (m_adjusts && m_lines == 1) {
+        double minSize = m_minimumFontSize > 0 ? m_minimumFontSize : font.size / 2;
+        while (font.size > minSize && TextMetrics::measure(m_text, font, {0, 0}).width > bounds().width()) font.size -= 0.5;
+    }
+    return font;
+}
+
+bool Label::drawsWholeText() const {
+    if (m_text.empty()) return true;
+    auto lay = TextMetrics::layout(m_text, drawnFont(), bounds().size, m_lineBreak, m_lines, m_alignment, m_boldRuns);
+    return !lay.truncated && !lay.lines.empty() && lay.lines.back().byteStart + lay.lines.back().byteLength == m_text.size();
+}
+
 std::vector<std::string> Label::visibleLines() const {
     std::vector<std::string> out;
     auto lay = TextMetrics::layout(m_text, m_font, bounds().size, m_lineBreak, m_lines, m_alignment, m_boldRuns);
@@ -32,11 +51,7 @@ void Label::paint(GraphicsContext& ctx) {
     Color color = label.textColor();
     if (label.isHighlighted() && !label.highlightedTextColor().isClear()) color = label.highlightedTextColor();
     if (!label.isEnabled()) color = Color::white(0.56);
-    Font font = label.font();
-    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1) {
-        double minSize = label.minimumFontSize() > 0 ? label.minimumFontSize() : font.size / 2;
-        while (font.size > minSize && TextMetrics::measure(text, font, {0, 0}).width > b.width()) font.size -= 0.5;
-    }
+    const Font font = drawnFont();
     ctx.saveState();
     if (!label.shadowColor().isClear()) ctx.setShadow(label.shadowOffset(), 0, label.shadowColor());
     paint::textCentred(ctx, text, b, font, color, label.textAlignment(), label.lineBreakMode(), label.numberOfLines(),

@@ -58,12 +58,21 @@ public:
 
     // The text's size in the label's font for the given box (its lines and break mode).
     Size sizeThatFits(Size size) const override;
+    // The height at which the whole text is drawn within `width`: laid out as the renderer
+    // lays the label out (font, break mode, line count, alignment, bold runs) with no height to
+    // cut it. With a line count of 0 that holds every line of the text.
+    double drawnHeight(double width) const;
+    // Whether the lines drawn in the label's bounds hold its whole text: none left out, none
+    // cut short or ellipsized.
+    bool drawsWholeText() const;
     // The lines as they show in the label's bounds (what the renderer draws).
     std::vector<std::string> visibleLines() const;
 
     std::string dumpText() const override { return m_text; }
 
 private:
+    // The font the text is drawn in: smaller, down to the minimum, when it adjusts to the width.
+    Font drawnFont() const;
     std::string m_text;
     std::vector<TextSpan> m_boldRuns;
     Font m_font = Font::system(17);

@@ -1,17 +1,16 @@
 #include "bus/FanganViewController.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "net/DataAskKey.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
-#include "platform/geometry/TextMetrics.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/InterfaceFile.h"
 #include "ui/FailureTexts.h"
+#include "ui/TextFit.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -44,6 +43,29 @@ void WpfCell::setJson(const Value& plan) {
         show(m_mstation, "直达");
         show(m_lineb, "-");
     }
+    fitTexts();
+}
+
+void WpfCell::fitTexts() {
+    auto holder = m_fangan ? m_fangan->superview() : nullptr;
+    if (!holder) return;
+    // A reused row starts again from the interface file's places.
+    if (m_home.empty()) {
+        for (const auto& sub : holder->subviews()) m_home.emplace_back(sub, sub->frame());
+        m_homeHeight = frame().height();
+    } else {
+        for (const auto& [v, home] : m_home) v->setFrame(home);
+    }
+    // The stations and lines of a plan are its answer: shown whole, the row grows for them.
+    double grown = 0;
+    for (const auto& label : {m_fangan, m_startstation, m_linea, m_mstation, m_lineb, m_endstation}) {
+        if (!label) continue;
+        const Rect f = label->frame();
+        const double by = fitLabelToText(*label, f.height());
+        moveViewsBelow(*holder, f.maxY(), by);
+        grown += by;
+    }
+    m_fittedHeight = m_homeHeight + grown;
 }
 
 QY_BINDINGS(WpfCell) {
@@ -105,18 +127,8 @@ void FanganViewController::fitHeader() {
     // Long station names wrap the header: it grows, and the rule and the table below move down
     // with it, so neither covers the header.
     const Rect f = m_label->frame();
-    const double needed = std::ceil(TextMetrics::measure(m_label->text(), m_label->font(), Size{f.width(), 0},
-                                                         m_label->lineBreakMode(), m_label->numberOfLines())
-                                        .height);
-    const double grow = std::max(f.height(), needed) - f.height();
-    if (grow <= 0) return;
-    for (const auto& sub : view()->subviews()) {
-        if (sub == m_label) continue;
-        const Rect s = sub->frame();
-        if (s.y() < f.maxY()) continue;
-        sub->setFrame(Rect(s.x(), s.y() + grow, s.width(), sub == m_tableview ? std::max(0.0, s.height() - grow) : s.height()));
-    }
-    m_label->setFrame(Rect(f.x(), f.y(), f.width(), f.height() + grow));
+    const double grow = fitLabelToText(*m_label, f.height());
+    moveViewsBelow(*view(), f.maxY(), grow, m_tableview.get());
 }
 
 void FanganViewController::requestError(const ServiceError& error, const std::string&) {
@@ -140,8 +152,13 @@ std::shared_ptr<TableViewCell> FanganViewController::tableViewCellForRow(const s
     return cell;
 }
 
-double FanganViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath&) {
-    return kRowHeight;
+double FanganViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
+    // as tall as the plan's row lays itself out, measured on a row kept for it
+    if (indexPath.row < 0 || size_t(indexPath.row) >= m_ssStations.count()) return kRowHeight;
+    if (!m_sizingCell) m_sizingCell = std::dynamic_pointer_cast<WpfCell>(InterfaceFile::firstTopLevelObject(kCellIdentifier).view);
+    if (!m_sizingCell) return kRowHeight;
+    m_sizingCell->setJson(m_ssStations[size_t(indexPath.row)]);
+    return std::max(kRowHeight, m_sizingCell->fittedHeight());
 }
 
 QY_BINDINGS(FanganViewController) {

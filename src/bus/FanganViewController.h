@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "net/HttpServiceDelegate.h"
 #include "platform/core/Value.h"
@@ -30,10 +32,16 @@ public:
     const std::shared_ptr<platform::Label>& lineb() const { return m_lineb; }
     const std::shared_ptr<platform::Label>& endstation() const { return m_endstation; }
     const std::shared_ptr<platform::Label>& fangan() const { return m_fangan; }
+    // The row's height with the plan's texts shown whole.
+    double fittedHeight() const { return m_fittedHeight; }
 
 private:
     platform::Value m_json;
+    void fitTexts();
     std::shared_ptr<platform::Label> m_xuhao, m_startstation, m_linea, m_mstation, m_lineb, m_endstation, m_fangan;
+    std::vector<std::pair<std::shared_ptr<platform::View>, platform::Rect>> m_home;  // as the interface file places them
+    double m_homeHeight = 0;
+    double m_fittedHeight = 0;
 };
 
 class FanganViewController : public BaseViewController,
@@ -74,6 +82,7 @@ private:
     // Left or covered by another page: its replies must not touch what that page shows.
     std::shared_ptr<platform::TableView> m_tableview;
     std::shared_ptr<platform::Label> m_label;
+    std::shared_ptr<WpfCell> m_sizingCell;  // measures each plan's row height
 };
 
 }  // namespace qy

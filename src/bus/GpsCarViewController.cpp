@@ -1,5 +1,9 @@
 #include "bus/GpsCarViewController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 #include "bus/LineHeader.h"
 #include "bus/ScData.h"
 #include "net/DataAskKey.h"
@@ -16,6 +20,7 @@
 #include "platform/geometry/TextMetrics.h"
 #include "ui/BackViewHelper.h"
 #include "ui/FailureTexts.h"
+#include "ui/TextFit.h"
 #include "ui/ToastView.h"
 
 namespace qy {
@@ -25,6 +30,9 @@ using namespace platform;
 namespace {
 
 constexpr size_t kTimetableBreakAfter = 34;
+constexpr double kTimetableLineHeight = 20;  // the times' one line in the interface file
+constexpr double kTimetableBand = 40;        // the times and the interval under them
+constexpr double kTimetableLinesShown = 5;
 
 std::string orDash(const Value& v) {
     std::string s = v.stringValue();
@@ -206,17 +214,53 @@ void GpsCarViewController::reloadBusTimeInfo() {
         const std::string start = breakTimetable(m_busTimeInfo[startKey].stringValue());
         m_busTimeInfo.set(startKey, start);
         m_shoumoban->setText("发班时间:" + (start.empty() ? std::string("--") : start));
-        m_shoumoban->setNumberOfLines(0);
         m_shoumoban->setLineBreakMode(LineBreakMode::CharWrap);
-        const Rect f = m_shoumoban->frame();
-        const Size fit = m_shoumoban->sizeThatFits(Size{f.width(), 100000});
-        m_shoumoban->setFrame(Rect(f.x(), f.y(), 312, fit.height));
         if (m_jiange) m_jiange->setHidden(true);
+        fitTimetable();
         return;
     }
     m_shoumoban->setText("首末班:" + orDash(m_busTimeInfo[startKey]) + "-" +
                          orDash(m_busTimeInfo[m_flag ? "endTime" : "endTime1"]));
     if (m_jiange) m_jiange->setText("班次间隔:" + orDash(m_busTimeInfo["busInterval"]) + "分钟");
+    fitTimetable();
+}
+
+void GpsCarViewController::fitTimetable() {
+    if (!m_shoumoban || !m_timetable || !isViewLoaded()) return;
+    // Every departure is read: the times are as tall as they are drawn. Up to five lines show
+    // at once (the strip keeps its room), the rest are dragged into view within them.
+    const Rect t = m_timetable->frame();
+    const Rect f = m_shoumoban->frame();
+    m_shoumoban->setFrame(Rect(0, 0, t.width(), f.height()));
+    fitLabelToText(*m_shoumoban, kTimetableLineHeight);
+    const double full = m_shoumoban->frame().height();
+    const double shown = std::min(full, std::ceil(TextMetrics::lineHeight(m_shoumoban->font()) * kTimetableLinesShown));
+    m_timetable->setFrame(Rect(t.x(), t.y(), t.width(), std::max(kTimetableLineHeight, shown)));
+    m_timetable->setContentSize(Size{t.width(), full});
+    if (full <= shown) m_timetable->setContentOffset(Point{0, 0});
+
+    // The count of buses, the two 收藏 buttons and the strip move down as far as the times
+    // reach past the band that holds them and the interval; the strip gives up the room.
+    const double bandBottom = t.y() + kTimetableBand;
+    const double grow = std::max(0.0, m_timetable->frame().maxY() - bandBottom);
+    const double by = grow - m_headerGrowth;
+    if (by == 0) return;
+    m_headerGrowth = grow;
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_caloutLable, m_queryingLable, m_queryNotice,
+                                                                      m_sclinebtn, m_scstationbtn}) {
+        if (!v) continue;
+        const Rect r = v->frame();
+        v->setFrame(Rect(r.x(), r.y() + by, r.width(), r.height()));
+    }
+    if (m_headerBand) {
+        const Rect r = m_headerBand->frame();
+        m_headerBand->setFrame(Rect(r.x(), r.y(), r.width(), r.height() + by));
+    }
+    if (m_treeNodeView) {
+        const Rect r = m_treeNodeView->frame();
+        m_treeNodeView->setFrame(Rect(r.x(), r.y() + by, r.width(), std::max(0.0, r.height() - by)));
+        m_treeNodeView->fitNodesToHeight();
+    }
 }
 
 void GpsCarViewController::changeFlag(const std::shared_ptr<View>&) {
@@ -293,6 +337,8 @@ QY_BINDINGS(GpsCarViewController) {
         .outlet("changeRound", &Self::m_changeRound)
         .outlet("roundImg", &Self::m_roundImg)
         .outlet("shoumoban", &Self::m_shoumoban)
+        .outlet("timetable", &Self::m_timetable)
+        .outlet("headerBand", &Self::m_headerBand)
         .outlet("jiange", &Self::m_jiange)
         .outlet("info", &Self::m_info)
         .outlet("sclinebtn", &Self::m_sclinebtn)

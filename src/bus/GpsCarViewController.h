@@ -76,6 +76,7 @@ public:
     const std::shared_ptr<platform::Label>& info() const { return m_info; }
     const std::shared_ptr<platform::Label>& caloutLable() const { return m_caloutLable; }
     const std::shared_ptr<platform::Label>& shoumoban() const { return m_shoumoban; }
+    const std::shared_ptr<platform::ScrollView>& timetable() const { return m_timetable; }
     const std::shared_ptr<platform::Label>& jiange() const { return m_jiange; }
     const std::shared_ptr<platform::Label>& startLable() const { return m_startLable; }
     const std::shared_ptr<platform::Label>& endLable() const { return m_endLable; }
@@ -92,6 +93,8 @@ private:
     void positionsFailed(uint64_t serial);
     void stationsReplied(const platform::Value& json);
     void showQuerying(bool on);
+    // Sizes the times to their text and moves what is below them.
+    void fitTimetable();
 
     platform::Value m_runPath;
     platform::Value m_runPathInfo;
@@ -116,6 +119,9 @@ private:
     std::shared_ptr<platform::Button> m_changeRound;
     std::shared_ptr<platform::ImageView> m_roundImg;
     std::shared_ptr<platform::Label> m_shoumoban;
+    std::shared_ptr<platform::ScrollView> m_timetable;  // holds m_shoumoban
+    std::shared_ptr<platform::View> m_headerBand;
+    double m_headerGrowth = 0;  // how far the times moved what is below them
     std::shared_ptr<platform::Label> m_jiange;
     std::shared_ptr<platform::Label> m_info;
     std::shared_ptr<platform::Button> m_sclinebtn;

@@ -68,7 +68,7 @@ void TreeNode::layoutLabel(const std::string& text, double x) {
     // A closing parenthesis gets a row of its own here where the counted rows expect it to
     // share one: the label is as tall as its text needs, so the name is never cut.
     const double width = m_nodeLabel->frame().width();
-    const double needed = TextMetrics::measure(text, m_nodeLabel->font(), Size{width, 0}, LineBreakMode::CharWrap).height;
+    const double needed = m_nodeLabel->drawnHeight(width);
     m_nodeLabel->setFrame(Rect(x, kLabelY, width, std::max(rows * kCharacterHeight, needed)));
 }
 

@@ -88,6 +88,19 @@ void TreeNodeView::setTreeNodeArray(const Value& list) {
     hideOffscreenNodes();
 }
 
+void TreeNodeView::fitNodesToHeight() {
+    const double height = bounds().height();
+    auto fit = [&](const std::shared_ptr<TreeNode>& node) {
+        if (!node || node->superview().get() != this) return;
+        const Rect f = node->frame();
+        node->setFrame(Rect(f.x(), 0, f.width(), height));
+        node->fitLabel(height);
+    };
+    fit(m_startNode);
+    fit(m_endNode);
+    for (const auto& node : m_middleNodes) fit(node);
+}
+
 void TreeNodeView::hideOffscreenNodes() {
     const double left = bounds().x(), right = left + bounds().width();
     auto cull = [&](const std::shared_ptr<TreeNode>& node) {

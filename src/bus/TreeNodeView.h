@@ -56,6 +56,9 @@ public:
 
     // Lays the nodes out for a list; the very list already shown changes nothing.
     void setTreeNodeArray(const platform::Value& list);
+    // The nodes made as tall as the strip again, each name kept above its foot (the strip was
+    // made shorter or taller).
+    void fitNodesToHeight();
     // Brings the markers to the delegate's buses: a marker whose station and kind stay keeps
     // its view (its badge follows the count), those no bus needs any more go, and a new one
     // is a gone one of its kind or, when there is none, asked of the delegate.

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/view/Application.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
@@ -30,6 +31,9 @@ void DGViewController::viewDidLoad() {
     setTitle("查询");
     navigationItem()->setHidesBackButton(true);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+    // The page starts under the status bar; its blue title band runs up behind it (drawn over
+    // in black on system 6), with the bar's light text on it.
+    Application::shared().setStatusBarStyle(StatusBarStyle::LightContent, false);
 
     const std::string address = signInAddress(user, pass);
     Log::debug("tickets", "coach station: " + address);

@@ -1,10 +1,11 @@
 #include "travel/ProContentViewController.h"
 
+#include <cmath>
+
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
 #include "platform/view/ClassRegistry.h"
-#include "platform/geometry/TextMetrics.h"
 #include "travel/GetZCSortParam.h"
 #include "travel/TravelPageHelpers.h"
 
@@ -48,8 +49,7 @@ void ProContentViewController::requestJsonFinished(const Value& json, const std:
     if (m_label2) {
         m_label2->setText(textOf(result["contents"]));
         Rect f = m_label2->frame();
-        Size fits = TextMetrics::measure(m_label2->text(), m_label2->font(), Size{f.width(), 100000}, m_label2->lineBreakMode());
-        m_label2->setFrame(Rect(f.x(), f.y(), fits.width, fits.height + 10));
+        m_label2->setFrame(Rect(f.x(), f.y(), f.width(), std::ceil(m_label2->drawnHeight(f.width())) + 10));
         // a text longer than the page scrolls, down to its last line and the margin under it
         if (m_scrollView)
             m_scrollView->setContentSize(Size{m_scrollView->bounds().width(), m_label2->frame().maxY() + kBottomMargin});

@@ -35,7 +35,13 @@ void MkqImageView::initial() {
 }
 
 void MkqImageView::setImageURL(const std::string& url) {
-    if (url == m_imageURL) return;
+    if (url == m_imageURL) {
+        // The same address again (a reused row) starts nothing, but the picture may have been
+        // cleared meanwhile: what was loaded for it, else the default, shows again.
+        if (m_loadedImage) setImage(m_loadedImage);
+        else initial();
+        return;
+    }
     if (m_downloading) platform::ImageCache::shared().cancelForDelegate(static_cast<platform::ImageCacheDelegate*>(this));
     m_imageURL = url;
     refreshImage();

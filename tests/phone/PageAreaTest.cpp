@@ -8,8 +8,11 @@
 // its bar as the page places them, without a drag. Each sheet the tour opens is opened again
 // with the keyboard up. Every scroll view of a page is dragged to its end, looked at on the way;
 // a table's last row must come into view by drags that start on the table. A page's own picture
-// (its background) lies in its area. The walk is made twice: with the sample data, and with
-// every list 30 rows or more long (and 32 favourites).
+// (its background) lies in its area. Text is judged as the renderer draws it: a label that
+// takes any number of lines holds its whole text in its drawn lines, and no label's drawn lines
+// lie over another label's or a control. The walk is made twice: with the sample data, and with
+// every list 30 rows or more long (and 32 favourites), a timetable of all day's departures and
+// transfer stations with long names.
 
 #include <gtest/gtest.h>
 
@@ -486,6 +489,84 @@ private:
     std::vector<std::string> m_faults;
 };
 
+// Text as the renderer draws it: a label that takes any number of lines (a page sizes it to
+// its text) holds its whole text in its drawn lines, and no label's drawn lines lie over another
+// label's or over a control.
+class DrawnTextCheck {
+public:
+    DrawnTextCheck(const Driver& driver, Window& window) : m_driver(driver), m_window(window) {}
+
+    std::vector<std::string> run() {
+        for (auto& sub : m_window.subviews()) {
+            m_labels.clear();
+            m_controls.clear();
+            gather(sub);
+            for (size_t i = 0; i < m_labels.size(); ++i) {
+                for (size_t j = i + 1; j < m_labels.size(); ++j) overlap(m_labels[i], m_labels[j]);
+                for (const auto& c : m_controls) overlap(m_labels[i], c);
+            }
+        }
+        return m_faults;
+    }
+
+private:
+    struct Drawn {
+        std::shared_ptr<View> view;
+        std::string text;
+        Rect rect;  // window coordinates, as much as what holds it lets show
+    };
+
+    void gather(const std::shared_ptr<View>& v) {
+        if (!v || v->isHidden() || v->alpha() < 0.01 || Animator::shared().isAnimating(*v)) return;
+        if (std::dynamic_pointer_cast<NavigationBar>(v) || std::dynamic_pointer_cast<TabBar>(v)) return;
+        const Rect clip = clipBelow(*v, nullptr);
+        if (auto label = std::dynamic_pointer_cast<Label>(v); label && !label->text().empty()) {
+            if (label->numberOfLines() == 0 && !label->drawsWholeText()) {
+                const auto lines = label->visibleLines();
+                m_faults.push_back("UILabel \"" + shortened(label->text()) + "\" at " +
+                                   describe(label->convertRectToView(label->bounds(), nullptr)) + " drawn cut: its " +
+                                   std::to_string(lines.size()) + " drawn lines end \"" +
+                                   (lines.empty() ? std::string() : shortened(lines.back())) + "\"");
+            }
+            m_labels.push_back({v, label->text(), textRect(*label).intersection(clip)});
+            return;
+        }
+        // a control's own labels are its parts
+        if (std::dynamic_pointer_cast<Button>(v) || std::dynamic_pointer_cast<TextField>(v) ||
+            std::dynamic_pointer_cast<Switch>(v) || std::dynamic_pointer_cast<SegmentedControl>(v) || isEditableTextView(*v)) {
+            m_controls.push_back({v, Driver::textOf(*v), v->convertRectToView(v->bounds(), nullptr).intersection(clip)});
+            return;
+        }
+        for (auto& sub : v->subviews()) gather(sub);
+    }
+
+    static bool related(const View& a, const View& b) { return a.isDescendantOf(&b) || b.isDescendantOf(&a); }
+
+    // Whether something opaque other than `other` itself, drawn in front of `v`, hides most of
+    // `part` (what holds `other`, a panel brought over the page, hides what lies behind it).
+    bool hiddenByAnother(const Drawn& v, const Drawn& other, const Rect& part) const {
+        for (const auto& c : m_driver.coveredParts(*v.view, part)) {
+            if (c.view == other.view || c.view->isDescendantOf(other.view.get())) continue;
+            if (c.part.width() * c.part.height() >= part.width() * part.height() / 2) return true;
+        }
+        return false;
+    }
+
+    void overlap(const Drawn& a, const Drawn& b) {
+        if (related(*a.view, *b.view)) return;
+        const Rect both = a.rect.intersection(b.rect);
+        if (both.width() <= 2 || both.height() <= 2) return;
+        if (hiddenByAnother(a, b, both) || hiddenByAnother(b, a, both)) return;
+        m_faults.push_back(a.view->className() + " \"" + shortened(a.text) + "\" at " + describe(a.rect) + " drawn over " +
+                           b.view->className() + " \"" + shortened(b.text) + "\" at " + describe(b.rect));
+    }
+
+    const Driver& m_driver;
+    Window& m_window;
+    std::vector<Drawn> m_labels, m_controls;
+    std::vector<std::string> m_faults;
+};
+
 bool sheetUp() { return !ActionSheet::visibleSheets().empty(); }
 
 // Takes away the sheets and alerts a check opened, when the step that closes them cannot.
@@ -639,6 +720,7 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
             for (const auto& f :
                  AreaCheck(driver, *window, page && page->isViewLoaded() ? page->view() : nullptr, shownFirst).run())
                 report(where, f, step);
+            for (const auto& f : DrawnTextCheck(driver, *window).run()) report(where, f, step);
         };
         // each field of the page in front edited in turn (its text given back after), with a
         // text that brings suggestions where the field offers them

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/view/Label.h"
 #include "platform/geometry/TextMetrics.h"
 
@@ -100,4 +102,46 @@ TEST(TextMetrics, RememberedMeasurementsAreTheMeasuredOnesForEachFontAndBox) {
         }
     EXPECT_NE(TextMetrics::measure("火车站", Font::system(14), {}), TextMetrics::measure("火车站", Font::system(20), {}));
     EXPECT_DOUBLE_EQ(TextMetrics::lineHeight(Font::system(14)), TextMetrics::lineHeightUncached(Font::system(14)));
+}
+
+// A label that may take any number of lines, made as tall as drawnHeight says, draws every line
+// whatever its break mode: the measurement is the renderer's layout, not a single line.
+TEST(TextMetrics, ALabelAsTallAsItsDrawnHeightDrawsItsWholeText) {
+    const std::string text = "从\"市民广场\"到\"晴屿国际会展中心北广场公交枢纽\"共有0种换乘方案";
+    const Font font = Font::boldSystem(15);
+    const LineBreakMode modes[] = {LineBreakMode::TruncateTail, LineBreakMode::TruncateHead,
+                                   LineBreakMode::TruncateMiddle, LineBreakMode::WordWrap,
+                                   LineBreakMode::CharWrap, LineBreakMode::Clip};
+    for (LineBreakMode mode : modes) {
+        SCOPED_TRACE(int(mode));
+        // any number of lines in an open box: nothing is cut
+        const auto open = TextMetrics::layout(text, font, {200, 0}, mode, 0);
+        EXPECT_FALSE(open.truncated);
+        EXPECT_GT(open.lines.size(), 1u);
+        ASSERT_FALSE(open.lines.empty());
+        EXPECT_EQ(open.lines.back().byteStart + open.lines.back().byteLength, text.size());
+
+        auto label = make<Label>(Rect(0, 0, 200, 20));
+        label->setFont(font);
+        label->setText(text);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(mode);
+        EXPECT_FALSE(label->drawsWholeText()) << "one line of 20 points cannot hold it";
+        label->setFrame(Rect(0, 0, 200, std::ceil(label->drawnHeight(200))));
+        EXPECT_TRUE(label->drawsWholeText()) << label->frame().height();
+        EXPECT_EQ(label->visibleLines().size(), open.lines.size());
+    }
+    // a line count still cuts, the last line ellipsized where the mode says so
+    const auto two = TextMetrics::layout(text, font, {200, 0}, LineBreakMode::TruncateTail, 2);
+    EXPECT_EQ(two.lines.size(), 2u);
+    EXPECT_TRUE(two.truncated);
+    auto label = make<Label>(Rect(0, 0, 200, 200));
+    label->setFont(font);
+    label->setText(text);
+    label->setNumberOfLines(2);
+    EXPECT_FALSE(label->drawsWholeText());
+    label->setNumberOfLines(1);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(4);
+    EXPECT_TRUE(label->drawsWholeText()) << "drawn small enough to fit the width";
 }

@@ -10,6 +10,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/view/Button.h"
+#include "tests/harness/Reach.h"
 #include "ui/LoadingView.h"
 
 namespace qy::bustest {
@@ -321,6 +322,50 @@ TEST_F(LinePageTest, ATimetableLineBreaksItsTimesOnceAfterThe34thCharacter) {
     EXPECT_EQ(page->shoumoban()->frame().width(), 312);
     page->reloadBusTimeInfo();
     EXPECT_EQ(page->shoumoban()->text(), text);
+}
+
+// A timetable of all day's departures: every time is drawn (up to five lines at once, the rest
+// dragged into view within the timetable), and the count of buses, the 收藏 buttons and the
+// strip move down below it, the strip's nodes as tall as the strip, on both screens.
+TEST_F(LinePageTest, ALongTimetableIsReadWholeAndWhatIsBelowItMovesDown) {
+    std::string all;
+    for (int minute = 5 * 60 + 40; minute <= 22 * 60 + 40; minute += 20)
+        all += (all.empty() ? "" : ",") + std::string(minute / 60 < 10 ? "0" : "") + std::to_string(minute / 60) + ":" +
+               (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60);
+    standin().updateData("bus", [&](Value& bus) {
+        for (const auto& line : bus["lines"].items())
+            if (line["runPathId"].stringValue() == "18") {
+                Value times = line["times"];
+                times.set("startTime", all);
+                times.set("startTime1", all);
+            }
+    });
+    for (double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        testing::useScreenHeight(driver(), height);
+        auto page = open(lineRecord("18", "18路"));
+        ASSERT_TRUE(waitFor([&] { return !page->shoumoban()->text().empty() && page->treeNodeView()->nodeNums() > 0; }));
+        const auto times = page->shoumoban();
+        const auto box = page->timetable();
+        ASSERT_TRUE(box);
+        EXPECT_NE(times->text().find("22:40"), std::string::npos);
+        EXPECT_TRUE(times->drawsWholeText()) << times->frame().height();
+        EXPECT_GE(box->contentSize().height, times->frame().maxY()) << "the last departures are out of reach";
+        EXPECT_GT(box->frame().height(), 40) << "more than the two lines the page had";
+        const double below = box->frame().maxY();
+        const std::shared_ptr<View> row[] = {page->caloutLable(), page->queryingLable(), page->sclinebtn(),
+                                             page->scstationbtn()};
+        for (const auto& v : row) EXPECT_GE(v->frame().y(), below) << v->dumpText() << " is under the timetable";
+        const Rect strip = page->treeNodeView()->frame();
+        EXPECT_GE(strip.y(), page->sclinebtn()->frame().maxY());
+        EXPECT_LE(strip.maxY(), page->info()->frame().y());
+        EXPECT_EQ(page->treeNodeView()->startNode()->frame().height(), strip.height());
+        // a refresh lays the same times out again without moving anything further
+        page->reloadBusTimeInfo();
+        EXPECT_EQ(page->treeNodeView()->frame(), strip);
+        driver().goBack();
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(LinePageTest, ALoopLineHasNoDirectionButton) {

@@ -75,12 +75,10 @@ TEST_F(TransferAndOlderLineTest, PlansAreListedDirectAndWithATransfer) {
 // The header names both stations above the table, whole, even when long names wrap it; the
 // older line page's terminals, 换向 and times stand above its table from the top of the page.
 TEST_F(TransferAndOlderLineTest, HeadersStandWholeAboveTheirTables) {
-    auto whole = [](const std::shared_ptr<Label>& label) {
-        const Rect f = label->frame();
-        return TextMetrics::measure(label->text(), label->font(), Size{f.width(), 0}, label->lineBreakMode()).height <=
-               f.height() + 0.5;
-    };
+    // as the renderer draws it in the label's frame
+    auto whole = [](const std::shared_ptr<Label>& label) { return label->drawsWholeText(); };
     for (const auto& [start, end] : {std::pair<std::string, std::string>{"火车站", "晴屿大学"},
+                                     {"市民广场", "晴屿国际会展中心"},
                                      {"晴屿国际会展中心北广场", "44终点站（北）公交枢纽"}}) {
         SCOPED_TRACE(start);
         auto page = plans(start, end);
@@ -111,6 +109,47 @@ TEST_F(TransferAndOlderLineTest, HeadersStandWholeAboveTheirTables) {
     EXPECT_LE(top, 10) << "a blank band above the terminals";
     EXPECT_TRUE(whole(page->shoumoban())) << page->shoumoban()->frame().height();
     EXPECT_TRUE(whole(page->jiange()));
+}
+
+// The station where a person changes and the route are the answer: a row shows them whole,
+// growing for them, and a reused row given a short plan is as the interface file lays it out.
+TEST_F(TransferAndOlderLineTest, ALongTransferStationAndRouteShowWholeInARowThatGrows) {
+    const std::string longName = "晴屿国际会展中心东广场公交枢纽站（北二出口）";
+    auto plan = [](const std::string& transfer) {
+        return Value::dictionary({{"startstation", "火车站"}, {"endstation", "晴屿大学"}, {"transferstation", transfer},
+                                  {"startline", "3路"}, {"rangeA", "5"}, {"transferline", "18路"}, {"rangeB", "4"}});
+    };
+    const Value reply = Value::dictionary(
+        {{"status", "200"}, {"result", Value::dictionary({{"array", Value::array({plan(longName), plan("南站")})}})}});
+    standin().addReplyAction("common", "transfer", [reply](const standin::Request&) { return Reply::json(reply); });
+    auto page = plans("长名甲", "长名乙");
+    ASSERT_TRUE(waitFor([&] { return page->ssStations().count() == 2; }));
+    auto texts = [](const std::shared_ptr<WpfCell>& c) {
+        return std::vector<std::shared_ptr<Label>>{c->fangan(), c->startstation(), c->linea(), c->mstation(), c->lineb(),
+                                                   c->endstation()};
+    };
+    auto cell = row(page, 0);
+    ASSERT_TRUE(cell);
+    const double tall = page->tableViewHeightForRow(page->tableview(), IndexPath{0, 0});
+    EXPECT_GT(tall, FanganViewController::kRowHeight);
+    const auto labels = texts(cell);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i]->text());
+        EXPECT_TRUE(labels[i]->drawsWholeText()) << labels[i]->frame().height();
+        if (i + 1 < labels.size()) {
+            EXPECT_LE(labels[i]->frame().maxY(), labels[i + 1]->frame().y()) << "drawn over the next";
+        }
+    }
+    double bottom = 0;
+    for (const auto& v : cell->fangan()->superview()->subviews()) bottom = std::max(bottom, v->frame().maxY());
+    EXPECT_LE(bottom, tall) << "the row ends before what it holds";
+
+    // the same cell reused for the short plan
+    cell->setJson(plan("南站"));
+    EXPECT_EQ(cell->fittedHeight(), FanganViewController::kRowHeight);
+    EXPECT_EQ(cell->mstation()->frame(), Rect(56, 130, 252, 22));
+    EXPECT_EQ(cell->endstation()->frame(), Rect(56, 186, 252, 22));
+    EXPECT_EQ(page->tableViewHeightForRow(page->tableview(), IndexPath{0, 1}), FanganViewController::kRowHeight);
 }
 
 TEST_F(TransferAndOlderLineTest, PlansSurviveOddRepliesAndFailures) {

@@ -2,7 +2,11 @@
 
 #include "account/RememberedLogin.h"
 #include "platform/core/Log.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Application.h"
+#include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
+#include "tests/harness/Reach.h"
 #include "tests/src/tickets/TicketsFixture.h"
 #include "tickets/DGViewController.h"
 
@@ -72,6 +76,40 @@ TEST_F(CoachStationTest, TheSiteGreetsTheUserAndThePasswordIsMaskedOnScreenAndIn
     driver().advance(1.0);
     page = openStation();
     ASSERT_TRUE(waitForPage(page, "用户名或密码错误")) << page->webView()->pageText();
+}
+
+// With the navigation bar hidden the page starts under the status bar: its blue band runs up
+// behind the status bar, and its title stands in the 44 points below it, with the site right
+// under the band, on both screens and systems.
+TEST_F(CoachStationTest, TheTitleBandStartsBehindTheStatusBarWithNoEmptyBand) {
+    for (const char* system : {"6.1", "7.1"})
+        for (double height : {480.0, 568.0}) {
+            SCOPED_TRACE(std::string(system) + " " + std::to_string(int(height)));
+            auto device = DeviceProfile::current();
+            device.systemVersion = system;
+            DeviceProfile::setCurrent(device);
+            qy::testing::useScreenHeight(driver(), height);
+            auto page = openStation();
+            ASSERT_TRUE(page);
+            std::shared_ptr<Label> title;
+            for (const auto& band : page->view()->subviews())
+                for (const auto& sub : band->subviews())
+                    if (auto l = std::dynamic_pointer_cast<Label>(sub); l && l->text() == "晴屿e站") title = l;
+            ASSERT_TRUE(title);
+            const auto band = title->superview();
+            const Rect bandOnScreen = band->convertRectToView(band->bounds(), nullptr);
+            const Rect titleOnScreen = title->convertRectToView(title->bounds(), nullptr);
+            EXPECT_LE(bandOnScreen.minY(), 0) << "the status bar shows what lies behind the page";
+            EXPECT_FALSE(band->backgroundColor().isClear());
+            EXPECT_GE(titleOnScreen.minY(), 20);
+            EXPECT_LE(titleOnScreen.maxY(), 64) << "an empty band above the title";
+            const Rect web = page->webView()->convertRectToView(page->webView()->bounds(), nullptr);
+            EXPECT_EQ(web.minY(), bandOnScreen.maxY());
+            EXPECT_EQ(web.maxY(), height);
+            EXPECT_EQ(Application::shared().statusBarStyle(), StatusBarStyle::LightContent);
+            page->del(nullptr);
+            driver().advance(1.0);
+        }
 }
 
 TEST_F(CoachStationTest, CloseReturnsHomeWithTheBarShownWhateverLiesBetween) {

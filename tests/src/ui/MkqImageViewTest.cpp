@@ -77,6 +77,26 @@ TEST_F(MkqImageViewTest, ShowsThePictureFromTheSiteAndTellsOnlyTheFullerFinish) 
     EXPECT_EQ(requestsFor("/images/coach1.png"), 2u);
 }
 
+TEST_F(MkqImageViewTest, AReusedRowClearedAndGivenTheSameAddressShowsItsPictureAgain) {
+    // cleared while its picture is still on the way: the default shows, then the picture
+    server.holdReplies("coach1.png");
+    view->setImageURL(url("/images/coach1.png"));
+    view->setImage(nullptr);
+    view->setImageURL(url("/images/coach1.png"));
+    EXPECT_EQ(view->image(), placeholder);
+    server.releaseReplies("coach1.png");
+    ASSERT_TRUE(settled());
+    auto picture = view->image();
+    ASSERT_TRUE(picture);
+    EXPECT_NE(picture, placeholder);
+    // cleared once it is shown (a row scrolled away and back): the same picture, not a blank
+    view->setImage(nullptr);
+    view->setImageURL(url("/images/coach1.png"));
+    EXPECT_EQ(view->image(), picture);
+    EXPECT_FALSE(view->isDownloading());
+    EXPECT_EQ(requestsFor("/images/coach1.png"), 1u);
+}
+
 TEST_F(MkqImageViewTest, FailuresKeepTheShownPictureAndAreRetriedWhenAskedAgain) {
     struct Case {
         std::string path;
