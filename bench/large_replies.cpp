@@ -51,6 +51,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+#include "platform/draw/Image.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/ScreenRenderer.h"
 #include "platform/view/ClassRegistry.h"
@@ -400,6 +401,8 @@ template <class Page>
 Shown showPage(const std::function<std::shared_ptr<Page>()>& make, const std::function<bool(Page&)>& ready,
                std::shared_ptr<Page>* keep = nullptr) {
     qy::DataCacheManager::getInstance().idleAll();
+    // drawn as the program draws: a large picture is decoded on the picture worker
+    ScreenRenderer::setDefersLargeDecodes(true);
     resetPeakMemory();
     RunLoop::main().clearTaskTimes();
     std::shared_ptr<Page> page;
@@ -418,6 +421,8 @@ Shown showPage(const std::function<std::shared_ptr<Page>()>& make, const std::fu
         benchmark::DoNotOptimize(shot);
         benchmark::DoNotOptimize(g_driver.screenText());
     });
+    RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0);
+    ScreenRenderer::setDefersLargeDecodes(false);
     Shown shown{RunLoop::main().taskTimes().max() * 1e3, peakMemoryMB()};
     if (!ok) {
         std::fprintf(stderr, "not shown:\n%s\n", g_driver.screenText().c_str());
