@@ -673,6 +673,9 @@ BENCHMARK(BM_HostileReply)->DenseRange(0, 4)->UseManualTime()->Iterations(1)->Un
 BENCHMARK(BM_LineSearchShown)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // two malloc heaps for all threads, as the program has: memory a worker freed is not kept
+    // in a heap of its own
+    mallopt(M_ARENA_MAX, 2);
     std::vector<qy::bench::Goal> goals;
     const char* names[] = {"153 kB of gzip inflating to 60 MB of JSON", "30 MB of JSON", "a gzip bomb, 1 MB on the wire",
                            "100 MB, cut at the limit", "10^6 nested objects"};
