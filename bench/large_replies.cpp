@@ -4,7 +4,14 @@
 // longest main-loop task (goal 50 ms) and the process's peak memory (goal 150 MB; the server's
 // bodies are made as they are sent, so they are not in it). And a line search answered with
 // 10,000 rows by the stand-in, from the tap to the rows drawn: the main thread's CPU time
-// (goal 50 ms) and its longest task. Pin it to two cores: `taskset -c 4,5 bench_large_replies`.
+// (goal 50 ms) and its longest task. Well-formed replies under the limit, each from the stand-in
+// and shown on its page (opened, answered, drawn and listed as text): a web page of 250 kB and of
+// 4 MB and 210 kB of invalid UTF-8, 95,000 vehicle types, 30,000 bookings on the student page and
+// on the bookings list, 300,000 notice ids with 100 read; the longest main-loop task (goal 50 ms)
+// and peak memory (goal 150 MB) of each, and what a web page costs from its load to its first
+// drawing per MB of page (the 4 MB page at most twice the 250 kB page's). Pin it to two cores:
+// `taskset -c 4,5 bench_large_replies`; with QY_BENCH_SLOWEST set it names each page's slowest
+// tasks (the reply's, opening the page, drawing and reading the screen).
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +23,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,12 +35,23 @@
 #include <thread>
 #include <vector>
 
+#include "account/LoginState.h"
 #include "bus/SearchViewController.h"
+#include "jx/JxYyQueryViewController.h"
+#include "jx/MyInfoViewController.h"
+#include "shell/MainViewController.h"
+#include "shell/NoticeRead.h"
+#include "travel/BusTypeViewController.h"
+#include "ui/ListFile.h"
+#include "ui/QyLang.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/WebView.h"
 #include "net/DataCacheManager.h"
 #include "net/HttpService.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+#include "platform/draw/Image.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/ScreenRenderer.h"
 #include "platform/view/ClassRegistry.h"
@@ -183,13 +204,14 @@ private:
 // ---- the app
 
 std::shared_ptr<Window> g_window;
+std::string g_phase = "reply";  // what the main loop's task in hand is, for the slowest tasks
 std::shared_ptr<qy::SearchViewController> g_page;
 Driver g_driver;
 
 bool networkQuiet() {
     auto& http = HttpClient::shared();
     return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
-           qy::DataCacheManager::getInstance().inFlightCount() == 0;
+           qy::DataCacheManager::getInstance().inFlightCount() == 0 && WebView::pagesInPreparation() == 0;
 }
 
 void standApp() {
@@ -207,6 +229,9 @@ void standApp() {
     g_window->makeKeyAndVisible();
     g_window->layoutIfNeeded();
     RunLoop::main().advance(1.0);
+    RunLoop::main().setTaskDescriber([] { return g_phase; });
+    // the first drawing loads the fonts and the bar pictures: not what a reply costs
+    benchmark::DoNotOptimize(ScreenRenderer::renderKeyWindow());
 }
 
 // Types the line name once per name, then taps the search; the reply cache is emptied first so
@@ -351,18 +376,318 @@ void BM_LineSearchShown(benchmark::State& state) {
     }
 }
 
+// ---- well-formed long replies, each shown on its page
+
+// Runs `work` as one task of the main loop, so its time counts among the loop's tasks.
+void asTask(const std::string& phase, const std::function<void()>& work) {
+    g_phase = phase;
+    RunLoop::main().post(work);
+    RunLoop::main().runUntilIdle();
+    g_phase = "reply";
+}
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Shown {
+    double longestMs = 0;
+    double peakMB = 0;
+};
+
+// Opens a page, waits until `ready` and the network is quiet, then draws the screen and reads
+// it as text, each as a task of the main loop.
+template <class Page>
+Shown showPage(const std::function<std::shared_ptr<Page>()>& make, const std::function<bool(Page&)>& ready,
+               std::shared_ptr<Page>* keep = nullptr) {
+    qy::DataCacheManager::getInstance().idleAll();
+    // drawn as the program draws: a large picture is decoded on the picture worker
+    ScreenRenderer::setDefersLargeDecodes(true);
+    resetPeakMemory();
+    RunLoop::main().clearTaskTimes();
+    std::shared_ptr<Page> page;
+    asTask("opening the page", [&] {
+        page = make();
+        auto nav = std::make_shared<NavigationController>(page);
+        g_window->setRootViewController(nav);
+        g_window->layoutIfNeeded();
+    });
+    RunLoop::main().advance(1.0);
+    RunLoop::main().runUntil([&] { return networkQuiet() && ready(*page); }, 60.0);
+    RunLoop::main().runUntilIdle();
+    const bool ok = ready(*page);
+    asTask("drawing and reading the screen", [] {
+        auto shot = ScreenRenderer::renderKeyWindow();
+        benchmark::DoNotOptimize(shot);
+        benchmark::DoNotOptimize(g_driver.screenText());
+    });
+    RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0);
+    ScreenRenderer::setDefersLargeDecodes(false);
+    Shown shown{RunLoop::main().taskTimes().max() * 1e3, peakMemoryMB()};
+    if (!ok) {
+        std::fprintf(stderr, "not shown:\n%s\n", g_driver.screenText().c_str());
+        shown.longestMs = -1;
+    }
+    if (keep) *keep = page;
+    return shown;
+}
+
+void recordShown(benchmark::State& state, const std::string& name, const Shown& shown) {
+    // what the slowest tasks were, with QY_BENCH_SLOWEST set
+    if (std::getenv("QY_BENCH_SLOWEST"))
+        for (const auto& t : RunLoop::main().slowestTasks())
+            std::fprintf(stderr, "%s: slow task %.1f ms: %s\n", name.c_str(), t.seconds * 1e3, t.what.c_str());
+    if (shown.longestMs < 0) {
+        state.SkipWithError("the page did not show the reply");
+        return;
+    }
+    state.SetIterationTime(shown.longestMs / 1e3);
+    g_peakMB[name].push_back(shown.peakMB);
+    g_longestMs[name].push_back(shown.longestMs);
+    state.counters["peak_MB"] = shown.peakMB;
+}
+
+qy::standin::StandinServer& bigStandin() {
+    static qy::standin::StandinServer* server = [] {
+        auto* s = new qy::standin::StandinServer();
+        s->setRecordLimit(0);
+        s->start(0);
+        return s;
+    }();
+    return *server;
+}
+
+void standAppOn(qy::standin::StandinServer& server) {
+    standApp();
+    Settings::shared().pointAtServiceRoot(server.baseUrl());
+}
+
+// Short paragraphs of Chinese text with a link now and then, `bytes` long.
+std::string paragraphsPage(size_t bytes) {
+    std::string html = "<html><head><title>晴屿公交通知</title></head><body>";
+    for (int i = 0; html.size() < bytes; ++i) {
+        html += "<p>第" + std::to_string(i) + "条：因道路施工，18路公交车临时改经海滨路行驶，请乘客留意站牌。</p>";
+        if (i % 20 == 0) html += "<a href=\"/Mobile/n/" + std::to_string(i) + "\">详情" + std::to_string(i) + "</a>";
+    }
+    return html + "</body></html>";
+}
+
+// Bytes that are no UTF-8 at all, in short paragraphs.
+std::string invalidUtf8Page(size_t bytes) {
+    std::mt19937 random(38);
+    std::string html = "<html><body>";
+    while (html.size() < bytes) {
+        html += "<p>";
+        for (int k = 0; k < 40; ++k) html += char(0x80 + random() % 0x7F);
+        html += "</p>";
+    }
+    return html + "</body></html>";
+}
+
+struct PageCase {
+    const char* name;
+    std::string path;
+    std::function<std::string()> html;
+};
+
+const std::vector<PageCase>& pageCases() {
+    static const std::vector<PageCase> cases = {
+        {"web_page_250kB", "/big/page250k.html", [] { return paragraphsPage(250 * 1000); }},
+        {"web_page_4MB", "/big/page4M.html", [] { return paragraphsPage(size_t(3900) * 1000); }},
+        {"web_page_210kB_invalid_utf8", "/big/invalid.html", [] { return invalidUtf8Page(210 * 1000); }},
+    };
+    return cases;
+}
+
+std::map<std::string, std::vector<double>> g_pageMsPerMB;
+std::map<std::string, size_t> g_replyBytes;  // of the long lists
+
+// The stand-in answers the action with `result` in the services' envelope, made once.
+void answerWith(qy::standin::StandinServer& server, const std::string& module, const std::string& action,
+                const Value& result, const std::string& what) {
+    const std::string body = Value::dictionary({{"status", "200"}, {"result", result}}).toJson();
+    g_replyBytes[what] = body.size();
+    server.addReplyAction(module, action, [body](const qy::standin::Request&) {
+        qy::standin::Reply r;
+        r.body = body;
+        return r;
+    });
+}
+std::map<std::string, size_t> g_pageBytes;
+
+class WebPage : public ViewController {
+public:
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 160));  // a banner's strip
+        view()->addSubview(web);
+    }
+    std::shared_ptr<WebView> web;
+};
+
+void BM_WebPage(benchmark::State& state) {
+    auto& server = bigStandin();
+    const PageCase& c = pageCases()[size_t(state.range(0))];
+    state.SetLabel(c.name);
+    if (!g_pageBytes.count(c.name)) {
+        const std::string html = c.html();
+        g_pageBytes[c.name] = html.size();
+        server.addPage(c.path, html);
+    }
+    standAppOn(server);
+    for (auto _ : state) {
+        double started = 0;
+        std::shared_ptr<WebPage> page;
+        Shown shown = showPage<WebPage>(
+            [&] {
+                auto p = std::make_shared<WebPage>();
+                p->view();
+                started = nowMs();
+                p->web->loadRequest(server.baseUrl() + c.path);
+                return p;
+            },
+            [&](WebPage& p) { return !p.web->isLoading() && !p.web->URL().empty(); }, &page);
+        const double drawn = nowMs();
+        // and again scrolled to the middle of the page
+        asTask("scrolled to the middle: drawing and reading the screen", [&] {
+            auto scroll = page->web->scrollView();
+            scroll->setContentOffset(Point{0, scroll->contentSize().height / 2});
+            benchmark::DoNotOptimize(ScreenRenderer::renderKeyWindow());
+            benchmark::DoNotOptimize(g_driver.screenText());
+        });
+        if (shown.longestMs >= 0) shown.longestMs = RunLoop::main().taskTimes().max() * 1e3;
+
+        recordShown(state, c.name, shown);
+        g_pageMsPerMB[c.name].push_back((drawn - started) / (double(g_pageBytes[c.name]) / 1e6));
+        page.reset();
+        g_window->setRootViewController(nullptr);
+        RunLoop::main().advance(1.0);
+    }
+}
+
+constexpr int kVehicleTypes = 95000;
+constexpr int kBookings = 30000;
+constexpr int kNoticeIds = 300000;
+
+void BM_VehicleTypes(benchmark::State& state) {
+    auto& server = bigStandin();
+    static const bool answered = [&] {
+        auto types = Value::array();
+        for (int i = 0; i < kVehicleTypes; ++i)
+            types.append(Value::dictionary({{"classname", "型" + std::to_string(i)}, {"classid", std::to_string(i)}}));
+        answerWith(server, "zcsys", "getCXSort", Value::dictionary({{"array", types}}), "vehicle types");
+        return true;
+    }();
+    (void)answered;
+    standAppOn(server);
+    for (auto _ : state) {
+        Shown shown = showPage<qy::BusTypeViewController>(
+            [] { return std::dynamic_pointer_cast<qy::BusTypeViewController>(qy::QyLang::loadNib("BusTypeViewController")); },
+            [](qy::BusTypeViewController& p) { return p.cxRecords().count() == size_t(kVehicleTypes); });
+        recordShown(state, "vehicle_types_95000", shown);
+        g_window->setRootViewController(nullptr);
+        RunLoop::main().advance(1.0);
+    }
+}
+
+void logInStudent(qy::standin::StandinServer& server) {
+    qy::jxLoginInfo() = Value::fromJson(R"({"loginSuccess":"Y","state":{"state":"场内训练"},
+        "stuInfo":{"stuName":"王一帆","carType":"C1","teamName":"一队","allTime":"40","inTime":"10",
+        "outTime":"0","roleTime":"8","hpTime":"2","safeATime":"2"}})");
+    qy::jxStudentId() = "S2024002";
+    qy::jxServiceUrl() = server.baseUrl() + "/jxws/qingyu";
+}
+
+void BM_Bookings(benchmark::State& state) {
+    auto& server = bigStandin();
+    static const bool answered = [&] {
+        auto bookings = Value::array();
+        for (int i = 0; i < kBookings; ++i) {
+            // two years of lessons, some with the shuttle
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + i / 9000, 1 + (i / 750) % 12, 1 + (i / 25) % 28);
+            auto b = Value::dictionary({{"id", "B" + std::to_string(i)}, {"teaName", "王建国"}, {"preDate", date},
+                                        {"preTime", "08:00"}, {"preType", "场内训练"}, {"preState", i % 3 ? "1" : "0"}});
+            if (i % 10 == 0) {
+                b.set("busLine", "火车站—训练场");
+                b.set("busstation", "火车站北广场");
+                b.set("beginTime", "07:10");
+            }
+            bookings.append(b);
+        }
+        answerWith(server, "jx", "getPrecontractList", Value::dictionary({{"array", bookings}}), "bookings");
+        return true;
+    }();
+    (void)answered;
+    standAppOn(server);
+    logInStudent(server);
+    const bool list = state.range(0) == 1;
+    state.SetLabel(list ? "预约查询" : "我的信息");
+    for (auto _ : state) {
+        Shown shown;
+        if (list) {
+            shown = showPage<qy::JxYyQueryViewController>(
+                [] { return std::dynamic_pointer_cast<qy::JxYyQueryViewController>(qy::QyLang::loadNib("JxYyQueryViewController")); },
+                [](qy::JxYyQueryViewController& p) { return p.preYyList().count() == size_t(kBookings); });
+        } else {
+            shown = showPage<qy::MyInfoViewController>(
+                [] { return std::dynamic_pointer_cast<qy::MyInfoViewController>(qy::QyLang::loadNib("MyInfoViewController")); },
+                [](qy::MyInfoViewController& p) { return !p.nearPreInfo().isNull(); });
+        }
+        recordShown(state, list ? "bookings_30000_list" : "bookings_30000_student_page", shown);
+        g_window->setRootViewController(nullptr);
+        RunLoop::main().advance(1.0);
+    }
+}
+
+void BM_NoticeIds(benchmark::State& state) {
+    auto& server = bigStandin();
+    static const bool answered = [&] {
+        std::string ids;
+        for (int i = 0; i < kNoticeIds; ++i) ids += (i ? "," : "") + std::to_string(100000 + i);
+        answerWith(server, "common", "getNoticeNum", Value::dictionary({{"ids", ids}}), "notice ids");
+        return true;
+    }();
+    (void)answered;
+    standAppOn(server);
+    auto reads = Value::array();
+    for (int i = 0; i < 100; ++i) reads.append(std::to_string(100000 + i * 7));
+    qy::ListFile::writeList(qy::NoticeRead::kFileName, reads);
+    for (auto _ : state) {
+        Shown shown = showPage<qy::MainViewController>(
+            [] { return std::dynamic_pointer_cast<qy::MainViewController>(qy::QyLang::loadNib("MainViewController")); },
+            [](qy::MainViewController& p) { return p.noticeIdCount() == size_t(kNoticeIds); });
+        recordShown(state, "notice_ids_300000", shown);
+        g_window->setRootViewController(nullptr);
+        RunLoop::main().advance(1.0);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_WebPage)->DenseRange(0, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VehicleTypes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bookings)->DenseRange(0, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeIds)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileReply)->DenseRange(0, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineSearchShown)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // two malloc heaps for all threads, as the program has: memory a worker freed is not kept
+    // in a heap of its own
+    mallopt(M_ARENA_MAX, 2);
     std::vector<qy::bench::Goal> goals;
     const char* names[] = {"153 kB of gzip inflating to 60 MB of JSON", "30 MB of JSON", "a gzip bomb, 1 MB on the wire",
                            "100 MB, cut at the limit", "10^6 nested objects"};
     for (int i = 0; i < 5; ++i)
         goals.push_back({"BM_HostileReply/" + std::to_string(i), std::string(names[i]) + ": longest main-loop task", 50.0});
     goals.push_back({"BM_LineSearchShown", "line search of " + std::to_string(kRows) + " rows shown, main-thread CPU", 50.0});
+    for (size_t i = 0; i < pageCases().size(); ++i)
+        goals.push_back({"BM_WebPage/" + std::to_string(i), std::string(pageCases()[i].name) + ": longest main-loop task", 50.0});
+    goals.push_back({"BM_VehicleTypes", "95,000 vehicle types shown: longest main-loop task", 50.0});
+    goals.push_back({"BM_Bookings/0", "30,000 bookings on the student page: longest main-loop task", 50.0});
+    goals.push_back({"BM_Bookings/1", "30,000 bookings in the bookings list: longest main-loop task", 50.0});
+    goals.push_back({"BM_NoticeIds", "300,000 notice ids, 100 read: longest main-loop task", 50.0});
     return qy::bench::run(argc, argv, goals, [](const qy::bench::Figures&) {
         bool ok = true;
         for (const auto& [name, peaks] : g_peakMB) {
@@ -371,6 +696,16 @@ int main(int argc, char** argv) {
             std::snprintf(shown, sizeof shown, "median %.1f MB of %zu runs", mb, peaks.size());
             ok &= qy::bench::tell(name + ": peak memory", shown, mb, 150.0, "150 MB");
         }
+        // a web page costs in proportion to its size: per MB, the large page no more than twice the small
+        const auto small = g_pageMsPerMB.find("web_page_250kB"), large = g_pageMsPerMB.find("web_page_4MB");
+        if (small != g_pageMsPerMB.end() && large != g_pageMsPerMB.end()) {
+            const double perSmall = qy::bench::median(small->second), perLarge = qy::bench::median(large->second);
+            char shown[128];
+            std::snprintf(shown, sizeof shown, "%.0f ms per MB (250 kB page: %.0f ms per MB)", perLarge, perSmall);
+            ok &= qy::bench::tell("web page of 4 MB, load to drawn", shown, perLarge, 2 * perSmall, "twice the 250 kB page's");
+        }
+        for (const auto& [what, bytes] : g_replyBytes) std::printf("the reply of %s: %zu bytes\n", what.c_str(), bytes);
+        for (const auto& [what, bytes] : g_pageBytes) std::printf("%s: %zu bytes\n", what.c_str(), bytes);
         if (auto it = g_longestMs.find("line_search"); it != g_longestMs.end())
             std::printf("line search of %d rows shown: longest main-loop task median %.1f ms; its reply %zu bytes; "
                         "reply limit %zu bytes\n",

@@ -278,10 +278,12 @@ bool Session::networkIdle() const {
     // virtual clock the splash waits for it as the real one would have
     auto app = qy::sharedAppDelegate();
     // and saves, whose outcome a page may tell; and pictures: a download is decoded on the
-    // image cache's worker after its transfer, a bundle picture on the picture worker
+    // image cache's worker after its transfer, a bundle picture on the picture worker; and a
+    // large web page, read and laid out on its worker
     return http.activeTransfers() == 0 && http.queuedTransfers() == 0 &&
            platform::ImageCache::shared().fetchesInFlight() == 0 && platform::Image::decodesInFlight() == 0 &&
            platform::AutocompleteTextField::fetchesInFlight() == 0 && !platform::SaveQueue::shared().isWriting() &&
+           platform::WebView::pagesInPreparation() == 0 &&
            (!app || app->splashPreparationDone());
 }
 

@@ -764,23 +764,36 @@ bool Driver::tapLink(const std::string& textOrAddress) {
         auto web = std::dynamic_pointer_cast<WebView>(v);
         if (!web || web->isLoading()) continue;
         const auto& links = web->links();
-        auto byText = std::find_if(links.begin(), links.end(), [&](const WebLink& l) { return l.text == textOrAddress; });
-        if (byText == links.end())
-            byText = std::find_if(links.begin(), links.end(), [&](const WebLink& l) {
-                return l.url == textOrAddress || l.url == WebView::resolveUrl(web->URL(), textOrAddress);
-            });
-        if (byText == links.end()) continue;
-        std::string url = byText->url;  // the page may change under the follow
+        // by its text, else by its address; of several, the first whose words are in view
+        std::vector<size_t> named;
+        for (size_t i = 0; i < links.size(); ++i)
+            if (links[i].text == textOrAddress) named.push_back(i);
+        if (named.empty())
+            for (size_t i = 0; i < links.size(); ++i)
+                if (links[i].url == textOrAddress || links[i].url == WebView::resolveUrl(web->URL(), textOrAddress))
+                    named.push_back(i);
+        if (named.empty()) continue;
         // a finger taps the link where its words are drawn: they must be in view
-        if (auto line = web->rectOfLine(byText->text)) {
+        auto seenOf = [&](size_t i) -> std::optional<Rect> {
+            auto line = web->rectOfLink(i);
+            if (!line) return std::nullopt;
             const Rect seen = web->convertRectToView(*line, nullptr)
                                   .intersection(web->convertRectToView(web->bounds(), nullptr))
                                   .intersection(window()->bounds());
-            if (seen.width() <= 0 || seen.height() < line->height() / 2) {
-                m_whyNot = "shows that link out of view: swipe the page first";
-                return false;
-            }
-            if (!touchReaches(Point{seen.midX(), seen.midY()}, web)) return false;
+            if (seen.width() <= 0 || seen.height() < line->height() / 2) return Rect();
+            return seen;
+        };
+        auto chosen = std::find_if(named.begin(), named.end(), [&](size_t i) {
+            auto seen = seenOf(i);
+            return !seen || !seen->isEmpty();
+        });
+        if (chosen == named.end()) {
+            m_whyNot = "shows that link out of view: swipe the page first";
+            return false;
+        }
+        std::string url = links[*chosen].url;  // the page may change under the follow
+        if (auto seen = seenOf(*chosen)) {
+            if (!touchReaches(Point{seen->midX(), seen->midY()}, web)) return false;
             web->followLink(url);
             return true;
         }

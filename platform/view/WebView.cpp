@@ -4,11 +4,14 @@
 #include "platform/geometry/TextMetrics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/WorkQueue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Url.h"
 #include "platform/view/ScrollView.h"
@@ -59,7 +62,9 @@ std::string decodeEntities(const std::string& s) {
             out += s[i];
             continue;
         }
-        size_t semi = s.find(';', i);
+        // an entity is short: look no further for its end (a page of bare '&'s stays linear)
+        const void* end = std::memchr(s.data() + i, ';', std::min<size_t>(s.size() - i, 11));
+        const size_t semi = end ? size_t(static_cast<const char*>(end) - s.data()) : std::string::npos;
         if (semi == std::string::npos || semi - i > 10) {
             out += '&';
             continue;
@@ -220,28 +225,261 @@ Font headingFont() { return Font::boldSystem(18); }
 Font textFont() { return Font::system(15); }
 }  // namespace
 
-std::string WebView::receivedPageText() const {
-    // what the page's message receiver was handed, as the page would show it
-    std::string text = m_text;
-    for (const auto& m : m_received) text += (text.empty() ? "" : "\n") + m.kind + " " + m.text;
-    return text;
+// ---- the page laid out: every line once, with its place; only those in view are drawn and listed
+
+namespace {
+// A page this long at most is read and laid out at once on the main loop: less than the hand-over.
+constexpr size_t kPreparedInline = 16 * 1024;
+// A long paragraph is laid out this many bytes at a time (the text library's cost per line grows
+// with the length of what it lays out).
+constexpr size_t kChunk = 2048;
+
+enum : uint32_t { kTitleSource = 0, kTextSource = 1, kFirstMessageSource = 2 };
+
+std::atomic<int> g_preparing{0};
+
+WorkQueue& pageWorker() {
+    static auto* queue = new WorkQueue("web pages");  // never destroyed: jobs may outlive main
+    return *queue;
+}
+
+bool headingDrawn(const std::string& title, const std::string& text) {
+    // not when the page opens with it as its own heading: a short strip would show the same
+    // word twice and nothing of what follows
+    return !title.empty() && !text.starts_with(title);
+}
+}  // namespace
+
+struct WebView::PageLayout {
+    struct Line {
+        uint32_t source;     // kTitleSource, kTextSource, or a received message's
+        uint32_t paragraph;  // in `paragraphs` (heading lines: 0)
+        size_t start, length;  // bytes of its source
+        double top, height;    // from the top of its block
+    };
+    struct Paragraph {
+        uint32_t source;
+        size_t start, end;          // bytes of its source
+        size_t firstLine, endLine;  // in `lines`
+    };
+    double width = -1;         // of the text box laid out for
+    double headingHeight = 0;  // the title's block as measured; 0 when the title is not drawn
+    std::vector<Line> heading;
+    std::vector<Line> lines;   // the text's, then the received messages'; tops from the text's top
+    size_t textLines = 0;      // how many of `lines` are the text's
+    std::vector<Paragraph> paragraphs;
+    double textHeight = 0;
+    std::vector<std::string> messages;  // the received messages as shown ("kind text")
+};
+
+struct WebView::PreparedPage {
+    std::string url, html, title, text;
+    long status = 0;
+    std::vector<WebLink> links;
+    std::vector<size_t> anchors;
+    bool hasReceiver = false;
+    std::shared_ptr<PageLayout> layout;
+};
+
+struct WebView::Seen {
+    double textTop = 0;   // where the text's first line is drawn, in the view
+    size_t first = 0;     // the lines listed: drawn and at least half in view
+    size_t end = 0;
+};
+
+namespace {
+
+using Line = WebView::PageLayout::Line;
+
+// One paragraph's lines (no line break inside [from, end)), a chunk at a time: each chunk's
+// last line may go on past the cut, so it is laid out again at the start of the next chunk.
+void layParagraph(const std::string& text, size_t from, size_t end, uint32_t source, uint32_t paragraph,
+                  const Font& font, double width, std::vector<Line>& lines, double& y) {
+    if (from == end) {  // an empty line still takes its height
+        const double h = TextMetrics::lineHeight(font);
+        lines.push_back({source, paragraph, from, 0, y, h});
+        y += h;
+        return;
+    }
+    for (size_t at = from; at < end;) {
+        size_t stop = std::min(end, at + kChunk);
+        if (stop < end) {  // not inside a character
+            size_t back = stop;
+            for (int k = 0; k < 3 && back > at + 1 && (static_cast<unsigned char>(text[back]) & 0xC0) == 0x80; ++k) --back;
+            if ((static_cast<unsigned char>(text[back]) & 0xC0) != 0x80) stop = back;
+        }
+        const TextLayout laid = TextMetrics::layoutUncached(text.substr(at, stop - at), font, Size{width, 0},
+                                                            LineBreakMode::WordWrap, 0, TextAlignment::Left, {});
+        if (laid.lines.empty()) break;
+        size_t keep = laid.lines.size();
+        if (stop < end && keep > 1) --keep;
+        for (size_t i = 0; i < keep; ++i) {
+            const TextLine& l = laid.lines[i];
+            lines.push_back({source, paragraph, at + l.byteStart, l.byteLength, y, l.height});
+            y += l.height;
+        }
+        if (stop >= end) break;
+        const TextLine& last = laid.lines[keep - 1];
+        const size_t next = keep < laid.lines.size() ? at + laid.lines[keep].byteStart : at + last.byteStart + last.byteLength;
+        at = std::max(next, at + 1);
+    }
+}
+
+void layParagraphs(const std::string& text, uint32_t source, const Font& font, double width, WebView::PageLayout& out,
+                   double& y) {
+    for (size_t at = 0;;) {
+        const size_t nl = text.find('\n', at);
+        const size_t end = nl == std::string::npos ? text.size() : nl;
+        WebView::PageLayout::Paragraph p{source, at, end, out.lines.size(), 0};
+        layParagraph(text, at, end, source, uint32_t(out.paragraphs.size()), font, width, out.lines, y);
+        p.endLine = out.lines.size();
+        out.paragraphs.push_back(p);
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+}
+
+std::shared_ptr<WebView::PageLayout> layOut(const std::string& title, const std::string& text, double width) {
+    auto out = std::make_shared<WebView::PageLayout>();
+    out->width = width;
+    if (width <= 0) return out;
+    if (headingDrawn(title, text)) {
+        double y = 0;
+        layParagraph(title, 0, title.size(), kTitleSource, 0, headingFont(), width, out->heading, y);
+        out->headingHeight = std::ceil(y - 1e-6);
+    }
+    double y = 0;
+    if (!text.empty()) layParagraphs(text, kTextSource, textFont(), width, *out, y);
+    out->textLines = out->lines.size();
+    out->textHeight = y;
+    return out;
+}
+
+// Where each link's words stand in the text: after the last link's, else where the last one
+// ended. A search that finds nothing reads the rest of the page, so all the searches together
+// read a few times the page at most; past that the links stay where the last one ended.
+std::vector<size_t> anchorLinks(const std::string& text, const std::vector<WebLink>& links) {
+    std::vector<size_t> out;
+    out.reserve(links.size());
+    size_t cursor = 0;
+    size_t budget = 8 * text.size() + (size_t(1) << 20);
+    for (const auto& link : links) {
+        size_t at = std::string::npos;
+        if (!link.text.empty() && budget > 0) {
+            at = text.find(link.text, cursor);
+            const size_t read = (at == std::string::npos ? text.size() : at + link.text.size()) - cursor;
+            budget = read >= budget ? 0 : budget - read;
+        }
+        if (at == std::string::npos) {
+            out.push_back(cursor);
+            continue;
+        }
+        out.push_back(at);
+        cursor = at + link.text.size();
+    }
+    return out;
+}
+
+// The lines `lines` of a block whose top is drawn at y0 in a box `boxHeight` tall: as many as
+// fit the box whole (one at least), clipped below the last of them; only those in `view` are
+// drawn. The block is clipped at its own top too.
+void drawBlock(GraphicsContext& ctx, const std::vector<Line>& lines, const std::function<const std::string&(uint32_t)>& source,
+               const Font& font, const Color& color, double x, double y0, double width, double boxHeight, const Rect& view) {
+    if (lines.empty()) return;
+    const double lineHeight = TextMetrics::lineHeight(font);
+    const double fits = std::floor(boxHeight / lineHeight + 1e-6);
+    const size_t fit = fits < 1 ? 1 : fits >= double(lines.size()) ? lines.size() : size_t(fits);
+    const double clipBottom = fit < lines.size() ? y0 + lines[fit - 1].top + lines[fit - 1].height : y0 + boxHeight + 1;
+    ctx.saveState();
+    ctx.clipToRect(Rect(x - 2, y0, width + 4, clipBottom - y0));
+    auto first = std::partition_point(lines.begin(), lines.begin() + ptrdiff_t(fit),
+                                      [&](const Line& l) { return y0 + l.top + l.height <= view.y(); });
+    for (auto it = first; it != lines.begin() + ptrdiff_t(fit) && y0 + it->top < view.maxY(); ++it) {
+        if (it->length == 0) continue;
+        ctx.drawText(source(it->source).substr(it->start, it->length), Rect(x, y0 + it->top, width, 0), font, color);
+    }
+    ctx.restoreState();
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t"), last = s.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+int WebView::pagesInPreparation() { return g_preparing.load(); }
+
+const std::string& WebView::sourceText(uint32_t source) const {
+    static const std::string none;
+    if (source == kTitleSource) return m_title;
+    if (source == kTextSource) return m_text;
+    const size_t k = source - kFirstMessageSource;
+    return m_layout && k < m_layout->messages.size() ? m_layout->messages[k] : none;
 }
 
 Size WebView::pageSize() const {
     const double width = bounds().width();
-    const double w = width - 2 * kMargin;
-    if (w <= 0) return Size{width, 0};
+    if (width - 2 * kMargin <= 0) return Size{width, 0};
     double h = kMargin;
-    if (drawsTitleHeading()) h += TextMetrics::measure(m_title, headingFont(), {w, 0}).height + kHeadingGap;
-    const std::string text = receivedPageText();
-    if (!text.empty()) h += TextMetrics::measure(text, textFont(), {w, 0}).height;
+    if (m_layout && m_layout->headingHeight > 0) h += m_layout->headingHeight + kHeadingGap;
+    if (m_layout && !m_layout->lines.empty()) h += std::ceil(m_layout->textHeight - 1e-6);
     return Size{width, std::ceil(h + kMargin)};
+}
+
+void WebView::appendReceivedToLayout(size_t from) {
+    if (!m_layout) m_layout = layOut({}, {}, bounds().width() - 2 * kMargin);
+    auto& layout = *m_layout;
+    for (size_t k = from; k < m_received.size(); ++k) {
+        layout.messages.push_back(m_received[k].kind + " " + m_received[k].text);
+        if (layout.width <= 0) continue;
+        double y = layout.textHeight;
+        layParagraphs(layout.messages.back(), uint32_t(kFirstMessageSource + k), textFont(), layout.width, layout, y);
+        layout.textHeight = y;
+    }
+}
+
+void WebView::ensureLayout() {
+    const double w = bounds().width() - 2 * kMargin;
+    if (m_layout && m_layout->width == w) return;
+    if (!m_layout && m_title.empty() && m_text.empty() && m_received.empty()) return;
+    if (m_layoutWidth == w && m_layoutInFlight) return;  // already being laid out for this width
+    const size_t size = m_title.size() + m_text.size();
+    if (size <= kPreparedInline || w <= 0) {
+        ++m_layoutGeneration;
+        m_layoutInFlight = false;
+        m_layout = layOut(m_title, m_text, w);
+        appendReceivedToLayout(0);
+        return;
+    }
+    // a large page keeps its lines until the new ones come
+    const uint64_t generation = ++m_layoutGeneration;
+    m_layoutWidth = w;
+    m_layoutInFlight = true;
+    ++g_preparing;
+    std::weak_ptr<View> weak = weak_from_this();
+    pageWorker().dispatch([weak, generation, title = m_title, text = m_text, w] {
+        std::shared_ptr<PageLayout> layout = layOut(title, text, w);
+        RunLoop::main().post([weak, generation, layout] {
+            auto v = weak.lock();
+            if (!v) return;
+            auto& web = static_cast<WebView&>(*v);
+            if (generation != web.m_layoutGeneration) return;
+            web.m_layoutInFlight = false;
+            web.m_layout = layout;
+            web.appendReceivedToLayout(0);
+            web.updateContentSize();
+            web.setNeedsDisplay();
+        });
+        --g_preparing;
+    });
 }
 
 void WebView::updateContentSize() {
     // The page scrolls when it is longer than the view: a drag brings its last line (and link)
     // into view. The offset stays within the new size.
     if (!m_scroll && weak_from_this().expired()) return;
+    ensureLayout();
     auto scroll = scrollView();
     const Size size = pageSize();
     scroll->setContentSize(size);
@@ -318,6 +556,7 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
         if (m_loading) m_pendingMessages.push_back(*message);
         else if (hasAppMessageReceiver(m_html)) {
             m_received.push_back(*message);
+            appendReceivedToLayout(m_received.size() - 1);
             updateContentSize();
         }
     }
@@ -371,8 +610,8 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     m_loading = true;
     if (auto d = std::dynamic_pointer_cast<WebViewDidStartLoad>(m_delegate.lock())) d->webViewDidStartLoad(*this);
     std::weak_ptr<View> weak = weak_from_this();
-    RunLoop::main().post([weak, gen, url, html] {
-        if (auto v = weak.lock()) std::static_pointer_cast<WebView>(v)->finish(gen, url, 200, html);
+    RunLoop::main().post([weak, gen, url, html]() mutable {
+        if (auto v = weak.lock()) std::static_pointer_cast<WebView>(v)->finish(gen, std::move(url), 200, std::move(html));
     });
 }
 
@@ -409,31 +648,75 @@ void WebView::startLoad(const std::string& url, WebViewNavigationType type, bool
     }
     HttpRequest request(url);
     request.method = "GET";
-    HttpClient::shared().start(std::move(request), [weak, gen, url](const HttpReply* reply, const HttpError* error) {
+    // The page's text is taken over on the decoding thread: copying a large page would cost
+    // the main loop more than all the rest of its handling there.
+    auto text = std::make_shared<std::string>();
+    request.digest = [text](HttpReply& reply) { *text = std::move(reply.text); };
+    HttpClient::shared().start(std::move(request), [weak, gen, url, text](const HttpReply* reply, const HttpError* error) {
         auto v = weak.lock();
         if (!v) return;
         auto web = std::static_pointer_cast<WebView>(v);
         if (reply) {
-            web->finish(gen, reply->effectiveUrl.empty() ? url : reply->effectiveUrl, reply->status, reply->text);
+            web->finish(gen, reply->effectiveUrl.empty() ? url : reply->effectiveUrl, reply->status, std::move(*text));
         } else {
             web->fail(gen, error ? *error : HttpError{-1, "load failed"});
         }
     });
 }
 
-void WebView::finish(uint64_t generation, const std::string& url, long status, const std::string& html) {
+namespace {
+WebView::PreparedPage preparePage(std::string url, long status, std::string html, double width) {
+    WebView::PreparedPage page;
+    page.title = WebView::extractTitle(html);
+    page.text = WebView::extractText(html);
+    page.links = WebView::extractLinks(html, url);
+    page.anchors = anchorLinks(page.text, page.links);
+    page.hasReceiver = hasAppMessageReceiver(html);
+    page.layout = layOut(page.title, page.text, width);
+    page.url = std::move(url);
+    page.status = status;
+    page.html = std::move(html);
+    return page;
+}
+}  // namespace
+
+void WebView::finish(uint64_t generation, std::string url, long status, std::string html) {
+    if (generation != m_generation) return;
+    const double width = bounds().width() - 2 * kMargin;
+    if (html.size() <= kPreparedInline) {
+        showPrepared(generation, preparePage(std::move(url), status, std::move(html), width));
+        return;
+    }
+    // read and laid out on the worker; the view says it is loading until then
+    ++g_preparing;
+    std::weak_ptr<View> weak = weak_from_this();
+    pageWorker().dispatch([weak, generation, url = std::move(url), status, html = std::move(html), width]() mutable {
+        auto page = std::make_shared<PreparedPage>(preparePage(std::move(url), status, std::move(html), width));
+        RunLoop::main().post([weak, generation, page] {
+            if (auto v = weak.lock()) static_cast<WebView&>(*v).showPrepared(generation, std::move(*page));
+        });
+        --g_preparing;
+    });
+}
+
+void WebView::showPrepared(uint64_t generation, PreparedPage page) {
     if (generation != m_generation) return;
     auto keep = weak_from_this().lock();
     m_loading = false;
-    m_pageUrl = url;
-    m_status = status;
-    m_html = html;
-    m_title = extractTitle(html);
-    m_text = extractText(html);
-    m_links = extractLinks(html, url);
+    m_pageUrl = std::move(page.url);
+    m_status = page.status;
+    m_html = std::move(page.html);
+    m_title = std::move(page.title);
+    m_text = std::move(page.text);
+    m_links = std::move(page.links);
+    m_linkAnchors = std::move(page.anchors);
     m_received.clear();
-    if (hasAppMessageReceiver(html)) m_received = std::move(m_pendingMessages);
+    if (page.hasReceiver) m_received = std::move(m_pendingMessages);
     m_pendingMessages.clear();
+    ++m_layoutGeneration;  // a relayout of the page before is of no use
+    m_layoutInFlight = false;
+    m_layout = std::move(page.layout);
+    appendReceivedToLayout(0);
     // a new page opens at its top
     if (m_scroll) m_scroll->setContentOffset(Point{0, 0});
     updateContentSize();
@@ -558,6 +841,68 @@ std::string WebView::resolveUrl(const std::string& base, const std::string& ref)
     return origin + joined + tail;
 }
 
+WebView::Seen WebView::seenLines() const {
+    Seen seen;
+    if (!m_layout) return seen;
+    const Rect b = bounds();
+    seen.textTop = b.y() + kMargin - (m_scroll ? m_scroll->contentOffset().y : 0);
+    if (m_layout->headingHeight > 0) seen.textTop += m_layout->headingHeight + kHeadingGap;
+    const auto& lines = m_layout->lines;
+    if (lines.empty() || seen.textTop >= b.maxY()) return seen;
+    // drawn as paint() draws them (the lines that fit above the view's bottom), and seen at
+    // least by half
+    const double fits = std::floor((b.maxY() - seen.textTop) / TextMetrics::lineHeight(textFont()) + 1e-6);
+    const size_t drawn = fits < 1 ? 1 : fits >= double(lines.size()) ? lines.size() : size_t(fits);
+    auto middle = [&](const Line& l) { return seen.textTop + l.top + l.height / 2; };
+    auto first = std::partition_point(lines.begin(), lines.begin() + ptrdiff_t(drawn),
+                                      [&](const Line& l) { return middle(l) < b.y(); });
+    auto end = std::partition_point(first, lines.begin() + ptrdiff_t(drawn), [&](const Line& l) { return middle(l) <= b.maxY(); });
+    seen.first = size_t(first - lines.begin());
+    seen.end = size_t(end - lines.begin());
+    return seen;
+}
+
+void WebView::listed(std::vector<std::string>* lines, std::vector<size_t>* links, std::vector<size_t>* messages) const {
+    if (m_loading || !m_layout) return;
+    const Seen seen = seenLines();
+    const auto& laid = m_layout->lines;
+    if (seen.first < seen.end) {
+        const uint32_t firstParagraph = laid[seen.first].paragraph, lastParagraph = laid[seen.end - 1].paragraph;
+        for (uint32_t k = firstParagraph; k <= lastParagraph; ++k) {
+            const auto& p = m_layout->paragraphs[k];
+            // a received message is listed once as such when asked, else as the lines it shows
+            if (p.source >= kFirstMessageSource && messages) {
+                const size_t message = p.source - kFirstMessageSource;
+                if (messages->empty() || messages->back() != message) messages->push_back(message);
+                continue;
+            }
+            if (!lines) continue;
+            // a paragraph drawn only in part is listed as its lines in view, "…" where it goes on
+            const size_t lo = std::max(p.firstLine, seen.first), hi = std::min(p.endLine, seen.end);
+            if (lo >= hi) continue;
+            const std::string& source = sourceText(p.source);
+            std::string line = trimmed(source.substr(laid[lo].start, laid[hi - 1].start + laid[hi - 1].length - laid[lo].start));
+            if (line.empty()) continue;
+            if (lo > p.firstLine) line = "\u2026" + line;
+            if (hi < p.endLine) line += "\u2026";
+            lines->push_back(std::move(line));
+        }
+    }
+    if (!links) return;
+    // a link is in view with the line its words stand on; a page without text lines shows its links as they are
+    const size_t textLines = m_layout->textLines;
+    if (textLines == 0) {
+        for (size_t i = 0; i < m_links.size(); ++i) links->push_back(i);
+        return;
+    }
+    const size_t first = seen.first, end = std::min(seen.end, textLines);
+    if (first >= end) return;
+    const size_t from = first == 0 ? 0 : laid[first].start;
+    const size_t to = end == textLines ? std::string::npos : laid[end].start;
+    auto lo = std::lower_bound(m_linkAnchors.begin(), m_linkAnchors.end(), from);
+    for (auto it = lo; it != m_linkAnchors.end() && *it < to; ++it) links->push_back(size_t(it - m_linkAnchors.begin()));
+}
+
 std::string WebView::dumpText() const {
     // addresses as the log shows them: a password or key in a query is masked
     std::string out = "web: ";
@@ -565,81 +910,75 @@ std::string WebView::dumpText() const {
     else out += Log::redact(m_pageUrl.empty() ? m_requestUrl : m_pageUrl);
     if (!m_title.empty()) out += " \"" + m_title + "\"";
     if (m_loading) return out;
-    // what the page says, then where it links to
-    size_t at = 0;
-    while (at < m_text.size()) {
-        size_t nl = m_text.find('\n', at);
-        std::string line = m_text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    // what the page says in view, then where its links there go
+    std::vector<std::string> lines;
+    std::vector<size_t> links, messages;
+    listed(&lines, &links, &messages);
+    for (const auto& line : lines)
         if (line.find_first_not_of(" \t") != std::string::npos) out += "\n  " + line;
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
-    for (const auto& link : m_links) out += "\n  link: " + link.text + " \u2192 " + Log::redact(link.url);
-    for (const auto& m : m_received) out += "\n  received: " + m.kind + " " + m.text;
+    for (size_t i : links) out += "\n  link: " + m_links[i].text + " \u2192 " + Log::redact(m_links[i].url);
+    for (size_t k : messages) out += "\n  received: " + m_received[k].kind + " " + m_received[k].text;
     return out;
-}
-
-std::optional<std::pair<size_t, size_t>> WebView::lineSaying(const std::string& shown, const std::string& text,
-                                                              bool contains) {
-    for (size_t at = 0; at <= shown.size();) {
-        size_t nl = shown.find('\n', at);
-        if (nl == std::string::npos) nl = shown.size();
-        const std::string line = shown.substr(at, nl - at);
-        const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
-        if (first != std::string::npos && saysText(line.substr(first, last - first + 1), text, contains))
-            return std::pair{at, nl};
-        at = nl + 1;
-    }
-    return std::nullopt;
 }
 
 bool WebView::isCalled(const std::string& text, bool contains) const {
     if (m_loading || text.empty()) return false;
-    if (lineSaying(receivedPageText(), text, contains)) return true;
-    for (const auto& link : m_links)
-        if (saysText(link.text, text, contains)) return true;
+    std::vector<std::string> lines;
+    std::vector<size_t> links;
+    listed(&lines, &links, nullptr);
+    for (const auto& line : lines)
+        if (saysText(line, text, contains)) return true;
+    for (size_t i : links)
+        if (saysText(m_links[i].text, text, contains)) return true;
     return false;
 }
 
 std::optional<Rect> WebView::rectOfLine(const std::string& text) const {
     const double w = bounds().width() - 2 * kMargin;
-    if (m_loading || text.empty() || w <= 0) return std::nullopt;
-    const std::string shown = receivedPageText();
-    auto found = lineSaying(shown, text, false);  // the line's start and end
-    if (!found) found = lineSaying(shown, text, true);
-    if (!found) return std::nullopt;
-    // laid out as paint() draws it: the heading, then the text from the margin
-    double y = kMargin - (m_scroll ? m_scroll->contentOffset().y : 0);
-    if (drawsTitleHeading()) y += TextMetrics::measure(m_title, headingFont(), {w, 0}).height + kHeadingGap;
-    const double upToEnd = TextMetrics::measure(shown.substr(0, found->second), textFont(), {w, 0}).height;
-    const double line = TextMetrics::measure(shown.substr(found->first, found->second - found->first), textFont(), {w, 0}).height;
-    return Rect(kMargin, y + upToEnd - line, w, line);
+    if (m_loading || text.empty() || w <= 0 || !m_layout) return std::nullopt;
+    // the first paragraph that says it whole, else in part
+    const auto& paragraphs = m_layout->paragraphs;
+    auto says = [&](bool contains) {
+        return std::find_if(paragraphs.begin(), paragraphs.end(), [&](const PageLayout::Paragraph& p) {
+            const std::string line = trimmed(sourceText(p.source).substr(p.start, p.end - p.start));
+            return !line.empty() && p.firstLine < p.endLine && saysText(line, text, contains);
+        });
+    };
+    auto found = says(false);
+    if (found == paragraphs.end()) found = says(true);
+    if (found == paragraphs.end()) return std::nullopt;
+    const auto& lines = m_layout->lines;
+    const Line& first = lines[found->firstLine];
+    const Line& last = lines[found->endLine - 1];
+    return Rect(kMargin, seenLines().textTop + first.top, w, last.top + last.height - first.top);
 }
 
-bool WebView::drawsTitleHeading() const {
-    // not when the page opens with it as its own heading: a short strip would show the same
-    // word twice and nothing of what follows
-    return !m_title.empty() && !m_text.starts_with(m_title);
+std::optional<Rect> WebView::rectOfLink(size_t index) const {
+    const double w = bounds().width() - 2 * kMargin;
+    if (m_loading || w <= 0 || !m_layout || index >= m_linkAnchors.size() || m_layout->textLines == 0) return std::nullopt;
+    const auto begin = m_layout->lines.begin(), end = begin + ptrdiff_t(m_layout->textLines);
+    auto after = std::upper_bound(begin, end, m_linkAnchors[index], [](size_t at, const Line& l) { return at < l.start; });
+    const Line& line = after == begin ? *begin : *(after - 1);
+    return Rect(kMargin, seenLines().textTop + line.top, w, line.height);
 }
+
+bool WebView::drawsTitleHeading() const { return headingDrawn(m_title, m_text); }
 
 void WebView::paint(GraphicsContext& ctx) {
-    WebView& web = *this;
-    Rect b = web.bounds();
-    double y = b.y() + kMargin - (web.scrollView() ? web.scrollView()->contentOffset().y : 0);
-    double w = b.width() - 2 * kMargin;
-    if (w <= 0) return;
+    const Rect b = bounds();
+    const double w = b.width() - 2 * kMargin;
+    if (w <= 0 || !m_layout) return;
+    auto source = [this](uint32_t s) -> const std::string& { return sourceText(s); };
+    double y = b.y() + kMargin - (m_scroll ? m_scroll->contentOffset().y : 0);
     ctx.saveState();
     ctx.clipToRect(b);
-    if (web.drawsTitleHeading()) {
-        Font tf = headingFont();
-        Size s = TextMetrics::measure(web.pageTitle(), tf, {w, 0});
-        ctx.drawText(web.pageTitle(), Rect(b.x() + kMargin, y, w, s.height), tf, Color::white(0.1));
-        y += s.height + kHeadingGap;
+    if (m_layout->headingHeight > 0) {
+        drawBlock(ctx, m_layout->heading, source, headingFont(), Color::white(0.1), b.x() + kMargin, y, w,
+                  m_layout->headingHeight, b);
+        y += m_layout->headingHeight + kHeadingGap;
     }
-    const std::string text = receivedPageText();
-    if (!text.empty() && y < b.maxY()) {
-        ctx.drawText(text, Rect(b.x() + kMargin, y, w, b.maxY() - y), textFont(), Color::white(0.2));
-    }
+    if (y < b.maxY())
+        drawBlock(ctx, m_layout->lines, source, textFont(), Color::white(0.2), b.x() + kMargin, y, w, b.maxY() - y, b);
     ctx.restoreState();
 }
 

@@ -3,7 +3,10 @@
 // type), tells did-start, fetches the page with the HTTP client (GET) off the main loop and
 // then tells did-finish, or did-fail for a transport failure or an address it cannot fetch.
 // A load replaced by a newer one before its page arrived is dropped quietly. The page is not run: the view keeps its address, <title>, visible text and links
-// for the screen dump (one line per line of text, "link: TEXT → ADDRESS" per link) and the driver. JavaScript asked of the page is recorded, and a hook
+// for the screen dump (the lines of text and the links, "link: TEXT → ADDRESS", that are in the
+// view as it is scrolled) and the driver. A page's text is read and laid out once, line by line
+// (a large page on a worker, while the view still says it is loading), and only the lines in
+// view are drawn and listed, so a page costs in proportion to its size. JavaScript asked of the page is recorded, and a hook
 // (a test's or the stand-in's page logic) may answer it. There is no script engine; the one
 // call pages here listen for, the app's message to a web app (AppMsg.msgArrived('kind',
 // 'text') with two string literals), is handed to the page when the page declares an
@@ -115,12 +118,18 @@ public:
     using ScriptObserver = std::function<void(WebView&, const std::string& script)>;
     static void setScriptObserver(ScriptObserver o);
 
+    // The address, the title, then the lines and links in view (a paragraph drawn only in part
+    // as its lines in view, with "…" where it goes on out of view).
     std::string dumpText() const override;
-    // Named by a line of what the page shows or a link's text (what a finger drags on).
+    // Named by a line of what the page shows in view or a link's text there (what a finger drags on).
     bool isCalled(const std::string& text, bool contains) const override;
     // Where the first line of the page that says `text` (whole, else in part) is drawn, in the
     // view's coordinates as the page is scrolled now; none when no line says it.
     std::optional<Rect> rectOfLine(const std::string& text) const;
+    // Where the words of links()[index] are drawn, in the view's coordinates as scrolled now.
+    std::optional<Rect> rectOfLink(size_t index) const;
+    // Pages of all web views still being read and laid out on the worker (part of "quiet").
+    static int pagesInPreparation();
     bool dumpsSubviews() const override { return false; }
     void layoutSubviews() override;
 
@@ -130,18 +139,33 @@ public:
     static std::vector<WebLink> extractLinks(const std::string& html, const std::string& baseUrl);
     static std::string resolveUrl(const std::string& base, const std::string& ref);
 
+    // What a page is laid out and read into (defined with the view's code).
+    struct PageLayout;
+    struct PreparedPage;
+
 private:
-    std::string receivedPageText() const;
-    // The first line of `shown` (its start and end) that says `text`, spaces around it aside.
-    static std::optional<std::pair<size_t, size_t>> lineSaying(const std::string& shown, const std::string& text,
-                                                              bool contains);
+    struct Seen;
     void updateContentSize();
+    // Lays the page out again when the view's width changed since (a large page on the worker).
+    void ensureLayout();
+    void appendReceivedToLayout(size_t from);
+    const std::string& sourceText(uint32_t source) const;
+    Seen seenLines() const;
+    // What is listed in view: the lines, the links (indexes) and the received messages (indexes).
+    void listed(std::vector<std::string>* lines, std::vector<size_t>* links, std::vector<size_t>* messages) const;
     void startLoad(const std::string& url, WebViewNavigationType type, bool recordHistory);
-    void finish(uint64_t generation, const std::string& url, long status, const std::string& html);
+    void finish(uint64_t generation, std::string url, long status, std::string html);
+    void showPrepared(uint64_t generation, PreparedPage page);
     void fail(uint64_t generation, const HttpError& error);
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::string m_requestUrl, m_pageUrl, m_title, m_text, m_html;
     std::vector<WebLink> m_links;
+    // Where each link's words stand in m_text (byte offsets, in the links' order).
+    std::vector<size_t> m_linkAnchors;
+    std::shared_ptr<PageLayout> m_layout;
+    uint64_t m_layoutGeneration = 0;  // a relayout answered under another is dropped
+    double m_layoutWidth = -1;        // the width of the relayout in flight
+    bool m_layoutInFlight = false;
     std::vector<std::string> m_backList, m_forwardList;
     std::vector<std::string> m_scripts;
     std::vector<AppMessage> m_received;

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kMaxRetries = 4;
 
-void setBoundsHeight(const std::shared_ptr<View>& view, double height) {
-    if (view) view->setBounds(Rect(0, 0, 320, height));
-}
-
 }  // namespace
 
 Value precontractListForm() { return CommonParam::forCurrentStudent().param(); }
@@ -88,37 +84,38 @@ void JxYyQueryViewController::refreshPrecontract(const std::shared_ptr<View>&) {
 
 void JxYyQueryViewController::setPreYyList(const Value& list) {
     m_preYyList = list;
-    m_lists.clear();
-    if (list.count() == 0) return;
-    auto self = std::dynamic_pointer_cast<JxYyQueryViewController>(shared_from_this());
-    for (size_t i = 0; i < list.count(); ++i) {
-        const Value record = list[i];
-        auto cell = PreconstractListCell::load();
-        cell->showBooking(record);
-        if (!platform::textOf(record["busLine"]).empty()) {
-            if (cell->bcLuxian()) cell->bcLuxian()->setText(platform::textOf(record["busLine"]));
-            if (cell->bcZhandian()) cell->bcZhandian()->setText(platform::textOf(record["busstation"]));
-            if (cell->bcFcsj()) cell->bcFcsj()->setText(platform::textOf(record["beginTime"]));
-            cell->setHasBc(true);
-        } else if (cell->bcLuxian()) {
-            cell->bcLuxian()->setText("");
-        }
-        cell->setIndexTag(int(i));
-        cell->setCanExpand(true);
-        const std::string state = platform::textOf(record["preState"]);
-        if (auto button = cell->jxPre()) {
-            if (state == "0") {
-                button->setHidden(true);
-            } else if (state == "1") {
-                button->setHidden(false);
-                button->setBackgroundImage(Image::named("com_orange_btn.png"));
-            }
-        }
-        cell->expandExt(false, false);
-        cell->setPreDelegate(std::weak_ptr<PreconstractListCellDelegate>(self));
-        m_lists.push_back(cell);
+    m_lastTitleTold = false;
+}
+
+void JxYyQueryViewController::showBooking(PreconstractListCell& cell, size_t index) {
+    const Value record = m_preYyList[index];
+    cell.showBooking(record);
+    const bool bus = !platform::textOf(record["busLine"]).empty();
+    if (cell.bcLuxian()) cell.bcLuxian()->setText(bus ? platform::textOf(record["busLine"]) : "");
+    if (cell.bcZhandian()) cell.bcZhandian()->setText(bus ? platform::textOf(record["busstation"]) : "");
+    if (cell.bcFcsj()) cell.bcFcsj()->setText(bus ? platform::textOf(record["beginTime"]) : "");
+    cell.setHasBc(bus);
+    cell.setIndexTag(int(index));
+    cell.setCanExpand(true);
+    const std::string state = platform::textOf(record["preState"]);
+    if (auto button = cell.jxPre()) {
+        button->setHidden(state == "0");
+        button->setBackgroundImage(Image::named("com_orange_btn.png"));
     }
-    if (auto title = m_lists.front()->title()) title->setImage(Image::named("t_top.png"));
+    cell.expandExt(false, false);
+    cell.setPreDelegate(std::weak_ptr<PreconstractListCellDelegate>(
+        std::dynamic_pointer_cast<JxYyQueryViewController>(shared_from_this())));
+    if (auto title = cell.title()) {
+        const bool last = index + 1 == m_preYyList.count();
+        title->setImage(Image::named(index == 0                 ? "t_top.png"
+                                     : last && m_lastTitleTold ? "t_middle.jpg"
+                                                               : "t_middle.png"));
+    }
+}
+
+std::shared_ptr<PreconstractListCell> JxYyQueryViewController::cellForBooking(size_t index) const {
+    if (!m_tableView || index >= m_preYyList.count()) return nullptr;
+    return std::dynamic_pointer_cast<PreconstractListCell>(m_tableView->cellForRow(IndexPath{0, int(index)}));
 }
 
 void JxYyQueryViewController::requestJsonFinished(const Value& json, const std::string& address) {
@@ -138,12 +135,9 @@ void JxYyQueryViewController::requestError(const ServiceError&, const std::strin
 }
 
 void JxYyQueryViewController::precontractCellForIndexForExpand(PreconstractListCell&, int, bool) {
-    if (m_lists.empty()) return;
-    const auto& first = m_lists.front();
-    setBoundsHeight(first, first->isExpand() ? PreconstractListCell::kFoldedHeight : PreconstractListCell::kOpenHeight);
-    const auto& last = m_lists.back();
-    setBoundsHeight(last, last->isExpand() ? PreconstractListCell::kFoldedHeight : PreconstractListCell::kOpenHeight);
-    if (auto title = last->title()) title->setImage(Image::named(last->isExpand() ? "t_bottom.png" : "t_middle.jpg"));
+    // every booking stays open; the last one's strip marks the list's end
+    if (m_preYyList.count() == 0) return;
+    m_lastTitleTold = true;
     if (m_tableView) m_tableView->reloadData();
 }
 
@@ -153,18 +147,23 @@ void JxYyQueryViewController::precontractCellClicked(PreconstractListCell&, int 
 }
 
 int JxYyQueryViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) {
-    return int(m_lists.size());
+    return int(m_preYyList.count());
 }
 
-std::shared_ptr<TableViewCell> JxYyQueryViewController::tableViewCellForRow(const std::shared_ptr<TableView>&,
+std::shared_ptr<TableViewCell> JxYyQueryViewController::tableViewCellForRow(const std::shared_ptr<TableView>& table,
                                                                            const IndexPath& indexPath) {
-    if (indexPath.row < 0 || size_t(indexPath.row) >= m_lists.size()) return std::make_shared<TableViewCell>();
-    return m_lists[size_t(indexPath.row)];
+    if (indexPath.row < 0 || size_t(indexPath.row) >= m_preYyList.count()) return std::make_shared<TableViewCell>();
+    auto cell = table ? std::dynamic_pointer_cast<PreconstractListCell>(table->dequeueReusableCell("PreconstractListCell")) : nullptr;
+    if (!cell) cell = PreconstractListCell::load();
+    showBooking(*cell, size_t(indexPath.row));
+    return cell;
 }
 
 double JxYyQueryViewController::tableViewHeightForRow(const std::shared_ptr<TableView>&, const IndexPath& indexPath) {
-    if (indexPath.row < 0 || size_t(indexPath.row) >= m_lists.size()) return 0;
-    return m_lists[size_t(indexPath.row)]->frame().height();
+    if (indexPath.row < 0 || size_t(indexPath.row) >= m_preYyList.count()) return 0;
+    // as the cell opens: taller with the shuttle's lines
+    return platform::textOf(m_preYyList[size_t(indexPath.row)]["busLine"]).empty() ? PreconstractListCell::kOpenHeight
+                                                                                  : PreconstractListCell::kOpenHeightWithBus;
 }
 
 QY_BINDINGS(JxYyQueryViewController) { return Table().outlet("tableView", &Self::m_tableView); }

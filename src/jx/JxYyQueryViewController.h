@@ -1,13 +1,13 @@
 #pragma once
 // The bookings tab "预约查询": the student's lesson bookings, fetched anew whenever the tab
-// comes into view, one open booking cell each; a booking that may still be cancelled opens
+// comes into view, one open booking cell each (made for the rows in view only, and reused as
+// the list scrolls); a booking that may still be cancelled opens
 // the cancel page from its button. A failed fetch is retried quietly, four times in the
 // tab's life.
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "jx/PreconstractListCell.h"
 #include "platform/core/Value.h"
@@ -39,7 +39,8 @@ public:
     void setPreYyList(const platform::Value& list);
 
     const platform::Value& preYyList() const { return m_preYyList; }
-    const std::vector<std::shared_ptr<PreconstractListCell>>& lists() const { return m_lists; }
+    // The cell that shows booking `index` while its row is in view, else none.
+    std::shared_ptr<PreconstractListCell> cellForBooking(size_t index) const;
     const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
     int errorCount() const { return m_errorCount; }
     // The booking list of a "getPrecontractList" reply (none when the result holds no array);
@@ -59,8 +60,12 @@ public:
 
 private:
     std::shared_ptr<JxWebServiceAsk> m_ask;
+    // Fills a cell, new or reused, with booking `index`.
+    void showBooking(PreconstractListCell& cell, size_t index);
+
     platform::Value m_preYyList;
-    std::vector<std::shared_ptr<PreconstractListCell>> m_lists;
+    // Set once a fold was reported: the last booking's title strip says so.
+    bool m_lastTitleTold = false;
     std::shared_ptr<platform::TableView> m_tableView;
     int m_errorCount = 0;
 };

@@ -20,6 +20,9 @@
 #include "ui/TabBarHelper.h"
 #include "ui/ToastView.h"
 
+#include <optional>
+#include <unordered_map>
+
 namespace qy {
 
 using namespace platform;
@@ -110,10 +113,19 @@ void MyInfoViewController::seeAllPreList(const std::shared_ptr<View>&) {
 void MyInfoViewController::findNear() {
     Value nearest;
     double nearestDay = 0;
+    // many bookings share a day: each date text is read once
+    std::unordered_map<std::string, std::optional<double>> days;
+    const double now = CalendarClock::shared().now();
     for (const auto& booking : m_preYyList.items()) {
         // A booking without a readable date takes no part.
-        const auto day = SimpleDateFormat::defaultFormatDate(platform::textOf(booking["preDate"]));
-        if (!day || *day < CalendarClock::shared().now()) continue;
+        std::string text = platform::textOf(booking["preDate"]);
+        auto known = days.find(text);
+        if (known == days.end()) {
+            auto parsed = SimpleDateFormat::defaultFormatDate(text);
+            known = days.emplace(std::move(text), parsed).first;
+        }
+        const auto& day = known->second;
+        if (!day || *day < now) continue;
         if (nearest.isNull() || nearestDay > *day) {
             nearest = booking;
             nearestDay = *day;

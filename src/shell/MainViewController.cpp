@@ -30,6 +30,9 @@
 #include "ui/QyLang.h"
 #include "ui/ToastView.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace qy {
 
 using namespace platform;
@@ -41,19 +44,18 @@ const std::string kLogoutImage = "zhuxiao.png";
 
 std::string siteUrl() { return Settings::shared().operatorSiteUrl(); }
 
-// The notice ids of "5,6,7". An empty piece names no notice, so "" is no notices at all
-// rather than one unread notice without an id.
-Value splitAtComma(const std::string& text) {
-    Value list = Value::array();
+// Calls `each` with every notice id of "5,6,7". An empty piece names no notice, so "" is no
+// notices at all rather than one unread notice without an id.
+template <class Each>
+void forEachNoticeId(std::string_view text, Each&& each) {
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!piece.empty()) list.append(Value(piece));
-        if (comma == std::string::npos) break;
+        std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!piece.empty()) each(piece);
+        if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    return list;
 }
 
 }  // namespace
@@ -306,8 +308,26 @@ void MainViewController::requestJsonFinished(const Value& json, const std::strin
 }
 
 void MainViewController::handleNoticeCount(const Value& json) {
-    const auto ids = scalarText(json["result"]["ids"]);
-    m_noticelist = ids ? splitAtComma(*ids) : Value();
+    m_noticeIds = nullptr;
+    m_noticeResult = Value();
+    m_noticeIdCount.reset();
+    // the reply's dictionary, kept and read in place: made read-only, nothing changes it after
+    Value result = json["result"];
+    result.makeReadOnly();
+    const auto& entries = result.entries();
+    const auto ids = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == "ids"; });
+    if (ids != entries.end() && ids->second.isText()) {
+        m_noticeResult = result;
+        m_noticeIds = &ids->second.text();
+    } else if (auto text = scalarText(result["ids"])) {
+        m_noticeIdsText = std::move(*text);
+        m_noticeIds = &m_noticeIdsText;
+    }
+    if (m_noticeIds) {
+        size_t count = 0;
+        forEachNoticeId(*m_noticeIds, [&](std::string_view) { ++count; });
+        m_noticeIdCount = count;
+    }
     if (noticeCell()) formatBadge();
 }
 
@@ -377,10 +397,15 @@ void MainViewController::formatBadge() {
     auto cell = noticeCell();
     if (!cell) return;
     const Value reads = readToArray(NoticeRead::kFileName);
-    long n = long(m_noticelist.count());
-    for (const auto& id : m_noticelist.items())
-        for (const auto& read : reads.items())
-            if (id == read) --n;
+    long n = long(m_noticeIdCount.value_or(0));
+    // each id less as often as it was read (ids are texts: a read id of another kind is none of them)
+    std::unordered_map<std::string_view, long> readTimes;
+    for (const auto& read : reads.items())
+        if (read.isText()) ++readTimes[read.text()];
+    if (!readTimes.empty() && m_noticeIds)
+        forEachNoticeId(*m_noticeIds, [&](std::string_view id) {
+            if (auto it = readTimes.find(id); it != readTimes.end()) n -= it->second;
+        });
     // Only a hand-edited file can hold an id twice; the badge never shows less than nothing.
     n = std::max(n, 0L);
 

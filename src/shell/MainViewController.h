@@ -5,6 +5,7 @@
 // launch and of each module opened.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,8 @@ public:
     const std::shared_ptr<platform::ScrollView>& mainScroll() const { return m_mainScroll; }
     const std::shared_ptr<platform::ScrollView>& gridScroll() const { return m_gridScroll; }
     const std::shared_ptr<TongjiAsk>& tong() const { return m_tong; }
-    // The ids of the current notices; none before the first notice-count reply.
-    const platform::Value& noticelist() const { return m_noticelist; }
+    // How many ids the current notices have; none before the first notice-count reply.
+    std::optional<size_t> noticeIdCount() const { return m_noticeIdCount; }
     bool need() const { return m_need; }
     void setNeed(bool on) { m_need = on; }
     std::shared_ptr<Cell> noticeCell() const { return m_noticeCell.lock(); }
@@ -104,7 +105,13 @@ private:
     std::shared_ptr<platform::ScrollView> m_mainScroll;
     std::shared_ptr<platform::ScrollView> m_gridScroll;
     std::shared_ptr<TongjiAsk> m_tong;
-    platform::Value m_noticelist;
+    // The ids of the current notices, "5,6,7", read where they stand: a count may name hundreds
+    // of thousands, so they are neither copied nor made an object each. The text is the
+    // reply's own (kept with m_noticeResult) or m_noticeIdsText; none before the first count.
+    platform::Value m_noticeResult;
+    std::string m_noticeIdsText;
+    const std::string* m_noticeIds = nullptr;
+    std::optional<size_t> m_noticeIdCount;
     bool m_need = false;
     std::vector<std::weak_ptr<Cell>> m_tiles;
     std::weak_ptr<Cell> m_noticeCell;

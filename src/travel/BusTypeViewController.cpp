@@ -1,5 +1,9 @@
 #include "travel/BusTypeViewController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "net/ReplyRoute.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
@@ -17,10 +21,6 @@ namespace qy {
 using namespace platform;
 using namespace travel;
 
-namespace {
-
-}  // namespace
-
 QY_BINDINGS(BusTypeViewController) {
     return Table().outlet("scrollView", &Self::m_scrollView).outlet("tableView", &Self::m_tableView);
 }
@@ -33,6 +33,7 @@ BusTypeViewController::BusTypeViewController() {
 void BusTypeViewController::viewDidLoad() {
     BaseTabViewController::viewDidLoad();
     auto self = std::static_pointer_cast<BusTypeViewController>(shared_from_this());
+    if (m_scrollView) m_scrollView->setDelegate(std::weak_ptr<ScrollViewDelegate>(self));
     if (m_tableView) {
         grow(m_tableView, extraHeight());
         m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
@@ -50,15 +51,40 @@ void BusTypeViewController::onSelected(const std::shared_ptr<TabBarController>& 
     setLeftButtonHidden(tabBar, true);
 }
 
+namespace {
+constexpr double kTypeStep = 73;  // a type's button and the gap after it
+}  // namespace
+
 void BusTypeViewController::setCxRecords(const Value& records) {
     m_cxRecords = records;
     if (!m_scrollView) return;
     for (auto sub : std::vector<std::shared_ptr<View>>(m_scrollView->subviews())) sub->removeFromSuperview();
     if (!records.isArray() || records.count() == 0) return;
+    Size size = m_scrollView->contentSize();
+    m_scrollView->setContentSize(Size{kTypeStep * double(records.count()), size.height});
+    showTypesInView();
+}
+
+void BusTypeViewController::scrollViewDidScroll(const std::shared_ptr<ScrollView>& sv) {
+    if (sv && sv == m_scrollView) showTypesInView();
+}
+
+void BusTypeViewController::showTypesInView() {
+    if (!m_scrollView || !m_cxRecords.isArray()) return;
+    const auto& types = m_cxRecords.items();
+    const double left = m_scrollView->contentOffset().x, width = m_scrollView->bounds().width();
+    const size_t first = size_t(std::max(0.0, std::floor(left / kTypeStep) - 1));
+    const size_t end = std::min(types.size(), size_t(std::max(0.0, std::ceil((left + width) / kTypeStep) + 1)));
+    std::vector<bool> shown(end > first ? end - first : 0, false);
+    for (auto sub : std::vector<std::shared_ptr<View>>(m_scrollView->subviews())) {
+        const size_t tag = size_t(std::max(0, sub->tag()));
+        if (tag < first || tag >= end) sub->removeFromSuperview();
+        else shown[tag - first] = true;
+    }
     std::weak_ptr<BusTypeViewController> weak = std::static_pointer_cast<BusTypeViewController>(shared_from_this());
-    const auto& types = records.items();
-    for (size_t i = 0; i < types.size(); ++i) {
-        auto button = std::make_shared<Button>(Rect(73.0 * double(i), 2, 70, 40));
+    for (size_t i = first; i < end; ++i) {
+        if (shown[i - first]) continue;
+        auto button = std::make_shared<Button>(Rect(kTypeStep * double(i), 2, 70, 40));
         button->setBackgroundColor(Color::clear());
         button->titleLabel()->setFont(Font::boldSystem(13));
         button->setTitle(textOf(types[i]["classname"]));
@@ -69,8 +95,6 @@ void BusTypeViewController::setCxRecords(const Value& records) {
         }, TouchUpInside, "onSelectCx:");
         m_scrollView->addSubview(button);
     }
-    Size size = m_scrollView->contentSize();
-    m_scrollView->setContentSize(Size{73.0 * double(types.size()), size.height});
 }
 
 void BusTypeViewController::onSelectCx(const std::shared_ptr<View>& sender) {
@@ -116,7 +140,8 @@ void BusTypeViewController::setCxLists(const Value& vehicles) {
 
 void BusTypeViewController::requestJsonFinished(const Value& json, const std::string& address) {
     if (!isReplyTo(address, "zcsys", "getCXSort")) return;
-    Log::debug("rent", "vehicle types: " + json.description());
+    // a long list is not written out unless someone reads the log
+    if (Log::enabled()) Log::debug("rent", "vehicle types: " + json.description());
     const Value types = resultArray(json);
     setCxRecords(types);
     if (!isListOfRecords(types)) replyUnreadable("vehicle types", json, m_cxSortAsk);

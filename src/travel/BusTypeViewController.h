@@ -20,7 +20,8 @@ class BusTypeViewController : public BaseTabViewController,
                               public HttpServiceErrorDelegate,
                               public platform::TableViewDataSource,
                               public platform::TableViewHeightForRow,
-                              public platform::TableViewDidSelectRow {
+                              public platform::TableViewDidSelectRow,
+                              public platform::ScrollViewDidScroll {
     QY_CLASS(BusTypeViewController, BaseTabViewController)
 public:
     BusTypeViewController();
@@ -48,8 +49,14 @@ public:
                                                                  const platform::IndexPath& indexPath) override;
     double tableViewHeightForRow(const std::shared_ptr<platform::TableView>&, const platform::IndexPath&) override { return 73.0; }
     void tableViewDidSelectRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) override;
+    // The type strip moved: its buttons follow what is in view.
+    void scrollViewDidScroll(const std::shared_ptr<platform::ScrollView>& sv) override;
 
 private:
+    // Only the types in view of the strip (and one either side) have buttons: a list of any
+    // length costs what a screenful does.
+    void showTypesInView();
+
     std::shared_ptr<platform::ScrollView> m_scrollView;
     std::shared_ptr<platform::TableView> m_tableView;
     std::shared_ptr<RentWebServiceAsk> m_cxSortAsk;

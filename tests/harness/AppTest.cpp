@@ -20,6 +20,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/view/Application.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/WebView.h"
 #include "platform/view/Window.h"
 #include "ui/LoadingView.h"
 #include "ui/ToastView.h"
@@ -31,9 +32,11 @@ using namespace platform;
 namespace {
 
 bool networkQuiet() {
-    // saves too: what a page tells of its own write comes back like a reply
+    // saves too: what a page tells of its own write comes back like a reply; and a large web
+    // page, read and laid out on its worker after its transfer
     return HttpClient::shared().activeTransfers() == 0 && HttpClient::shared().queuedTransfers() == 0 &&
-           DataCacheManager::getInstance().inFlightCount() == 0 && !SaveQueue::shared().isWriting();
+           DataCacheManager::getInstance().inFlightCount() == 0 && !SaveQueue::shared().isWriting() &&
+           WebView::pagesInPreparation() == 0;
 }
 
 }  // namespace

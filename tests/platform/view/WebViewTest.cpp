@@ -249,6 +249,114 @@ TEST_F(WebViewTest, APageLongerThanTheViewScrollsToItsLastLine) {
     EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
+// A list page of `n` notices, each a paragraph with its link.
+std::string noticeList(int n) {
+    std::string html = "<html><body>";
+    for (int i = 1; i <= n; ++i)
+        html += "<p>第" + std::to_string(i) + "条通知</p><a href=\"/n/" + std::to_string(i) + "\">详情" + std::to_string(i) + "</a>";
+    return html + "</body></html>";
+}
+
+bool listsLine(const std::string& screen, const std::string& line) { return screen.find("\n  " + line + "\n") != std::string::npos; }
+
+// The text screen lists what the strip shows: the lines and links in view, wherever it is
+// scrolled, and a finger finds the page only by those.
+TEST_F(WebViewTest, TheScreenListsOnlyTheLinesAndLinksInTheViewWhereverItIsScrolled) {
+    web->setFrame(Rect(0, 391, 320, 64));
+    web->loadHTMLString(noticeList(30), "http://h/");
+    ASSERT_TRUE(waitFinished(1));
+    std::string screen = driver.screenText() + "\n";
+    EXPECT_TRUE(listsLine(screen, "第1条通知")) << screen;
+    EXPECT_TRUE(listsLine(screen, "link: 详情1 \u2192 http://h/n/1")) << screen;
+    for (const char* away : {"第30条通知", "第5条通知", "详情5"}) EXPECT_FALSE(listsLine(screen, away)) << away;
+    EXPECT_EQ(screen.find("http://h/n/30"), std::string::npos) << screen;
+    EXPECT_EQ(driver.findText("第1条通知"), web);
+    EXPECT_EQ(driver.findText("第30条通知"), nullptr);
+
+    // at the end of the page: its last lines and links, not its first
+    auto scroll = web->scrollView();
+    scroll->setContentOffset(Point{0, scroll->contentSize().height - 64});
+    screen = driver.screenText() + "\n";
+    EXPECT_TRUE(listsLine(screen, "详情30")) << screen;
+    EXPECT_TRUE(listsLine(screen, "link: 详情30 \u2192 http://h/n/30")) << screen;
+    EXPECT_FALSE(listsLine(screen, "第1条通知")) << screen;
+    EXPECT_EQ(screen.find("http://h/n/1\n"), std::string::npos) << screen;
+    EXPECT_EQ(driver.findText("详情30"), web);
+    EXPECT_EQ(driver.findText("第1条通知"), nullptr);
+    // a link out of view is still known to be there
+    EXPECT_FALSE(driver.tapLink("详情1"));
+    EXPECT_THAT(driver.takeWhyNot(), HasSubstr("out of view"));
+}
+
+// A paragraph longer than the view is listed as the lines of it in view, with "…" where it
+// goes on above or below.
+TEST_F(WebViewTest, AParagraphSeenInPartIsListedAsItsLinesInViewWithMarksWhereItIsCut) {
+    web->setFrame(Rect(0, 64, 320, 90));
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "第" + std::to_string(i) + "句。";
+    web->loadHTMLString("<p>开头</p><p>" + words + "</p>", "http://h/");
+    ASSERT_TRUE(waitFinished(1));
+    std::string screen = driver.screenText();
+    EXPECT_THAT(screen, HasSubstr("\n  开头\n  第0句。"));
+    const size_t cut = screen.find("\u2026");
+    ASSERT_NE(cut, std::string::npos) << screen;
+    EXPECT_EQ(screen.find("第59句。"), std::string::npos) << screen;
+
+    web->scrollView()->setContentOffset(Point{0, web->scrollView()->contentSize().height - 90});
+    screen = driver.screenText();
+    EXPECT_THAT(screen, HasSubstr("第59句。\n")) << screen;
+    EXPECT_THAT(screen, HasSubstr("\n  \u2026")) << "cut above";
+    EXPECT_EQ(screen.find("开头"), std::string::npos) << screen;
+}
+
+// A long paragraph is laid out in pieces; its lines are the same as when it is laid out whole,
+// and so is the height of a page of many paragraphs.
+TEST_F(WebViewTest, ALongPageIsLaidOutAsItWouldBeWhole) {
+    struct Case {
+        std::string name;
+        std::string html;
+    };
+    std::string paragraph, paragraphs, latin;
+    for (int i = 0; i < 700; ++i) paragraph += "晴屿公交" + std::to_string(i) + "，";
+    for (int i = 0; i < 300; ++i) paragraphs += "<p>第" + std::to_string(i) + "段</p>";
+    for (int i = 0; i < 900; ++i) latin += "word" + std::to_string(i) + " ";
+    const Case cases[] = {{"one long paragraph", "<p>" + paragraph + "</p>"},
+                          {"many paragraphs", paragraphs},
+                          {"words", "<title>标题</title><p>" + latin + "</p>"}};
+    int loads = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        web->loadHTMLString(c.html, "http://h/");
+        ASSERT_TRUE(waitFinished(++loads));
+        double whole = 24 + TextMetrics::measure(web->pageText(), Font::system(15), {320 - 24, 0}).height;
+        if (web->drawsTitleHeading()) whole += TextMetrics::measure(web->pageTitle(), Font::boldSystem(18), {320 - 24, 0}).height + 10;
+        EXPECT_EQ(web->pageSize().height, whole);
+        EXPECT_EQ(web->scrollView()->contentSize().height, whole);
+    }
+}
+
+// A large page is read and laid out off the main loop and shown when that is done; a newer
+// load made meanwhile wins.
+TEST_F(WebViewTest, ALargePageIsShownOnceReadAndANewerLoadWins) {
+    std::string html = "<title>大</title>";
+    for (int i = 0; i < 3000; ++i) html += "<p>第" + std::to_string(i) + "段</p>";
+    ASSERT_GT(html.size(), 32u * 1024);
+    web->loadHTMLString(html, "http://h/big");
+    web->loadHTMLString("<p>小</p>", "http://h/small");
+    ASSERT_TRUE(waitFinished(1));
+    driver.waitFor([] { return WebView::pagesInPreparation() == 0; });
+    driver.runUntilIdle();
+    EXPECT_EQ(rec->finished, 1);
+    EXPECT_EQ(web->pageText(), "小");
+
+    web->loadHTMLString(html, "http://h/big");
+    ASSERT_TRUE(waitFinished(2));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->URL(), "http://h/big");
+    EXPECT_THAT(web->pageText(), HasSubstr("第2999段"));
+    EXPECT_THAT(driver.screenText(), HasSubstr("\n  第0段\n"));
+}
+
 TEST(WebViewTextTest, AddressesResolveAgainstThePage) {
     struct Case {
         const char* base;
@@ -278,6 +386,9 @@ TEST(WebViewTextTest, OddPagesGiveTextWithoutCrashing) {
         WebView::extractLinks(html, "http://h/");
     }
     EXPECT_EQ(WebView::extractText("a<br>b<span>c</span>"), "a\nb c");
+    // an entity ends within a few characters of its '&', however many there are
+    EXPECT_EQ(WebView::extractText("&amp; &lt;b&gt; & x &#x4E00; &notanentityatall;"), "& <b> & x 一 &notanentityatall;");
+    EXPECT_EQ(WebView::extractText(std::string(20000, '&') + "&amp;").size(), 20001u);
     EXPECT_EQ(WebView::extractTitle("<TITLE>Upper</TITLE>"), "Upper");
 }
 

@@ -20,8 +20,14 @@ protected:
     }
     std::shared_ptr<JxYyQueryViewController> openList() {
         auto page = openTab<JxYyQueryViewController>();
-        EXPECT_TRUE(waitFor([&] { return !page->lists().empty(); })) << screen();
+        EXPECT_TRUE(waitFor([&] { return page->preYyList().count() > 0; })) << screen();
         return page;
+    }
+    // The cell of a booking, its row scrolled into view first.
+    static std::shared_ptr<PreconstractListCell> cellOf(const std::shared_ptr<JxYyQueryViewController>& page, size_t i) {
+        page->tableView()->scrollToRow(platform::IndexPath{0, int(i)}, platform::TableViewScrollPosition::None, false);
+        page->tableView()->layoutIfNeeded();
+        return page->cellForBooking(i);
     }
     void answerList(const Value& bookings) {
         standin().addAction("jx", "getPrecontractList", [bookings](const standin::Request&) {
@@ -46,25 +52,27 @@ TEST_F(BookingsListTest, EachBookingIsAnOpenCellWithItsShuttleAndCancelButton) {
     auto page = openList();
     EXPECT_EQ(page->title(), "预约查询");
     EXPECT_EQ(lastForm("jx/getPrecontractList").toJson(), R"({"strStuId":"S2024002"})");
-    ASSERT_EQ(page->lists().size(), 4u);
+    ASSERT_EQ(page->preYyList().count(), 4u);
+    ASSERT_EQ(page->tableView()->numberOfRowsInSection(0), 4);
     const double heights[] = {104, 104, 178, 104};  // the third takes the shuttle
     const bool cancellable[] = {false, true, true, true};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const auto& cell = page->lists()[i];
+        const auto cell = cellOf(page, i);
+        ASSERT_TRUE(cell);
         EXPECT_EQ(cell->frame().height(), heights[i]);
         EXPECT_FALSE(cell->isExpand());
         EXPECT_EQ(cell->indexTag(), int(i));
         EXPECT_EQ(cell->jxPre()->isHidden(), !cancellable[i]);
         EXPECT_EQ(page->tableViewHeightForRow(page->tableView(), platform::IndexPath{0, int(i)}), heights[i]);
     }
-    EXPECT_EQ(page->lists()[2]->bcLuxian()->text(), "火车站—训练场");
-    EXPECT_EQ(page->lists()[2]->bcFcsj()->text(), "07:10");
-    EXPECT_EQ(page->lists()[0]->jxDate()->text(), day(-1));
+    EXPECT_EQ(cellOf(page, 2)->bcLuxian()->text(), "火车站—训练场");
+    EXPECT_EQ(cellOf(page, 2)->bcFcsj()->text(), "07:10");
+    EXPECT_EQ(cellOf(page, 0)->jxDate()->text(), day(-1));
     EXPECT_TRUE(driver().findText("王建国")) << screen();
 
     // a tap on the title strip changes nothing
-    const auto& first = page->lists()[0];
+    const auto first = cellOf(page, 0);
     driver().tapAt(first->convertPointToView(platform::Point{100, 10}, nullptr));
     EXPECT_EQ(first->frame().height(), 104);
 
@@ -74,22 +82,52 @@ TEST_F(BookingsListTest, EachBookingIsAnOpenCellWithItsShuttleAndCancelButton) {
     openTabs({page});
     ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 2));
     pump();
-    EXPECT_TRUE(page->lists().empty());
+    EXPECT_EQ(page->preYyList().count(), 0u);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 }
 
 TEST_F(BookingsListTest, DragsOnALongBookingListBringItsLastBookingIntoSightOnBothScreens) {
+    // some bookings cannot be cancelled, some take the shuttle: a cell reused for another row
+    // shows that row's booking only
     auto bookings = Value::array();
-    for (int i = 1; i <= 30; ++i) bookings.append(booking("L" + std::to_string(i), day(i)));
+    for (int i = 1; i <= 30; ++i) {
+        auto b = booking("L" + std::to_string(i), day(i), i % 4 == 0 ? "0" : "1");
+        if (i % 3 == 0) {
+            b.set("busLine", "线路" + std::to_string(i));
+            b.set("busstation", "站" + std::to_string(i));
+            b.set("beginTime", "07:10");
+        }
+        bookings.append(b);
+    }
     answerList(bookings);
+    auto showsItsOwnBooking = [&](const std::shared_ptr<JxYyQueryViewController>& page) {
+        for (const auto& ip : page->tableView()->indexPathsForVisibleRows()) {
+            const int n = ip.row + 1;
+            SCOPED_TRACE(n);
+            auto cell = page->cellForBooking(size_t(ip.row));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->jxJl()->text(), "教练L" + std::to_string(n));
+            EXPECT_EQ(cell->jxDate()->text(), day(n));
+            EXPECT_EQ(cell->jxPre()->isHidden(), n % 4 == 0);
+            EXPECT_EQ(cell->bcLuxian()->text(), n % 3 == 0 ? "线路" + std::to_string(n) : "");
+            EXPECT_EQ(cell->bcZhandian()->text(), n % 3 == 0 ? "站" + std::to_string(n) : "");
+            EXPECT_EQ(cell->indexTag(), ip.row);
+            EXPECT_EQ(cell->frame().height(), n % 3 == 0 ? 178 : 104);
+        }
+    };
     for (double height : {480.0, 568.0}) {
         SCOPED_TRACE(height);
         useScreenHeight(driver(), height);
         auto page = openTab<JxYyQueryViewController>();
-        ASSERT_TRUE(waitFor([&] { return page->lists().size() == 30; })) << screen();
+        ASSERT_TRUE(waitFor([&] { return page->preYyList().count() == 30; })) << screen();
+        showsItsOwnBooking(page);
         EXPECT_TRUE(dragToLastRow(driver(), page->tableView())) << screen();
+        showsItsOwnBooking(page);
+        EXPECT_LT(page->tableView()->visibleCells().size(), 10u) << "cells for the rows in view only";
         // its cancel button is reached
-        EXPECT_TRUE(driver().tap(page->lists()[29]->jxPre())) << screen();
+        auto last = page->cellForBooking(29);
+        ASSERT_TRUE(last) << screen();
+        EXPECT_TRUE(driver().tap(last->jxPre())) << screen();
         driver().advance(1.0);
         nav()->popToRootViewController(false);
     }
@@ -97,7 +135,7 @@ TEST_F(BookingsListTest, DragsOnALongBookingListBringItsLastBookingIntoSightOnBo
 
 TEST_F(BookingsListTest, CancellingABookingOpensTheCancelPageAndTheListComesBackWithoutIt) {
     auto page = openList();
-    ASSERT_TRUE(driver().tap(page->lists()[3]->jxPre())) << screen();
+    ASSERT_TRUE(driver().tap(cellOf(page, 3)->jxPre())) << screen();
     driver().advance(1.0);
     auto cancel = topConfirm();
     ASSERT_TRUE(cancel);
@@ -112,7 +150,7 @@ TEST_F(BookingsListTest, CancellingABookingOpensTheCancelPageAndTheListComesBack
     ASSERT_TRUE(driver().goBack());
     driver().advance(1.0);
     ASSERT_TRUE(waitForRequests("jx/getPrecontractList", 2));
-    ASSERT_TRUE(waitFor([&] { return page->lists().size() == 3; })) << screen();
+    ASSERT_TRUE(waitFor([&] { return page->preYyList().count() == 3; })) << screen();
     for (const auto& b : page->preYyList().items()) EXPECT_NE(b["id"].stringValue(), "B903");
 }
 
@@ -236,8 +274,8 @@ TEST_F(BookingsListTest, SeeAllSwitchesTabsAsATapWouldSoCancellingThereWorks) {
         driver().advance(1.0);
         EXPECT_EQ(bar->selectedViewController(), list);
         EXPECT_EQ(bar->title(), "预约查询");
-        ASSERT_TRUE(waitFor([&] { return !list->lists().empty(); }));
-        ASSERT_TRUE(driver().tap(list->lists()[1]->jxPre()));
+        ASSERT_TRUE(waitFor([&] { return list->preYyList().count() > 0; }));
+        ASSERT_TRUE(driver().tap(cellOf(list, 1)->jxPre()));
         driver().advance(1.0);
         ASSERT_TRUE(topConfirm()) << screen();
         nav()->popToRootViewController(false);

@@ -67,8 +67,8 @@ TEST_F(NoticeBadgeTest, CountsUnreadNoticesAndHidesOnceAllAreRead) {
     writeReadIds({"5", "7"});
     auto page = launchHome();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(page->noticelist());
-    EXPECT_EQ(page->noticelist().count(), 3u);
+    ASSERT_TRUE(page->noticeIdCount());
+    EXPECT_EQ(*page->noticeIdCount(), 3u);
     EXPECT_EQ(shownBadge(), "1") << screen();
 
     // the badge: "dot.png" stretched around the number, white system 16 text
@@ -214,7 +214,7 @@ TEST_P(FailedCountTest, LeavesTheBadgeWithoutNumber) {
     standin().setFault("common/getNoticeNum", fault);
     auto page = launchHome();
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->noticelist());
+    EXPECT_FALSE(page->noticeIdCount());
     EXPECT_EQ(shownBadge(), "•") << screen();
     ASSERT_TRUE(badge()->image());
     EXPECT_EQ(badge()->image()->name, "red_rote.png");

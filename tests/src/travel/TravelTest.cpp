@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/AppDelegate.h"
 #include "net/DataCacheManager.h"
 #include "platform/core/DeviceProfile.h"
@@ -78,6 +80,40 @@ protected:
         driver().advance(1.0);
     }
 };
+
+// A long list of types: the strip holds buttons only for the types in view and beside them;
+// dragged to its end it shows the last types, and a tap there chooses the type tapped.
+TEST_F(TravelTest, ALongTypeStripMakesButtonsOnlyForWhatIsInViewAsItScrolls) {
+    constexpr int kTypes = 500;
+    auto list = Value::array();
+    for (int i = 0; i < kTypes; ++i)
+        list.append(Value::dictionary({{"classname", "型" + std::to_string(i)}, {"classid", std::to_string(1000 + i)}}));
+    standin().addAction("zcsys", "getCXSort", [list](const standin::Request&) { return Value::dictionary({{"array", list}}); });
+    auto section = open<RentMainViewController>("RentMainViewController");
+    ASSERT_TRUE(section && driver().tap("车型"));
+    auto types = std::dynamic_pointer_cast<BusTypeViewController>(section->selectedViewController());
+    ASSERT_TRUE(types && waitFor([&] { return types->cxRecords().count() == size_t(kTypes); })) << screen();
+    auto strip = types->scrollView();
+    EXPECT_EQ(strip->contentSize().width, 73.0 * kTypes);
+    auto tags = [&] {
+        std::vector<int> out;
+        for (const auto& b : strip->subviews()) out.push_back(b->tag());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(tags(), (std::vector<int>{0, 1, 2, 3, 4, 5}));  // 320 points show five and part of a sixth
+    EXPECT_TRUE(driver().findText("型3")) << screen();
+
+    for (int i = 0; i < 400 && strip->contentOffset().x < strip->contentSize().width - strip->bounds().width(); ++i)
+        ASSERT_TRUE(driver().pan(strip, Point{-300, 0})) << screen();
+    const auto atEnd = tags();
+    ASSERT_FALSE(atEnd.empty());
+    EXPECT_EQ(atEnd.back(), kTypes - 1);
+    EXPECT_LE(atEnd.size(), 7u);
+    for (const auto& b : strip->subviews()) EXPECT_EQ(b->frame().x(), 73.0 * b->tag());
+    ASSERT_TRUE(driver().tap("型498")) << screen();
+    EXPECT_EQ(types->selectedCx()["classid"], Value("1498"));
+}
 
 TEST_F(TravelTest, TypesMakeAButtonStripAndEachTypeListsItsVehiclesFromMemoryOnTheSecondVisit) {
     auto types = openTypes();
