@@ -57,16 +57,46 @@ bool UserDefaults::removeObject(const std::string& key) {
 
 bool UserDefaults::synchronize() { return SaveQueue::shared().flush(m_path); }
 
-bool UserDefaults::save() { return SaveQueue::shared().save(m_path, m_values); }
+bool UserDefaults::save() { return SaveQueue::shared().keep(m_path, m_values); }
 
-void UserDefaults::whenWritten(std::function<void(bool written)> done) {
-    const std::string path = m_path;
-    const bool accepted = SaveQueue::shared().save(m_path, m_values, [path, done](bool written) {
-        // the queue leaves a failure it told to the caller: the newest values go again
-        if (!written && standardSlot() && standardSlot()->path() == path) standardSlot()->save();
-        if (done) done(written);
+bool UserDefaults::set(const Value& changes, std::function<void(bool written)> done) {
+    if (!changes.isDict() || !done) return false;
+    for (const auto& [key, value] : changes.entries())
+        if (!value.isNull() && !PropertyList::hasPropertyListForm(value)) return false;
+    auto before = Value::dictionary();
+    auto after = Value::dictionary();
+    for (const auto& [key, value] : changes.entries()) {
+        if (m_values.has(key)) before.set(key, m_values[key]);
+        if (value.isNull()) {
+            m_values.remove(key);
+        } else {
+            after.set(key, value.deepCopy());
+            m_values.set(key, value.deepCopy());
+        }
+    }
+    std::weak_ptr<UserDefaults*> self = m_self;
+    const auto keys = changes.keys();
+    const bool accepted = SaveQueue::shared().save(m_path, m_values, [self, keys, before, after, done](bool written) {
+        if (auto alive = self.lock(); alive && !written) {
+            UserDefaults& defaults = **alive;
+            for (const auto& key : keys) {
+                // a key set again since holds a newer choice: that one is its own caller's
+                if (defaults.m_values[key] != after[key]) continue;
+                if (before.has(key)) defaults.m_values.set(key, before[key]);
+                else defaults.m_values.remove(key);
+            }
+            // What else was set meanwhile (untold) is still owed its write.
+            if (PropertyList::readDictionary(defaults.m_path) != defaults.m_values) defaults.save();
+        }
+        done(written);
     });
-    if (!accepted && done) done(false);
+    if (!accepted) {
+        for (const auto& key : keys) {
+            if (before.has(key)) m_values.set(key, before[key]);
+            else m_values.remove(key);
+        }
+    }
+    return accepted;
 }
 
 Value UserDefaults::dictionaryRepresentation() const { return m_values.deepCopy(); }
