@@ -273,6 +273,28 @@ TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered
     EXPECT_EQ(storedPassword(), "Jx#demo2");
     EXPECT_EQ(jxStudentId(), Value("S2024002"));
     EXPECT_EQ(jxServiceUrl(), school(0)["wsUrl"]);
+    EXPECT_FALSE(tabBar()) << "the section opens for the student the page shows, not one typed over since";
+}
+
+// Another login page stands above the one whose login is out: the section opens once, on the
+// page that asked, not on every login page that hears of it.
+TEST_F(LoginPageTest, TheSectionOpensOnlyOnThePageThatAsked) {
+    auto asking = openLogin();
+    ASSERT_TRUE(asking);
+    ASSERT_NO_FATAL_FAILURE(sendHeldLogin(asking, "S2024002", "Jx#demo2"));
+    auto other = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
+    ASSERT_TRUE(other);
+    // showing the same student, even
+    other->setSelectedSchool(school(0));
+    other->loginCell()->user()->setText("S2024002");
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    driver().advance(1.0);
+    size_t tabBars = 0;
+    for (const auto& vc : nav()->viewControllers())
+        if (std::dynamic_pointer_cast<JxMainViewController>(vc)) ++tabBars;
+    EXPECT_EQ(tabBars, 1u);
+    EXPECT_EQ(jxStudentId(), Value("S2024002"));
 }
 
 TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTogether) {
@@ -345,8 +367,10 @@ TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
 // the page that asked, for the student it shows.
 TEST_F(LoginPageTest, ALoginAskedForOnAnotherPageWhileOneIsOutIsTheOneThatCounts) {
     ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024002", "Jx#demo2"));
-    auto page = openLogin();
+    // (not waiting for quiet: the first login is still out)
+    auto page = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
     ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->schools().count() > 1; }));
     page->setSelectedSchool(school(1));
     ASSERT_EQ(page->xqCell()->schoolLabel()->text(), "东湾驾校");
     ASSERT_NO_FATAL_FAILURE(sendHeldLogin(page, "S2024004", "Jx#demo4"));
