@@ -44,7 +44,7 @@ public:
     // True when everything set is on disk.
     bool synchronize();
     // A choice the person made, which cannot be set without hearing whether it was kept: the
-    // keys of `changes` (a none value removes its key) are set at once, and done(written) comes
+    // keys of `changes` are set at once, and done(written) comes
     // on the main loop once they are written or have failed, without waiting for the disk. A
     // failed write is undone: each key goes back to what it held before (unless it was set again
     // meanwhile), so the defaults hold what the file holds, and it is not written later. False

@@ -109,10 +109,15 @@ void RememberedLogin::forget(Told done) {
             if (previous) CredentialStore::save(kStoreService, kStoreAccount, previous, [](bool) {});
             done(false);
         };
-        auto choice = Value::dictionary({{kNameKey, ""}, {kRememberKey, false}, {kLegacyPasswordKey, Value()}});
+        auto choice = Value::dictionary({{kNameKey, ""}, {kRememberKey, false}});
         if (!UserDefaults::standard().set(choice, [undo, done](bool written) {
-                if (written) done(true);
-                else undo();
+                if (!written) {
+                    undo();
+                    return;
+                }
+                // An old clear-text copy that could not be moved must not survive a forget either.
+                UserDefaults::standard().removeObject(kLegacyPasswordKey);
+                done(true);
             }))
             undo();
     });
