@@ -3,6 +3,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SaveQueue.h"
 
 namespace platform {
@@ -60,42 +61,34 @@ bool UserDefaults::synchronize() { return SaveQueue::shared().flush(m_path); }
 bool UserDefaults::save() { return SaveQueue::shared().keep(m_path, m_values); }
 
 bool UserDefaults::set(const Value& changes, std::function<void(bool written)> done) {
-    if (!changes.isDict() || !done) return false;
-    for (const auto& [key, value] : changes.entries())
-        if (!value.isNull() && !PropertyList::hasPropertyListForm(value)) return false;
-    auto before = Value::dictionary();
-    auto after = Value::dictionary();
-    for (const auto& [key, value] : changes.entries()) {
-        if (m_values.has(key)) before.set(key, m_values[key]);
-        if (value.isNull()) {
-            m_values.remove(key);
-        } else {
-            after.set(key, value.deepCopy());
-            m_values.set(key, value.deepCopy());
-        }
-    }
+    if (!changes.isDict() || !done || !PropertyList::hasPropertyListForm(changes)) return false;
+    const Value before = m_values.copy();
+    const Value after = changes.deepCopy();
+    for (const auto& [key, value] : after.entries()) m_values.set(key, value);
     std::weak_ptr<UserDefaults*> self = m_self;
     const auto keys = changes.keys();
-    const bool accepted = SaveQueue::shared().save(m_path, m_values, [self, keys, before, after, done](bool written) {
+    const bool accepted = SaveQueue::shared().save(m_path, m_values, [self, keys, after, done](bool written) {
         if (auto alive = self.lock(); alive && !written) {
             UserDefaults& defaults = **alive;
+            // Back to what is stored or still being stored (an earlier choice refused by the
+            // same write is not there either), but a key set again since holds a newer choice.
+            Value stored = PropertyList::readDictionary(defaults.m_path);
+            if (!stored.isDict()) stored = Value::dictionary();
             for (const auto& key : keys) {
-                // a key set again since holds a newer choice: that one is its own caller's
                 if (defaults.m_values[key] != after[key]) continue;
-                if (before.has(key)) defaults.m_values.set(key, before[key]);
+                if (stored.has(key)) defaults.m_values.set(key, stored[key]);
                 else defaults.m_values.remove(key);
             }
-            // What else was set meanwhile (untold) is still owed its write.
-            if (PropertyList::readDictionary(defaults.m_path) != defaults.m_values) defaults.save();
+            // What the app set on its own meanwhile is still owed its write: once every choice
+            // this write refused is undone (they are told together).
+            RunLoop::main().post([self] {
+                auto alive = self.lock();
+                if (alive && PropertyList::readDictionary((*alive)->m_path) != (*alive)->m_values) (*alive)->save();
+            });
         }
         done(written);
     });
-    if (!accepted) {
-        for (const auto& key : keys) {
-            if (before.has(key)) m_values.set(key, before[key]);
-            else m_values.remove(key);
-        }
-    }
+    if (!accepted) m_values = before;
     return accepted;
 }
 

@@ -514,6 +514,7 @@ TEST_F(LoginTest, WhatIsRememberedIsWhatWasSentNotWhatTheFieldsHoldAtTheReply) {
     standin().releaseReplies("common/login");
     ASSERT_TRUE(waitForLoginReply(1));
     EXPECT_EQ(toast(), "登陆成功");
+    ASSERT_TRUE(waitForQuiet());  // the name is set once the password is stored
     EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "linxiao");
     EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
     EXPECT_EQ(ticketUserId(), Value("T10001"));
