@@ -36,11 +36,17 @@ SaveQueue& SaveQueue::shared() {
 SaveQueue::SaveQueue() = default;
 SaveQueue::~SaveQueue() = default;
 
-bool SaveQueue::save(const std::string& path, const Value& value, PropertyList::Format format) {
-    return save(path, value, Completion(), format);
+bool SaveQueue::keep(const std::string& path, const Value& value, PropertyList::Format format) {
+    return enqueue(path, value, Completion(), format);
 }
 
 bool SaveQueue::save(const std::string& path, const Value& value, Completion done, PropertyList::Format format) {
+    // Nobody would hear of this write: refused, so that it cannot be written untold.
+    if (!done) return false;
+    return enqueue(path, value, std::move(done), format);
+}
+
+bool SaveQueue::enqueue(const std::string& path, const Value& value, Completion done, PropertyList::Format format) {
     assertMainThread("a save");
     if (path.empty() || !PropertyList::hasPropertyListForm(value)) return false;
     // Our own copy: the caller goes on changing its container, and the writer's thread reads

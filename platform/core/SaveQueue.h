@@ -8,13 +8,12 @@
 //
 // Until a save is on disk, PropertyList::read of its path answers the saved value, so readers
 // see what was saved. A write that fails is logged, and readers go back to the file (what a
-// restart would find). A save made with a completion learns its outcome on the main loop: true
-// once that value (or a newer one of the path) is on disk, false when its write failed; a
-// failure told this way is the caller's to handle and is not retried. A failed save without a
-// completion is kept and tried again at the next save or flush of that path; a later save of the
-// path whose failure is told does not drop it: the newest value saved without a completion
-// before that save is what is kept then (never one that holds the change the caller was told
-// was not written). flush() writes
+// restart would find). A save (always made with a completion) learns its outcome on the main
+// loop: true once that value (or a newer one of the path) is on disk, false when its write
+// failed; a failure told this way is the caller's to undo and is not retried. A failed keep()
+// is tried again at the next save or flush of that path; a later save of the path whose
+// failure is told does not drop it: the newest value kept before that save is what is kept
+// then (never one that holds the change the caller was told was not written). flush() writes
 // everything pending and waits (app termination, synchronize(), tests that read files back).
 //
 // save(), flush() and reset() belong to the main thread; pendingValue() may be called from any.
@@ -47,12 +46,16 @@ public:
     // Runs on the main loop with the outcome of one save's write.
     using Completion = std::function<void(bool written)>;
 
-    // True when the save is accepted: a path and a value with a property-list form (a none
-    // anywhere inside has none). Accepted is not written: a caller that tells the user passes
-    // a completion. A refused save changes nothing and its completion is never called.
-    bool save(const std::string& path, const Value& value, PropertyList::Format format = PropertyList::Format::Xml);
+    // A save a person caused (a choice, a deletion, a login kept for the next start): it cannot
+    // be made without a completion, so whoever made it hears whether it was written. True when
+    // the save is accepted: a path, a value with a property-list form (a none anywhere inside
+    // has none) and a completion. Accepted is not written: that is what the completion tells. A
+    // refused save changes nothing and its completion is never called.
     bool save(const std::string& path, const Value& value, Completion done,
               PropertyList::Format format = PropertyList::Format::Xml);
+    // State the app keeps on its own, which nobody waits on (preferences it sets itself, search
+    // histories): a failed write is kept and tried again at the next save or flush of the path.
+    bool keep(const std::string& path, const Value& value, PropertyList::Format format = PropertyList::Format::Xml);
 
     // Runs a write of another kind (a file that is no property list: the credential store, a
     // small text file) on the writer, after the saves handed over so far and before any handed
@@ -102,6 +105,7 @@ private:
     SaveQueue();  // the one shared queue only: the end-of-turn task points at it
     ~SaveQueue();
 
+    bool enqueue(const std::string& path, const Value& value, Completion done, PropertyList::Format format);
     void endOfTurn();
     // m_mutex held: hands the entry's newest value over and queues a job unless one waits.
     void handOver(const std::string& path, Entry& entry);

@@ -3,6 +3,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SaveQueue.h"
 
 namespace platform {
@@ -57,16 +58,38 @@ bool UserDefaults::removeObject(const std::string& key) {
 
 bool UserDefaults::synchronize() { return SaveQueue::shared().flush(m_path); }
 
-bool UserDefaults::save() { return SaveQueue::shared().save(m_path, m_values); }
+bool UserDefaults::save() { return SaveQueue::shared().keep(m_path, m_values); }
 
-void UserDefaults::whenWritten(std::function<void(bool written)> done) {
-    const std::string path = m_path;
-    const bool accepted = SaveQueue::shared().save(m_path, m_values, [path, done](bool written) {
-        // the queue leaves a failure it told to the caller: the newest values go again
-        if (!written && standardSlot() && standardSlot()->path() == path) standardSlot()->save();
-        if (done) done(written);
+bool UserDefaults::set(const Value& changes, std::function<void(bool written)> done) {
+    if (!changes.isDict() || !done || !PropertyList::hasPropertyListForm(changes)) return false;
+    const Value before = m_values.copy();
+    const Value after = changes.deepCopy();
+    for (const auto& [key, value] : after.entries()) m_values.set(key, value);
+    std::weak_ptr<UserDefaults*> self = m_self;
+    const auto keys = changes.keys();
+    const bool accepted = SaveQueue::shared().save(m_path, m_values, [self, keys, after, done](bool written) {
+        if (auto alive = self.lock(); alive && !written) {
+            UserDefaults& defaults = **alive;
+            // Back to what is stored or still being stored (an earlier choice refused by the
+            // same write is not there either), but a key set again since holds a newer choice.
+            Value stored = PropertyList::readDictionary(defaults.m_path);
+            if (!stored.isDict()) stored = Value::dictionary();
+            for (const auto& key : keys) {
+                if (defaults.m_values[key] != after[key]) continue;
+                if (stored.has(key)) defaults.m_values.set(key, stored[key]);
+                else defaults.m_values.remove(key);
+            }
+            // What the app set on its own meanwhile is still owed its write: once every choice
+            // this write refused is undone (they are told together).
+            RunLoop::main().post([self] {
+                auto alive = self.lock();
+                if (alive && PropertyList::readDictionary((*alive)->m_path) != (*alive)->m_values) (*alive)->save();
+            });
+        }
+        done(written);
     });
-    if (!accepted && done) done(false);
+    if (!accepted) m_values = before;
+    return accepted;
 }
 
 Value UserDefaults::dictionaryRepresentation() const { return m_values.deepCopy(); }

@@ -22,6 +22,8 @@ public:
     static void resetStandard();
 
     explicit UserDefaults(std::string path);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
     const std::string& path() const { return m_path; }
 
     Value objectForKey(const std::string& key) const;
@@ -41,10 +43,14 @@ public:
     bool removeObject(const std::string& key);
     // True when everything set is on disk.
     bool synchronize();
-    // For a caller that tells the person whether a choice was kept: done(written) on the main
-    // loop once what is set now has been written or has failed, without waiting for the disk.
-    // A failed write is still kept for the next change or synchronize().
-    void whenWritten(std::function<void(bool written)> done);
+    // A choice the person made, which cannot be set without hearing whether it was kept: the
+    // keys of `changes` are set at once, and done(written) comes
+    // on the main loop once they are written or have failed, without waiting for the disk. A
+    // failed write is undone: each key goes back to what it held before (unless it was set again
+    // meanwhile), so the defaults hold what the file holds, and it is not written later. False
+    // (nothing set, done never called) when `changes` is no dictionary, a value has no
+    // property-list form or done is empty.
+    bool set(const Value& changes, std::function<void(bool written)> done);
 
     // A copy of everything stored.
     Value dictionaryRepresentation() const;
@@ -52,6 +58,8 @@ public:
 private:
     bool save();
     std::string m_path;
+    // Outlived by a completion when the defaults are dropped (resetStandard) before it runs.
+    std::shared_ptr<UserDefaults*> m_self = std::make_shared<UserDefaults*>(this);
     Value m_values = Value::dictionary();
 };
 

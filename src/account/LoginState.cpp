@@ -61,9 +61,30 @@ uint64_t& logouts() {
     static uint64_t count = 0;
     return count;
 }
+
+// Every login sent gets the next serial; per kind, the serial of the newest one sent.
+struct LoginOrder {
+    uint64_t serial = 0;
+    uint64_t newest[3] = {0, 0, 0};
+};
+LoginOrder& loginOrder() {
+    static LoginOrder order;
+    return order;
+}
 }  // namespace
 
-uint64_t logoutCount() { return logouts(); }
+LoginTurn LoginTurn::begin(LoginKind kind) {
+    auto& order = loginOrder();
+    const uint64_t serial = ++order.serial;
+    order.newest[int(kind)] = serial;
+    return LoginTurn(kind, serial, logouts());
+}
+
+bool LoginTurn::standsFor(LoginKind part) const {
+    const auto& newest = loginOrder().newest;
+    if (m_logouts != logouts() || newest[int(m_kind)] != m_serial) return false;
+    return newest[int(part)] <= m_serial;
+}
 
 void logoutLoginState() {
     ++logouts();
@@ -75,25 +96,32 @@ void logoutLoginState() {
     platform::NotificationCenter::defaultCenter().post(kAppLoginChanged);
 }
 
-void applyCommonLogin(const Value& result) {
+void applyCommonLogin(const Value& result, const LoginTurn& turn) {
+    if (!turn.stands()) return;
     appLoginFlag() = Value("1");
 
-    ticketLoginInfo() = Value();
-    ticketUserId() = Value();
-    const Value ticket = result["wszfLogin"];
-    if (ticket.isDict() && ticket["success"] == Value("1")) {
-        ticketLoginInfo() = ticket;
-        ticketUserId() = ticket["userId"];
+    // Likewise a ticket login asked for after it decides the ticket values.
+    if (turn.standsFor(LoginKind::Ticket)) {
+        const Value ticket = result["wszfLogin"];
+        ticketLoginInfo() = Value();
+        ticketUserId() = Value();
+        if (ticket.isDict() && ticket["success"] == Value("1")) {
+            ticketLoginInfo() = ticket;
+            ticketUserId() = ticket["userId"];
+        }
     }
 
-    jxLoginInfo() = Value();
-    jxStudentId() = Value();
-    const Value school = result["jxLogin"];
-    if (school.isDict() && school["loginSuccess"] == Value("Y")) {
-        jxLoginInfo() = school;
-        jxServiceUrl() = school["jxWsUrl"];
-        const Value info = result["userinfo"];
-        if (info) jxStudentId() = info["str3"];
+    // A school login asked for after this one decides the school values.
+    if (turn.standsFor(LoginKind::School)) {
+        jxLoginInfo() = Value();
+        jxStudentId() = Value();
+        const Value school = result["jxLogin"];
+        if (school.isDict() && school["loginSuccess"] == Value("Y")) {
+            jxLoginInfo() = school;
+            jxServiceUrl() = school["jxWsUrl"];
+            const Value info = result["userinfo"];
+            if (info) jxStudentId() = info["str3"];
+        }
     }
     platform::NotificationCenter::defaultCenter().post(kAppLoginChanged);
 }

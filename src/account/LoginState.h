@@ -36,11 +36,31 @@ bool isAppLoggedIn();
 void resetLoginState();
 
 // The home screen's logout: "0", and the ticket and school records and ids cleared;
-// the school's service address stays.
+// the school's service address stays. A login sent before it and answered after it sets no
+// login state (LoginTurn): the person logged out after asking.
 void logoutLoginState();
-// How many such logouts this run has had: a login sent before one and answered after it sets
-// no login state, as the person logged out after asking.
-uint64_t logoutCount();
+
+// The three logins that write the login state: the common one, the coach-ticket service's and
+// the driving school's.
+enum class LoginKind { Common, Ticket, School };
+
+// One login sent, placed in the order of every login and logout of the run: the one owner of
+// that order, so a reply answered late cannot undo what the person asked for after it. Its reply
+// sets the login state only while the turn stands: no later login of its kind was sent and no
+// logout came since. The common login's ticket and school parts stand only while no later ticket
+// or school login was sent either (the person asked for that one last).
+class LoginTurn {
+public:
+    static LoginTurn begin(LoginKind kind);
+    bool stands() const { return standsFor(m_kind); }
+    bool standsFor(LoginKind part) const;
+
+private:
+    LoginTurn(LoginKind kind, uint64_t serial, uint64_t logouts) : m_kind(kind), m_serial(serial), m_logouts(logouts) {}
+    LoginKind m_kind;
+    uint64_t m_serial;
+    uint64_t m_logouts;
+};
 
 // Posted (no object) when a common login or the home screen's logout has set appLoginFlag, so
 // what shows it follows a login answered after its page had gone.
@@ -49,7 +69,8 @@ inline constexpr const char* kAppLoginChanged = "QYAppLoginChanged";
 // A successful common login's reply result: the flag set, the ticket values replaced by
 // "wszfLogin" when its "success" is "1", the school values replaced by "jxLogin" when its
 // "loginSuccess" is "Y" (the student id from "userinfo" "str3"); the school address is set
-// only then and is otherwise kept.
-void applyCommonLogin(const platform::Value& result);
+// only then and is otherwise kept. Nothing when the turn no longer stands; the ticket or school
+// values stay as they are when a later login of that kind was sent meanwhile.
+void applyCommonLogin(const platform::Value& result, const LoginTurn& turn);
 
 }  // namespace qy

@@ -43,49 +43,84 @@ std::string RememberedLogin::password() {
     return CredentialStore::read(kStoreService, kStoreAccount).value_or("");
 }
 
-void RememberedLogin::remember(const std::string& userName, const std::string& password) {
+void RememberedLogin::remember(const std::string& userName, const std::string& password, Told done) {
     auto& defaults = UserDefaults::standard();
-    defaults.setString(kNameKey, userName);
-    if (defaults.objectForKey(kLegacyPasswordKey).isNull()) {
-        // Written off the main loop; password() answers it at once.
-        CredentialStore::save(kStoreService, kStoreAccount, password, [](bool stored) {
-            if (!stored) platform::Log::debug("account", "the password could not be remembered");
-        });
-    } else if (platform::FileIO::DiskWaitAllowed wait; CredentialStore::write(kStoreService, kStoreAccount, password)) {
+    // What the store held before: put back when the preferences cannot name the new password,
+    // so the two never disagree.
+    std::optional<std::string> previous;
+    bool stored = false;
+    if (const Value old = defaults.objectForKey(kLegacyPasswordKey); !old.isNull()) {
         // An older clear-text copy would otherwise be moved over the new password on the next
         // read. It goes only once the new one is stored, and this rare save waits for the disk,
         // so a crash just after cannot bring the old password back at the next start.
+        previous = platform::scalarText(old);
+        platform::FileIO::DiskWaitAllowed wait;
+        if (!CredentialStore::write(kStoreService, kStoreAccount, password)) {
+            platform::Log::debug("account", "the password could not be remembered");
+            done(false);
+            return;
+        }
         defaults.removeObject(kLegacyPasswordKey);
         defaults.synchronize();
+        stored = true;
     } else {
-        platform::Log::debug("account", "the password could not be remembered");
+        previous = CredentialStore::read(kStoreService, kStoreAccount);
     }
-    defaults.setBool(kRememberKey, true);
+    auto choose = [userName, previous, done](bool passwordStored) {
+        if (!passwordStored) {
+            platform::Log::debug("account", "the password could not be remembered");
+            done(false);
+            return;
+        }
+        auto undo = [previous, done] {
+            // Room for the old password may be gone too: then it goes (a removal always has room),
+            // rather than staying beside preferences that do not name it.
+            CredentialStore::save(kStoreService, kStoreAccount, previous, [](bool restored) {
+                if (!restored) CredentialStore::save(kStoreService, kStoreAccount, std::nullopt, [](bool) {});
+            });
+            done(false);
+        };
+        auto choice = Value::dictionary({{kNameKey, userName}, {kRememberKey, true}});
+        if (!UserDefaults::standard().set(choice, [undo, done](bool written) {
+                if (written) done(true);
+                else undo();
+            }))
+            undo();
+    };
+    if (stored)
+        choose(true);
+    else
+        CredentialStore::save(kStoreService, kStoreAccount, password, choose);
 }
 
-void RememberedLogin::forget(std::function<void(bool forgotten)> done) {
-    // Told once, when both the password's removal and the preferences' write have ended.
-    struct Outcome {
-        int left = 2;
-        bool ok = true;
-        std::function<void(bool)> done;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    outcome->done = std::move(done);
-    auto ended = [outcome](bool ok) {
-        outcome->ok = outcome->ok && ok;
-        if (--outcome->left == 0 && outcome->done) outcome->done(outcome->ok);
-    };
-    auto& defaults = UserDefaults::standard();
-    defaults.setString(kNameKey, "");
-    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt, [ended](bool removed) {
-        if (!removed) platform::Log::debug("account", "the remembered password could not be removed");
-        ended(removed);
+void RememberedLogin::forget(Told done) {
+    // The password first: its removal has room even on a full disk (the store keeps some), and
+    // frees what the preferences then need. Preferences that cannot be written put the password
+    // back, so the two still agree (both or neither); either failure is told.
+    const std::string had = password();
+    const std::optional<std::string> previous = had.empty() ? std::nullopt : std::optional(had);
+    CredentialStore::save(kStoreService, kStoreAccount, std::nullopt, [previous, done](bool removed) {
+        if (!removed) {
+            platform::Log::debug("account", "the remembered password could not be removed");
+            done(false);
+            return;
+        }
+        auto undo = [previous, done] {
+            if (previous) CredentialStore::save(kStoreService, kStoreAccount, previous, [](bool) {});
+            done(false);
+        };
+        auto choice = Value::dictionary({{kNameKey, ""}, {kRememberKey, false}});
+        if (!UserDefaults::standard().set(choice, [undo, done](bool written) {
+                if (!written) {
+                    undo();
+                    return;
+                }
+                // An old clear-text copy that could not be moved must not survive a forget either.
+                UserDefaults::standard().removeObject(kLegacyPasswordKey);
+                done(true);
+            }))
+            undo();
     });
-    // An old clear-text copy must not survive a forget either.
-    defaults.removeObject(kLegacyPasswordKey);
-    defaults.setBool(kRememberKey, false);
-    defaults.whenWritten(ended);
 }
 
 }  // namespace qy

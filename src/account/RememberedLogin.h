@@ -26,11 +26,13 @@ public:
     // password left in the user defaults first.
     static std::string password();
 
-    // After a successful login: remember both (on) or forget both (off).
-    static void remember(const std::string& userName, const std::string& password);
-    // done(false) on the main loop when the password could not be removed or the choice not
-    // written (the next start would still fill the form in).
-    static void forget(std::function<void(bool forgotten)> done = {});
+    // After a successful login, the person's choice: remember both (on) or forget both (off).
+    // The preferences and the credential store change together or not at all, and done(kept)
+    // comes on the main loop once both are on disk, or false once the choice was undone (or,
+    // for a forget, the password could not be removed): the next start would not find it.
+    using Told = std::function<void(bool kept)>;
+    static void remember(const std::string& userName, const std::string& password, Told done);
+    static void forget(Told done);
 
 private:
     // The old password when it could not be moved (it then stays where it was).

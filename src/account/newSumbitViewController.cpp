@@ -1,6 +1,6 @@
 #include "account/newSumbitViewController.h"
 
-#include <cstdint>
+#include <optional>
 
 #include "account/LoginState.h"
 #include "account/RememberedLogin.h"
@@ -25,10 +25,18 @@ using namespace platform;
 
 namespace {
 
-// The newest login sent: an older one answered after it must not log someone else in.
-uint64_t& newestLogin() {
-    static uint64_t serial = 0;
-    return serial;
+// The person's choice of the switch, kept as the login's reply comes in; a choice the disk did
+// not take is told wherever the person is by then.
+void keepChoice(bool remember, const std::string& user, const std::string& password) {
+    if (remember) {
+        RememberedLogin::remember(user, password, [](bool kept) {
+            if (!kept) ToastView::me()->show(kNotRemembered, 5.0);
+        });
+    } else {
+        RememberedLogin::forget([](bool forgotten) {
+            if (!forgotten) ToastView::me()->show(kNotForgotten, 5.0);
+        });
+    }
 }
 
 std::shared_ptr<ImageView> fieldIcon(const std::string& name) {
@@ -132,19 +140,20 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     auto form = Value::dictionary();
     form.set("userName", user);
     form.set("password", pass);
-    m_sentName = user;
-    m_sentPassword = pass;
     PageAsk how{.once = true};
-    // The login state is the reply's whatever became of this page (left or freed before the
-    // answer); only the word to the person and the remembered password go with the page.
-    how.onReplyEvenIfGone = [user, serial = ++newestLogin()](const Value& json) {
-        if (serial != newestLogin()) return;
+    // The login state and the remember choice are the reply's whatever became of this page
+    // (left or freed before the answer); only the word to the person goes with the page. The
+    // login takes its place in the order of logins and logouts once it is out.
+    auto turn = std::make_shared<std::optional<LoginTurn>>();
+    how.onReplyEvenIfGone = [user, pass, remember = m_choose, turn](const Value& json) {
+        if (!*turn || !(*turn)->stands()) return;
         const auto response = ServiceResponse::initWithJson(json);
         if (!response || response->result()["success"] != Value("1")) return;
         std::make_shared<TongjiAsk>()->myAsk("用户登录", user);
-        applyCommonLogin(response->result());
+        applyCommonLogin(response->result(), **turn);
+        keepChoice(remember, user, pass);
     };
-    requests().send(ask, form, std::move(how));
+    if (requests().send(ask, form, std::move(how))) *turn = LoginTurn::begin(LoginKind::Common);
 }
 
 void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {
@@ -160,16 +169,8 @@ void newSumbitViewController::requestJsonFinished(const Value& json, const std::
         ToastView::me()->show(kAskFailed, 3.0);
     if (!success) return;
 
-    // The login state was set as the reply came in; what is remembered is what was sent,
-    // not what the fields hold now.
+    // The login state and the remembered login were set as the reply came in.
     ToastView::me()->show("登陆成功", 2.0);
-
-    if (m_choose)
-        RememberedLogin::remember(m_sentName, m_sentPassword);
-    else
-        RememberedLogin::forget([](bool forgotten) {
-            if (!forgotten) ToastView::me()->show("未能清除记住的账号密码，下次登录可能仍会自动填入", 5.0);
-        });
 
     back();
 }

@@ -14,6 +14,10 @@
 
 namespace qy {
 
+// Told when the choice of the remember switch could not be kept.
+inline constexpr const char* kNotRemembered = "未能记住账号密码，请检查手机存储空间";
+inline constexpr const char* kNotForgotten = "未能清除记住的账号密码，下次登录可能仍会自动填入";
+
 class newSumbitViewController : public BaseViewController,
                                 public HttpServiceJsonDelegate,
                                 public HttpServiceErrorDelegate,
@@ -51,9 +55,6 @@ private:
     void pushPage(std::shared_ptr<BaseViewController> page);
 
     bool m_choose = false;
-    // The credentials of the login out, for what its reply remembers.
-    std::string m_sentName;
-    std::string m_sentPassword;
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::TextField> m_password;
     std::shared_ptr<platform::Switch> m_rember;

@@ -33,8 +33,9 @@ bool ScData::addStation(const Value& name, Written done) {
 }
 
 bool ScData::save() {
-    const bool lines = writeToPlist(kLineFile, m_linelist);
-    const bool stations = writeToPlist(kStationFile, m_stationlist);
+    auto& saves = platform::SaveQueue::shared();
+    const bool lines = m_linelist.isArray() && saves.keep(documentsFile(kLineFile), m_linelist);
+    const bool stations = m_stationlist.isArray() && saves.keep(documentsFile(kStationFile), m_stationlist);
     return lines && stations;
 }
 

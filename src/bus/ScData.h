@@ -24,17 +24,19 @@ public:
     using Written = std::function<void(bool written)>;
 
     // Appends and saves that list's file; false at once when the list cannot be saved (an
-    // entry with no property-list form). Otherwise `done`, when given, learns whether the
-    // file was written. An entry not written stays in this store's memory only.
-    bool addLine(const platform::Value& line, Written done = {});
-    bool addStation(const platform::Value& name, Written done = {});
-    // Saves both files; false when either list cannot be saved.
+    // entry with no property-list form). Otherwise `done` learns whether the file was
+    // written: a person's favourite is never saved untold. An entry not written stays in this
+    // store's memory only.
+    bool addLine(const platform::Value& line, Written done);
+    bool addStation(const platform::Value& name, Written done);
+    // Saves both files as the app's own (a failed write is retried at the next save); false
+    // when either list cannot be saved.
     bool save();
 
     // Saves the whole list to Documents/<file> (SaveQueue: atomically, off the main loop; a
     // failed write leaves the earlier file). True when the save is accepted; `done` learns
     // whether it was written (never called for a refused save).
-    static bool writeToPlist(const std::string& file, const platform::Value& list, Written done = {});
+    static bool writeToPlist(const std::string& file, const platform::Value& list, Written done);
     // The array stored in Documents/<file>, or none.
     static platform::Value readToArray(const std::string& file);
 

@@ -181,8 +181,15 @@ void ShoucangController::remove(int type, const Value& entry) {
         if (!self) return;
         Unwritten& out = self->m_unwritten[lines ? 0 : 1];
         if (out.count > 0 && --out.count == 0) out.newest = Value();
-        if (!written) return;
-        (lines ? self->m_scdata->linelist() : self->m_scdata->stationlist()) = next.copy();
+        if (written) {
+            (lines ? self->m_scdata->linelist() : self->m_scdata->stationlist()) = next.copy();
+        } else {
+            // The lists shown are what is stored or still being stored: an appearance meanwhile
+            // may have read the refused deletion while it waited, and it is undone there too.
+            self->m_scdata = std::make_unique<ScData>();
+            if (self->m_table1 && !lines) self->m_table1->reloadData();
+            if (self->m_tab2 && lines) self->m_tab2->reloadData();
+        }
         if (auto& table = lines ? self->m_table1 : self->m_tab2) table->reloadData();
     };
     if (!ScData::writeToPlist(lines ? ScData::kLineFile : ScData::kStationFile, next, done)) {

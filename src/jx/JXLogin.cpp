@@ -21,19 +21,21 @@ namespace {
 class LoginOutcome : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
 public:
     LoginOutcome(Value sent, std::shared_ptr<void> busy, JXLogin::Remember remember)
-        : m_sent(std::move(sent)), m_busy(std::move(busy)), m_remember(std::move(remember)) {}
+        : m_sent(std::move(sent)), m_busy(std::move(busy)), m_remember(std::move(remember)),
+          m_turn(LoginTurn::begin(LoginKind::School)) {}
     void requestJsonFinished(const Value& json, const std::string&) override {
-        JXLogin::me()->finished(m_sent, json, m_remember);
+        JXLogin::me()->finished(this, m_turn, m_sent, json, m_remember);
     }
     void requestError(const ServiceError& error, const std::string&) override {
         platform::Log::debug("jx", "school login failed: " + error.description());
-        JXLogin::me()->failed(m_sent);
+        JXLogin::me()->failed(this, m_turn);
     }
 
 private:
     Value m_sent;
     std::shared_ptr<void> m_busy;  // the asking page's indicator, let go with this receiver
     JXLogin::Remember m_remember;
+    LoginTurn m_turn;
 };
 
 }  // namespace
@@ -44,32 +46,38 @@ std::shared_ptr<JXLogin> JXLogin::me() {
 }
 
 bool JXLogin::login(const std::string& user, const std::string& password, const std::string& wsUrl,
-                    std::shared_ptr<void> busy, Remember remember) {
+                    std::weak_ptr<const void> asker, std::shared_ptr<void> busy, Remember remember) {
     auto params = Value::dictionary();
     params.set("user", user);
     params.set("password", password);
     params.set("wsUrl", wsUrl);
-    return me()->login(params, std::move(busy), std::move(remember));
+    return me()->login(params, std::move(asker), std::move(busy), std::move(remember));
 }
 
-bool JXLogin::login(const Value& params, std::shared_ptr<void> busy, Remember remember) {
-    if (isLoggingIn()) return false;
-    if (!m_service) m_service = std::make_shared<HttpService>();
-    jxLoginInfo() = Value();
+bool JXLogin::login(const Value& params, std::weak_ptr<const void> asker, std::shared_ptr<void> busy, Remember remember) {
     // The parameters as given; a copy, so a caller changing its dictionary later changes
     // neither the post nor what the outcome reports.
     const Value sent = params.isDict() ? params.copy() : Value::dictionary();
+    const bool sameAsker = !asker.owner_before(m_asker) && !m_asker.owner_before(asker) && !asker.expired();
+    if (isLoggingIn() && sameAsker && sent == m_sent) return false;
+    if (!m_service) m_service = std::make_shared<HttpService>();
+    jxLoginInfo() = Value();
+    // A login still out is taken over: its receiver goes with it, and its reply is heard by
+    // nobody (its turn no longer stands either).
     auto outcome = std::make_shared<LoginOutcome>(sent, std::move(busy), std::move(remember));
     m_pending = outcome;
-    m_logoutsAtSend = logoutCount();
+    m_asker = std::move(asker);
+    m_sent = sent;
     m_service->asyncPostService(WebServiceAsk::webServiceBaseUrl() + "/jx/jxLogin", sent, outcome);
     return true;
 }
 
-void JXLogin::finished(const Value& sent, const Value& json, const Remember& remember) {
-    m_pending.reset();
-    // Logged out on the home screen after asking: the person's last word stands.
-    if (m_logoutsAtSend != logoutCount()) return;
+void JXLogin::finished(const HttpServiceDelegate* receiver, const LoginTurn& turn, const Value& sent, const Value& json,
+                       const Remember& remember) {
+    if (m_pending.get() == receiver) m_pending.reset();
+    // A newer login was asked for, or the person logged out on the home screen after asking:
+    // the person's last word stands.
+    if (!turn.stands()) return;
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) {
         jxServiceUrl() = Value();
@@ -93,8 +101,9 @@ void JXLogin::finished(const Value& sent, const Value& json, const Remember& rem
     NotificationCenter::defaultCenter().post(kError, message ? Value(*message) : Value());
 }
 
-void JXLogin::failed(const Value&) {
-    m_pending.reset();
+void JXLogin::failed(const HttpServiceDelegate* receiver, const LoginTurn& turn) {
+    if (m_pending.get() == receiver) m_pending.reset();
+    if (!turn.stands()) return;
     jxServiceUrl() = Value();
     NotificationCenter::defaultCenter().post(kError, Value(kRequestFailed));
 }

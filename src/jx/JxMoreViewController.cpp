@@ -172,7 +172,7 @@ void JxMoreViewController::exit(const std::shared_ptr<View>&) {
         const auto told = [](bool written) {
             if (written) return;
             ToastView::me()->show("未能保存退出登录，下次启动可能仍会自动登录", 5.0);
-            StoreListHelper::writeToDefaultPlist(jxStoreList());
+            StoreListHelper::keepDefaultPlist(jxStoreList());
         };
         if (!StoreListHelper::writeToDefaultPlist(m_userInfo, told)) told(false);
     }

@@ -7,6 +7,7 @@
 #include "net/DataCacheManager.h"
 #include "net/ReplyRoute.h"
 #include "net/ServiceResponse.h"
+#include "platform/core/CredentialStore.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/core/ValueText.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kYes = "YES";
 constexpr const char* kNo = "NO";
 constexpr const char* kChoiceNotSaved = "设置未能保存，请检查手机存储空间";
+constexpr const char* kLoginNotKept = "登录信息未能保存，请检查手机存储空间";
 
 // A text that is there and not empty.
 bool hasText(const Value& v) { return !textOf(v).empty(); }
@@ -64,7 +66,7 @@ void LoginViewController::viewDidLoad() {
         const Value choice = m_userInfo[StoreListHelper::kAutoLoginKey];
         if (!m_userInfo.has(StoreListHelper::kAutoLoginKey)) {
             m_userInfo.set(StoreListHelper::kAutoLoginKey, kYes);
-            StoreListHelper::writeToDefaultPlist(m_userInfo);
+            StoreListHelper::keepDefaultPlist(m_userInfo);
         } else if (m_autoLoginSwitch && choice == Value(kYes)) {
             m_autoLoginSwitch->setOn(true);
         } else if (m_autoLoginSwitch && choice == Value(kNo)) {
@@ -73,7 +75,7 @@ void LoginViewController::viewDidLoad() {
     } else {
         m_userInfo = Value::dictionary();
         m_userInfo.set(StoreListHelper::kAutoLoginKey, kYes);
-        StoreListHelper::writeToDefaultPlist(m_userInfo);
+        StoreListHelper::keepDefaultPlist(m_userInfo);
     }
 
     if (m_tableView) {
@@ -131,11 +133,18 @@ void LoginViewController::login(const std::shared_ptr<View>&) {
         ToastView::me()->show("无法获取您要登录的驾校信息", 2.0);
         return;
     }
-    // A login already out answers for this tap too.
-    if (JXLogin::me()->isLoggingIn()) return;
     // What a successful login keeps for the next start is written whatever became of this page.
+    // This page's login already out with these fields answers for this tap too; another page's
+    // gives way to this one, the person's last.
     auto remember = [school = m_selectedSchool](const Value& sent) { rememberLogin(sent, school); };
-    JXLogin::login(user, password, wsUrl.text(), requests().busyHold(), std::move(remember));
+    JXLogin::login(user, password, wsUrl.text(), std::weak_ptr<const void>(shared_from_this()), requests().busyHold(),
+                   std::move(remember));
+}
+
+bool LoginViewController::asked() const {
+    // Only the newest login is announced; it is this page's when this page asked for it.
+    const auto asker = JXLogin::me()->asker();
+    return asker && asker.get() == static_cast<const void*>(shared_from_this().get());
 }
 
 void LoginViewController::rememberLogin(const Value& sent, const Value& school) {
@@ -143,35 +152,72 @@ void LoginViewController::rememberLogin(const Value& sent, const Value& school) 
     // writes each change there.
     Value store = StoreListHelper::defaultStoreList();
     store = store.isDict() ? store : Value::dictionary();
+    // What the store and the password were: put back, in the very dictionary every reader
+    // shares, when the disk does not take the new login, so that nothing shows a login the
+    // next start would not find, and the password never disagrees with the store.
+    const Value before = store.copy();
+    const std::optional<std::string> passwordBefore =
+        CredentialStore::read(StoreListHelper::kPasswordService, StoreListHelper::kPasswordAccount);
     const std::string password = sent["password"].stringValue();
     store.set(StoreListHelper::kUserKey, sent["user"].stringValue());
     store.set(StoreListHelper::kSchoolKey, school.isDict() ? school : Value::dictionary({{"wsUrl", sent["wsUrl"]}}));
     store.set(StoreListHelper::kAutoLoginKey, store[StoreListHelper::kAutoLoginKey] == Value(kNo) ? kNo : kYes);
+    auto undo = [store, before, passwordBefore, changed = store.copy()](bool passwordStored) mutable {
+        for (const char* key : {StoreListHelper::kUserKey, StoreListHelper::kSchoolKey, StoreListHelper::kAutoLoginKey}) {
+            // a key changed again since (the switch) holds a newer choice
+            if (store[key] != changed[key]) continue;
+            if (before.has(key)) store.set(key, before[key]);
+            else store.remove(key);
+        }
+        if (passwordStored)
+            CredentialStore::save(StoreListHelper::kPasswordService, StoreListHelper::kPasswordAccount, passwordBefore,
+                              [](bool restored) {
+                                  // no room for the old one: it goes rather than outlive its store
+                                  if (!restored)
+                                      CredentialStore::save(StoreListHelper::kPasswordService,
+                                                            StoreListHelper::kPasswordAccount, std::nullopt, [](bool) {});
+                              });
+        ToastView::me()->show(kLoginNotKept, 5.0);
+    };
+    auto writeStore = [store, undo](bool passwordStored) mutable {
+        if (!passwordStored) {
+            Log::debug("jx", "the school password could not be remembered");
+            undo(false);
+            return;
+        }
+        if (!StoreListHelper::writeToDefaultPlist(store, [undo](bool written) mutable {
+                if (!written) undo(true);
+            }))
+            undo(true);
+    };
     if (store.has(StoreListHelper::kLegacyPasswordKey)) {
         // An older clear copy would outlive the new password, and would be moved over it at the
         // next start: it goes only once the new one is known to be stored, so this rare login
         // waits for its write.
         platform::FileIO::DiskWaitAllowed wait;
-        if (StoreListHelper::saveSchoolPassword(password))
-            store.remove(StoreListHelper::kLegacyPasswordKey);
-        else
-            Log::debug("jx", "the school password could not be remembered");
+        const bool stored = StoreListHelper::saveSchoolPassword(password);
+        if (stored) store.remove(StoreListHelper::kLegacyPasswordKey);
+        writeStore(stored);
     } else {
-        StoreListHelper::saveSchoolPasswordLater(password, [](bool stored) {
-            if (!stored) Log::debug("jx", "the school password could not be remembered");
-        });
+        StoreListHelper::saveSchoolPasswordLater(password, writeStore);
     }
-    StoreListHelper::writeToDefaultPlist(store);
 }
 
-void LoginViewController::loginSuccess(const Notification&) {
+void LoginViewController::loginSuccess(const Notification& note) {
+    if (!asked()) return;
     // The login was remembered as its reply came in; the page reads the store it now shares.
     m_userInfo = StoreListHelper::defaultStoreList();
+    // The section opens for the student this page shows, not one typed over since.
+    const Value& sent = note.userInfo;
+    if (sent["user"].stringValue() != fieldText(m_loginCell ? m_loginCell->user() : nullptr) ||
+        sent["wsUrl"] != m_selectedSchool["wsUrl"])
+        return;
     auto main = ClassRegistry::shared().createViewController("JxMainViewController");
     if (auto nav = navigationController(); nav && main) nav->pushViewController(main, true);
 }
 
 void LoginViewController::loginError(const Notification& note) {
+    if (!asked()) return;
     const Value& message = note.object;
     alertShow(message.isText() ? message : Value(""));
 }

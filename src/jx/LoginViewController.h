@@ -92,6 +92,8 @@ public:
 
 private:
     std::string fieldText(const std::shared_ptr<platform::TextField>& field) const;
+    // The notification is of the login this page asked for.
+    bool asked() const;
     // Keeps a successful login's student, school and password for the next start (the page
     // need not be there).
     static void rememberLogin(const platform::Value& sent, const platform::Value& school);

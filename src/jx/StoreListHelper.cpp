@@ -53,7 +53,7 @@ Value StoreListHelper::defaultStoreList() {
     return dict;
 }
 
-bool StoreListHelper::writeToDefaultPlist(const Value& dict) {
+bool StoreListHelper::keepDefaultPlist(const Value& dict) {
     if (!dict.isNull()) jxStoreList() = dict;
     return writeToPlist(kStoreName, dict);
 }
@@ -70,7 +70,7 @@ bool StoreListHelper::writeToPlist(const std::string& name, const Value& dict) {
     if (name.empty() || dict.isNull()) return false;
     // A failed write later is logged by the queue and retried; a refused one is lost at once,
     // and a lost "NO" would turn automatic login back on at the next start: say so.
-    if (platform::SaveQueue::shared().save(plistPath(name), dict)) return true;
+    if (platform::SaveQueue::shared().keep(plistPath(name), dict)) return true;
     Log::debug("jx", "the store file " + name + ".plist could not be saved");
     return false;
 }

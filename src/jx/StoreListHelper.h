@@ -33,12 +33,14 @@ public:
     static platform::Value defaultStoreList();
     // The dictionary of the file "<Documents path><name>.plist", or none.
     static platform::Value readPlistInfo(const std::string& name);
-    // A dictionary becomes jxStoreList, then it is saved as the store file.
-    static bool writeToDefaultPlist(const platform::Value& dict);
-    // The same, for a caller that tells the person: done(written) on the main loop once the
-    // write ended (not called when the save was refused; false is returned then). A failed
-    // write told this way is not retried.
+    // A dictionary becomes jxStoreList, then it is saved as the store file. A person's change
+    // cannot be saved untold: done(written) on the main loop once the write ended (not called
+    // when the save was refused; false is returned then). A failed write is not retried: it is
+    // the caller's to undo and tell.
     static bool writeToDefaultPlist(const platform::Value& dict, std::function<void(bool)> done);
+    // The same for what the app sets on its own (the first start's automatic-login default, a
+    // choice already told as not kept): a failed write is retried at the next save.
+    static bool keepDefaultPlist(const platform::Value& dict);
     // Saves through SaveQueue (atomically, off the main loop; a failed write keeps the file as
     // it was and is retried). False when either is missing or the dictionary has no
     // property-list form.

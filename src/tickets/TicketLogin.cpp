@@ -29,8 +29,8 @@ void TicketLogin::login(const std::string& userId, const std::string& password, 
     PageAsk how;
     // The login state is set by the reply whatever became of the asking page; only the
     // word to the page is dropped with it.
-    how.onReplyEvenIfGone = [serial = ++m_newest, logouts = logoutCount()](const Value& json) {
-        if (serial == me()->m_newest && logouts == logoutCount()) me()->apply(json);
+    how.onReplyEvenIfGone = [turn = LoginTurn::begin(LoginKind::Ticket)](const Value& json) {
+        if (turn.stands()) me()->apply(json);
     };
     how.onReply = [](const Value& json, const std::string&) { me()->tell(json); };
     how.onFailure = [](const ServiceError& error, const std::string& address) { me()->requestError(error, address); };

@@ -2,7 +2,6 @@
 // The coach-ticket service's own login: one shared object posts "wszf/login", stores the
 // ticket login state (ticketLoginInfo, ticketUserId) and tells its one listener.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,7 +29,8 @@ public:
     // Both texts non-empty (the page checks). The user is logged out of the ticket service
     // from here until the reply. The request is the asking page's; its reply sets the login
     // state even when the page has gone by then, and only the page hears nothing; unless a
-    // later login was sent or the person logged out on the home screen meanwhile.
+    // later ticket login was sent or the person logged out on the home screen meanwhile
+    // (LoginTurn).
     void login(const std::string& userId, const std::string& password, PageRequests& page);
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
@@ -47,8 +47,6 @@ public:
 private:
     std::weak_ptr<TickLoginDelegate> m_loginDelegate;
     std::shared_ptr<TicketWebServiceAsk> m_ask;
-    // The newest login sent: an older one answered after it sets no state.
-    uint64_t m_newest = 0;
 };
 
 }  // namespace qy

@@ -22,7 +22,7 @@ Value ListFile::readList(const std::string& fileName) {
 
 bool ListFile::writeList(const std::string& fileName, const Value& list) {
     if (fileName.empty() || list.isNull()) return false;
-    return platform::SaveQueue::shared().save(documentsFile(fileName), list);
+    return platform::SaveQueue::shared().keep(documentsFile(fileName), list);
 }
 
 }  // namespace qy

@@ -817,8 +817,8 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
                 moreLines.append(lines[i % lines.count()].deepCopy());
                 moreStations.append(stations[i % stations.count()]);
             }
-            qy::ScData::writeToPlist(qy::ScData::kLineFile, moreLines);
-            qy::ScData::writeToPlist(qy::ScData::kStationFile, moreStations);
+            qy::ScData::writeToPlist(qy::ScData::kLineFile, moreLines, [](bool) {});
+            qy::ScData::writeToPlist(qy::ScData::kStationFile, moreStations, [](bool) {});
             session.settle();
         };
         // a sheet the tour opened, opened again with the keyboard up once the tour closed it

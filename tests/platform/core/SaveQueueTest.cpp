@@ -136,8 +136,8 @@ TEST_F(SaveQueueTest, SavesOfATurnAreWrittenOnceEachWithTheLastValueOffTheMainTh
     const std::string a = path("a.plist"), b = path("b.plist");
     auto& w = watch();
     for (int i = 1; i <= 20; ++i) {
-        ASSERT_TRUE(saves().save(a, Value::array({i})));
-        ASSERT_TRUE(saves().save(b, Value::dictionary({{"n", i * 10}}), PropertyList::Format::Binary));
+        ASSERT_TRUE(saves().keep(a, Value::array({i})));
+        ASSERT_TRUE(saves().keep(b, Value::dictionary({{"n", i * 10}}), PropertyList::Format::Binary));
     }
     EXPECT_EQ(w.writes(a), 0);  // nothing is written inside the turn
     EXPECT_FALSE(FileIO::exists(a));
@@ -164,13 +164,13 @@ TEST_F(SaveQueueTest, ALaterValueIsNeverOverwrittenByAnEarlierOne) {
     const std::string p = path("order.plist");
     auto& w = watch();
     w.hold(p);
-    ASSERT_TRUE(saves().save(p, Value("first")));
+    ASSERT_TRUE(saves().keep(p, Value("first")));
     endTurn();
     ASSERT_TRUE(w.waitUntilHeld());  // the first write is under way, held before it starts
     // Later turns while it is held: the waiting write takes the newest value when it starts.
-    ASSERT_TRUE(saves().save(p, Value("second")));
+    ASSERT_TRUE(saves().keep(p, Value("second")));
     endTurn();
-    ASSERT_TRUE(saves().save(p, Value("third")));
+    ASSERT_TRUE(saves().keep(p, Value("third")));
     endTurn();
     EXPECT_EQ(PropertyList::read(p), Value("third"));  // readers see the newest save in flight
     w.open();
@@ -183,7 +183,7 @@ TEST_F(SaveQueueTest, ReadsAnswerTheSavedValueBeforeItReachesTheDisk) {
     const std::string p = path("read.plist");
     ASSERT_TRUE(PropertyList::write(p, Value::array({"on disk"})));
     Value mine = Value::array({"saved"});
-    ASSERT_TRUE(saves().save(p, mine));
+    ASSERT_TRUE(saves().keep(p, mine));
     mine.append("changed after the save");  // the queue keeps what was saved
 
     Value read = PropertyList::readArray(p);
@@ -217,9 +217,9 @@ TEST_F(SaveQueueTest, CorruptFilesReadAsEmptyAndAreReplacedWholeBySaves) {
 TEST_F(SaveQueueTest, RefusedSavesChangeNothing) {
     const std::string p = path("refused.plist");
     ASSERT_TRUE(PropertyList::write(p, Value("kept")));
-    EXPECT_FALSE(saves().save("", Value("x")));
-    EXPECT_FALSE(saves().save(p, Value()));
-    EXPECT_FALSE(saves().save(p, Value::array({1, Value()})));
+    EXPECT_FALSE(saves().keep("", Value("x")));
+    EXPECT_FALSE(saves().keep(p, Value()));
+    EXPECT_FALSE(saves().keep(p, Value::array({1, Value()})));
     EXPECT_FALSE(saves().hasPending());
     EXPECT_EQ(RunLoop::main().runUntilIdle(), 0u);  // no turn was asked for
     EXPECT_EQ(PropertyList::read(p), Value("kept"));
@@ -244,7 +244,7 @@ TEST_F(SaveQueueTest, AFailedWriteKeepsItsValueAndIsRetriedByTheNextSaveOrFlush)
         w.failAt(c.step);
         Log::setEnabled(true);
         Log::startCapture();
-        ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 2}})));
+        ASSERT_TRUE(saves().keep(p, Value::dictionary({{"v", 2}})));
         endTurn();
         EXPECT_FALSE(saves().flush());
         endTurn();  // the failure is told on the main loop
@@ -261,7 +261,7 @@ TEST_F(SaveQueueTest, AFailedWriteKeepsItsValueAndIsRetriedByTheNextSaveOrFlush)
         Value expected = Value::dictionary({{"v", 2}});
         if (c.retryBySave) {
             expected = Value::dictionary({{"v", 3}});
-            ASSERT_TRUE(saves().save(p, expected));
+            ASSERT_TRUE(saves().keep(p, expected));
             endTurn();
             ASSERT_TRUE(w.waitForWrites(p, 1));
         }
@@ -306,8 +306,12 @@ TEST_F(SaveQueueTest, ACompletionTellsWhetherTheSaveReachedTheDisk) {
     // Refused saves are answered at once and never told.
     told.clear();
     EXPECT_FALSE(saves().save(good, Value(), tell("refused")));
+    // A save nobody would hear of cannot be made: only keep() writes untold.
+    EXPECT_FALSE(saves().save(good, Value("3"), SaveQueue::Completion()));
+    EXPECT_FALSE(saves().hasPending());
     endTurn();
     EXPECT_TRUE(told.empty());
+    EXPECT_EQ(onDisk(good), Value("2"));
 }
 
 // A save whose failure its caller was told (and so puts right) does not take with it the retry
@@ -332,7 +336,7 @@ TEST_F(SaveQueueTest, AToldFailureKeepsTheRetryOfAnEarlierUntoldSave) {
         auto& w = watch();
         w.failAt(FileIO::Step::Create);
         if (c.untoldBefore) {
-            ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 1}})));
+            ASSERT_TRUE(saves().keep(p, Value::dictionary({{"v", 1}})));
             endTurn();
             EXPECT_FALSE(saves().flush());
             endTurn();
@@ -340,7 +344,7 @@ TEST_F(SaveQueueTest, AToldFailureKeepsTheRetryOfAnEarlierUntoldSave) {
         std::vector<bool> told;
         ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 2}}), [&told](bool written) { told.push_back(written); }));
         if (c.untoldAfter) {
-            ASSERT_TRUE(saves().save(p, Value::dictionary({{"v", 3}})));
+            ASSERT_TRUE(saves().keep(p, Value::dictionary({{"v", 3}})));
         }
         endTurn();
         // whether a failed write is still pending here depends on how quickly the writer ran:
@@ -363,8 +367,8 @@ TEST_F(SaveQueueTest, AToldFailureKeepsTheRetryOfAnEarlierUntoldSave) {
 TEST_F(SaveQueueTest, AWriteThatFailsAtTheAppsEndIsReportedOnStderr) {
     const std::string bad = path("line.out"), good = path("station.out");
     ASSERT_TRUE(FileIO::createDirectories(bad));
-    ASSERT_TRUE(saves().save(bad, Value::array({"1路"})));
-    ASSERT_TRUE(saves().save(good, Value::array({"火车站"})));
+    ASSERT_TRUE(saves().keep(bad, Value::array({"1路"})));
+    ASSERT_TRUE(saves().keep(good, Value::array({"火车站"})));
     testing::internal::CaptureStderr();
     Application::shared().terminate();
     const std::string err = testing::internal::GetCapturedStderr();
@@ -379,8 +383,8 @@ TEST_F(SaveQueueTest, TheAppsEndWritesEverythingPending) {
     UserDefaults defaults(path("Library/Preferences/defaults.plist"));
     ASSERT_TRUE(defaults.setString("name", "li"));
     ASSERT_TRUE(defaults.setBool("remember", true));
-    ASSERT_TRUE(saves().save(path("line.out"), Value::array({"1路"})));
-    ASSERT_TRUE(saves().save(path("station.out"), Value::array({"火车站"})));
+    ASSERT_TRUE(saves().keep(path("line.out"), Value::array({"1路"})));
+    ASSERT_TRUE(saves().keep(path("station.out"), Value::array({"火车站"})));
     // No loop turn ends before the app does.
     Application::shared().terminate();
     EXPECT_FALSE(saves().hasPending());
@@ -392,9 +396,9 @@ TEST_F(SaveQueueTest, TheAppsEndWritesEverythingPending) {
 TEST_F(SaveQueueTest, ATurnDroppedByALoopResetDoesNotStrandSaves) {
     const std::string a = path("a.plist"), b = path("b.plist");
     auto& w = watch();
-    ASSERT_TRUE(saves().save(a, Value("a")));
+    ASSERT_TRUE(saves().keep(a, Value("a")));
     RunLoop::main().reset();  // the end-of-turn task goes unrun
-    ASSERT_TRUE(saves().save(b, Value("b")));
+    ASSERT_TRUE(saves().keep(b, Value("b")));
     endTurn();
     EXPECT_TRUE(w.waitForWrites(a, 1));
     EXPECT_TRUE(w.waitForWrites(b, 1));

@@ -84,6 +84,39 @@ TEST_F(StoresTest, DefaultsRefuseNoneInsideAndSurviveFailedWrites) {
     EXPECT_EQ(onDisk(), Value("wang"));
 }
 
+// A person's choice is heard of: written, or refused and put back as it was, in memory as on
+// disk, and never written later; a key set again meanwhile keeps its newer value.
+TEST_F(StoresTest, AToldChoiceTheDiskRefusesIsUndoneAndNotWrittenLater) {
+    UserDefaults& d = UserDefaults::standard();
+    ASSERT_TRUE(d.setString("name", "li"));
+    ASSERT_TRUE(d.synchronize());
+    auto onDisk = [&] { return PropertyList::parse(*FileIO::readFile(defaultsFile())); };
+    std::vector<bool> told;
+    auto tell = [&told](bool written) { told.push_back(written); };
+
+    EXPECT_FALSE(d.set(Value::dictionary({{"name", "wang"}}), {})) << "nobody would hear of it";
+    EXPECT_FALSE(d.set(Value::dictionary({{"bad", Value::array({1, Value()})}}), tell));
+    EXPECT_EQ(*d.stringForKey("name"), "li");
+    EXPECT_FALSE(d.objectForKey("bad"));
+
+    FileIO::setFailureHook([](FileIO::Step s, const std::string&) { return s == FileIO::Step::Write; });
+    ASSERT_TRUE(d.set(Value::dictionary({{"name", "wang"}, {"yes", true}}), tell));
+    EXPECT_EQ(*d.stringForKey("name"), "wang");  // shown while it is being stored
+    ASSERT_TRUE(d.set(Value::dictionary({{"yes", false}}), tell));  // set again meanwhile
+    RunLoop::main().runUntil([&] { return told.size() == 2; }, 5.0);
+    EXPECT_EQ(told, (std::vector<bool>{false, false}));
+    EXPECT_EQ(*d.stringForKey("name"), "li");
+    EXPECT_FALSE(d.objectForKey("yes")) << "neither choice was kept";
+
+    FileIO::setFailureHook(nullptr);
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(onDisk(), Value::dictionary({{"name", "li"}}));
+    ASSERT_TRUE(d.set(Value::dictionary({{"name", "zhao"}}), tell));
+    RunLoop::main().runUntil([&] { return told.size() == 3; }, 5.0);
+    EXPECT_EQ(told.back(), true);
+    EXPECT_EQ(onDisk(), Value::dictionary({{"name", "zhao"}}));
+}
+
 TEST_F(StoresTest, CorruptDefaultsFileReadsAsEmptyAndIsReplacedOnWrite) {
     for (std::string junk : {std::string("<plist><dict><key>name</key>"), std::string("\0\0\0", 3),
                              *PropertyList::toXml(Value::array({"not", "a", "dictionary"}))}) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "account/LoginState.h"
 #include "account/RememberedLogin.h"
@@ -40,14 +41,15 @@ protected:
         ASSERT_TRUE(driver().tap("立即登录")) << screen();
     }
 
-    // Logs in (not remembering) from a page the test does not keep, the reply held at the
+    // Logs in (remembering as asked) from a page the test does not keep, the reply held at the
     // stand-in (only for a request with these fields, when given), and leaves the page: it is
     // freed before the reply.
-    void logInAndFreeThePage(const std::string& name, const std::string& password, standin::Fields onlyWhen = {}) {
+    void logInAndFreeThePage(const std::string& name, const std::string& password, standin::Fields onlyWhen = {},
+                             bool remember = false) {
         auto page = openLogin();
         ASSERT_TRUE(page);
         standin().holdReplies("common/login", std::move(onlyWhen));
-        logIn(page, name, password, false);
+        logIn(page, name, password, remember);
         ASSERT_TRUE(waitForHeld("common/login"));
         ASSERT_TRUE(popAndFree(std::move(page)));
     }
@@ -189,6 +191,7 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
         return false;
     }));
 
+    ASSERT_TRUE(waitForQuiet());  // the choice is set once the password is stored
     EXPECT_TRUE(UserDefaults::standard().boolForKey("yes"));
     EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "linxiao");
     EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount), "Qy#demo1");
@@ -205,6 +208,7 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
     // switch off at the next successful login: both forgotten
     logIn(again, "chenmo", "Qy#demo2", false);
     ASSERT_TRUE(waitForLoginReply(2));
+    ASSERT_TRUE(waitForQuiet());
     driver().advance(1.0);
     EXPECT_FALSE(UserDefaults::standard().boolForKey("yes"));
     EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "");
@@ -234,7 +238,8 @@ TEST_F(LoginTest, RightLoginFillsTheStateRemembersWithTheSwitchAndCloses) {
 // With the switch off the remembered password goes even when the disk is full: alone, with
 // its file; beside another secret, into the room the store keeps for this. Only without that
 // room is it kept, and then the person is told; so too when the choice itself (the
-// preferences) cannot be written, which is written again once there is room.
+// preferences) cannot be written: the password is put back, so the two still agree, and the
+// refused choice is not written behind the person's back later.
 TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
     const std::string schoolService = "qingyu.driving-school", schoolAccount = "remembered-password";
     struct Case {
@@ -246,7 +251,7 @@ TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
     } cases[] = {{"the only secret", false, true, false, true, false},
                  {"beside the school's", true, true, false, true, false},
                  {"beside the school's, the room long used up", true, false, false, false, true},
-                 {"the preferences cannot be written", false, true, true, true, true}};
+                 {"the preferences cannot be written", false, true, true, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CredentialStore::write(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount, "Qy#demo1"));
@@ -269,16 +274,17 @@ TEST_F(LoginTest, WithTheSwitchOffOnAFullDiskThePasswordGoesOrThePersonIsTold) {
         const size_t sent = standin().requestsFor("common/login").size();
         logIn(page, "linxiao", "Qy#demo1", false);
         ASSERT_TRUE(waitForLoginReply(sent + 1));
-        SaveQueue::shared().flush();
-        driver().runUntilIdle();
+        ASSERT_TRUE(waitForQuiet());
         FileIO::setFailureHook(nullptr);
         EXPECT_EQ(toast(), c.told ? "未能清除记住的账号密码，下次登录可能仍会自动填入" : "登陆成功");
         // what the next start finds
         EXPECT_EQ(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount).has_value(), !c.removed);
         if (c.schoolPasswordToo) { EXPECT_EQ(CredentialStore::read(schoolService, schoolAccount), "Jx#demo1"); }
-        EXPECT_EQ(FileIO::exists(CredentialStore::storePath()), c.schoolPasswordToo);
-        EXPECT_TRUE(SaveQueue::shared().flush()) << "the choice is written once there is room";
-        EXPECT_FALSE(PropertyList::readDictionary(prefs)["yes"].boolValue());
+        EXPECT_EQ(FileIO::exists(CredentialStore::storePath()), c.schoolPasswordToo || !c.removed);
+        EXPECT_TRUE(SaveQueue::shared().flush());
+        // the choice on disk and in the app agree with the password kept or gone
+        EXPECT_EQ(PropertyList::readDictionary(prefs)["yes"].boolValue(), !c.removed);
+        EXPECT_EQ(RememberedLogin::isRemembered(), !c.removed);
         ToastView::me()->hidden();
         CredentialStore::remove(schoolService, schoolAccount);
         CredentialStore::remove(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount);
@@ -371,6 +377,132 @@ TEST_F(LoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
     EXPECT_EQ(ticketUserId(), Value("T10002")) << "the person logged in last is the one logged in";
 }
 
+// Logged in, the person asks for another account, leaves before the answer and logs out on
+// the home screen: the late answer logs nobody back in, nor into the tickets or the school.
+TEST_F(LoginTest, ALoginAnsweredAfterTheHomeScreensLogoutLogsNobodyIn) {
+    auto first = openLogin();
+    logIn(first, "linxiao", "Qy#demo1", false);
+    ASSERT_TRUE(waitForLoginReply(1));
+    ASSERT_TRUE(isAppLoggedIn());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("chenmo", "Qy#demo2"));
+    logoutLoginState();  // the home screen's 注销
+    standin().releaseReplies("common/login");
+    ASSERT_TRUE(waitForRequests("common/login", 2));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_FALSE(isAppLoggedIn());
+    EXPECT_FALSE(ticketLoginInfo());
+    EXPECT_FALSE(ticketUserId());
+    EXPECT_FALSE(jxLoginInfo());
+    EXPECT_FALSE(jxStudentId());
+}
+
+// The switch's choice goes with the login: it is kept (on) or forgotten (off) when the answer
+// comes, also after the page has gone.
+TEST_F(LoginTest, TheRememberChoiceIsKeptAfterThePageWasFreed) {
+    struct Case {
+        const char* name;
+        bool rememberedBefore, remember;
+    } cases[] = {{"switched on", false, true}, {"switched off", true, false}};
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rememberedBefore) {
+            RememberedLogin::remember("linxiao", "Qy#demo1", [](bool) {});
+            ASSERT_TRUE(waitForQuiet());
+            ASSERT_TRUE(RememberedLogin::isRemembered());
+        }
+        ASSERT_NO_FATAL_FAILURE(logInAndFreeThePage("chenmo", "Qy#demo2", {}, c.remember));
+        standin().releaseReplies("common/login");
+        ASSERT_TRUE(waitForRequests("common/login", ++sent));
+        ASSERT_TRUE(waitForQuiet());
+        ASSERT_EQ(ticketUserId(), Value("T10002"));
+        EXPECT_EQ(RememberedLogin::isRemembered(), c.remember);
+        EXPECT_EQ(RememberedLogin::userName(), c.remember ? "chenmo" : "");
+        EXPECT_EQ(RememberedLogin::password(), c.remember ? "Qy#demo2" : "");
+        // and so the next login page
+        auto next = openLogin();
+        EXPECT_EQ(next->name()->text(), c.remember ? "chenmo" : "");
+        EXPECT_EQ(next->password()->text(), c.remember ? "Qy#demo2" : "");
+        nav()->popToRootViewController(false);
+        settle();
+    }
+}
+
+// 记住密码 that the disk does not take is told; the preferences and the password agree on
+// disk and in the app: nothing is remembered, and the password is on disk in neither case.
+TEST_F(LoginTest, RememberingOnAFullDiskIsToldAndLeavesNothingHalfRemembered) {
+    struct Case {
+        const char* name;
+        bool preferencesOnly;  // the credential store takes the password, the preferences not
+    } cases[] = {{"full disk", false}, {"the preferences refused", true}};
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = openLogin();
+        const std::string prefs = UserDefaults::standard().path();
+        const bool preferencesOnly = c.preferencesOnly;
+        FileIO::setFailureHook([prefs, preferencesOnly](FileIO::Step step, const std::string& path) {
+            return step == FileIO::Step::Write && (!preferencesOnly || path == prefs);
+        });
+        logIn(page, "linxiao", "Qy#demo1", true);
+        ASSERT_TRUE(waitForLoginReply(++sent));
+        ASSERT_TRUE(waitForQuiet());
+        FileIO::setFailureHook(nullptr);
+        EXPECT_TRUE(isAppLoggedIn()) << "logged in all the same";
+        EXPECT_EQ(toast(), kNotRemembered);
+        EXPECT_FALSE(RememberedLogin::isRemembered());
+        EXPECT_EQ(RememberedLogin::userName(), "");
+        EXPECT_EQ(RememberedLogin::password(), "");
+        EXPECT_TRUE(SaveQueue::shared().flush());
+        EXPECT_FALSE(PropertyList::readDictionary(prefs)["yes"].boolValue()) << "not written later either";
+        EXPECT_FALSE(CredentialStore::read(RememberedLogin::kStoreService, RememberedLogin::kStoreAccount).value_or("").size());
+        auto next = openLogin();
+        EXPECT_EQ(next->password()->text(), "");
+        EXPECT_FALSE(next->rember()->isOn());
+        nav()->popToRootViewController(false);
+        settle();
+    }
+}
+
+// One order of every login and logout: what a common login's answer may still set after what
+// came between its sending and its answer.
+TEST_F(LoginTest, ALoginsAnswerSetsOnlyWhatNothingAskedForLaterDecides) {
+    struct Case {
+        const char* between;
+        std::function<void()> happen;
+        bool stands, ticket, school;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true, true, true},
+        {"another common login", [] { LoginTurn::begin(LoginKind::Common); }, false, false, false},
+        {"the home screen's logout", [] { logoutLoginState(); }, false, false, false},
+        {"a ticket login", [] { LoginTurn::begin(LoginKind::Ticket); }, true, false, true},
+        {"a school login", [] { LoginTurn::begin(LoginKind::School); }, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        const LoginTurn turn = LoginTurn::begin(LoginKind::Common);
+        c.happen();
+        EXPECT_EQ(turn.stands(), c.stands);
+        EXPECT_EQ(turn.standsFor(LoginKind::Ticket), c.ticket);
+        EXPECT_EQ(turn.standsFor(LoginKind::School), c.school);
+
+        // what the answer then sets
+        resetLoginState();
+        ticketUserId() = Value("earlier");
+        jxStudentId() = Value("earlier");
+        auto result = Value::dictionary({{"success", "1"}});
+        result.set("wszfLogin", Value::dictionary({{"success", "1"}, {"userId", "T1"}}));
+        result.set("jxLogin", Value::dictionary({{"loginSuccess", "Y"}, {"jxWsUrl", "http://school.example/"}}));
+        result.set("userinfo", Value::dictionary({{"str3", "S1"}}));
+        applyCommonLogin(result, turn);
+        EXPECT_EQ(isAppLoggedIn(), c.stands);
+        EXPECT_EQ(ticketUserId(), Value(c.ticket ? "T1" : "earlier"));
+        EXPECT_EQ(jxStudentId(), Value(c.school ? "S1" : "earlier"));
+    }
+}
+
 TEST_F(LoginTest, WhatIsRememberedIsWhatWasSentNotWhatTheFieldsHoldAtTheReply) {
     auto page = openLogin();
     ASSERT_TRUE(page);
@@ -382,6 +514,7 @@ TEST_F(LoginTest, WhatIsRememberedIsWhatWasSentNotWhatTheFieldsHoldAtTheReply) {
     standin().releaseReplies("common/login");
     ASSERT_TRUE(waitForLoginReply(1));
     EXPECT_EQ(toast(), "登陆成功");
+    ASSERT_TRUE(waitForQuiet());  // the name is set once the password is stored
     EXPECT_EQ(UserDefaults::standard().stringForKey("name"), "linxiao");
     EXPECT_EQ(RememberedLogin::password(), "Qy#demo1");
     EXPECT_EQ(ticketUserId(), Value("T10001"));
@@ -473,7 +606,7 @@ TEST_F(PasswordMoveTest, RememberingANewPasswordRetiresAnOldOneNotYetMoved) {
     // then must not bring it back over the new password at the next start.
     UserDefaults::standard().setString("password", "older-secret");
     ASSERT_TRUE(UserDefaults::standard().synchronize());
-    RememberedLogin::remember("linxiao", "Qy#demo2");
+    RememberedLogin::remember("linxiao", "Qy#demo2", [](bool) {});
     auto onDisk = FileIO::readText(UserDefaults::standard().path());
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(onDisk->find("older-secret"), std::string::npos);

@@ -372,13 +372,13 @@ TEST_F(BusSectionTest, FavouritesAreListedOpenedAndDeletedAcrossARestart) {
         line.set("runPathName", "1路");
         line.set("runPathId", "1");
         line.set("flag", "1");
-        store.addLine(line);
-        store.addLine(line);
+        store.addLine(line, [](bool) {});
+        store.addLine(line, [](bool) {});
         auto other = line.copy();
         other.set("runPathName", "3路");
         other.set("runPathId", "3");
-        store.addLine(other);
-        store.addStation(Value("火车站"));
+        store.addLine(other, [](bool) {});
+        store.addStation(Value("火车站"), [](bool) {});
     }
     auto bar = openSection();
     ASSERT_TRUE(bar);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -55,8 +57,8 @@ protected:
     }
     static void store(int lines, const std::vector<std::string>& stations = {}) {
         ScData s;
-        for (int i = 1; i <= lines; ++i) s.addLine(line(i));
-        for (const auto& name : stations) s.addStation(Value(name));
+        for (int i = 1; i <= lines; ++i) s.addLine(line(i), [](bool) {});
+        for (const auto& name : stations) s.addStation(Value(name), [](bool) {});
         ASSERT_TRUE(SaveQueue::shared().flush());
     }
     std::shared_ptr<NavigationController> nav() const { return sharedAppDelegate()->navigationController(); }
@@ -181,6 +183,53 @@ TEST_F(FavouritesTest, ADeletionTheDiskRefusesIsToldAndTheRowStaysAndComesToNoth
     ASSERT_TRUE(deleteRow(fav->table1(), 1));
     EXPECT_EQ(names(fav->scdata().linelist()), (std::vector<std::string>{"线路1", "线路3"}));
     EXPECT_EQ(names(ScData().linelist()), (std::vector<std::string>{"线路1", "线路3"}));
+}
+
+// The tab shown again while the deletion waits for the disk lists what is being stored; when
+// the disk then refuses it, the row comes back there too, as the file still holds it.
+TEST_F(FavouritesTest, ADeletionRefusedAfterTheTabWasShownAgainComesBackOnIt) {
+    store(3);
+    auto fav = openFavourites();
+    ASSERT_TRUE(fav) << screen();
+    // the write waits until let go, then the disk refuses it
+    std::promise<void> letGo;
+    std::shared_future<void> goes = letGo.get_future().share();
+    std::atomic<bool> writing{false};
+    FileIO::setFailureHook([goes, &writing](FileIO::Step step, const std::string&) {
+        if (step != FileIO::Step::Write) return false;
+        writing = true;
+        goes.wait();
+        return true;
+    });
+    struct LetGo {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()() { if (!done) { done = true; p.set_value(); } }
+        ~LetGo() { (*this)(); }
+    } release{letGo};
+
+    auto cell = fav->table1()->cellForRow(IndexPath{0, 1});
+    ASSERT_TRUE(cell);
+    std::shared_ptr<View> button;
+    for (auto& v : cell->subviews())
+        if (Driver::textOf(*v) == "删除") button = v;
+    ASSERT_TRUE(button && driver().tap(button));
+    ASSERT_TRUE(driver().tapAlertButton("确认"));
+    ASSERT_TRUE(waitFor([&] { return writing.load(); }));
+
+    ASSERT_TRUE(driver().tapTab("查询"));
+    ASSERT_TRUE(driver().tapTab("收藏"));
+    driver().advance(0.5);
+    release();
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(toast(), "删除线路失败");
+    EXPECT_EQ(names(fav->scdata().linelist()), (std::vector<std::string>{"线路1", "线路2", "线路3"}));
+    EXPECT_EQ(fav->table1()->numberOfRowsInSection(0), 3);
+    EXPECT_NE(screen().find("线路2"), std::string::npos) << screen();
+
+    FileIO::setFailureHook(nullptr);
+    EXPECT_TRUE(SaveQueue::shared().flush());
+    EXPECT_EQ(names(ScData().linelist()), (std::vector<std::string>{"线路1", "线路2", "线路3"}));
 }
 
 TEST_F(FavouritesTest, ThirtyLinesThroughAFavouriteStationAreReachedByDrags) {

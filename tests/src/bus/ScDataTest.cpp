@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "bus/ScData.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SaveQueue.h"
 #include "tests/harness/AppTest.h"
 
@@ -33,11 +35,11 @@ protected:
 TEST_F(ScDataTest, EntriesAreKeptInOrderWithRepeatsAndSeenByTheNextStore) {
     ScData a;
     EXPECT_EQ(a.linelist().count(), 0u);
-    EXPECT_TRUE(a.addLine(line("1", "1路")));
-    EXPECT_TRUE(a.addLine(line("3", "3路")));
-    EXPECT_TRUE(a.addLine(line("1", "1路")));
-    EXPECT_TRUE(a.addStation("南站"));
-    EXPECT_TRUE(a.addStation("南站"));
+    EXPECT_TRUE(a.addLine(line("1", "1路"), [](bool) {}));
+    EXPECT_TRUE(a.addLine(line("3", "3路"), [](bool) {}));
+    EXPECT_TRUE(a.addLine(line("1", "1路"), [](bool) {}));
+    EXPECT_TRUE(a.addStation("南站", [](bool) {}));
+    EXPECT_TRUE(a.addStation("南站", [](bool) {}));
 
     ScData b;
     ASSERT_EQ(b.linelist().count(), 3u);
@@ -56,10 +58,10 @@ TEST_F(ScDataTest, EntriesAreKeptInOrderWithRepeatsAndSeenByTheNextStore) {
 
 TEST_F(ScDataTest, ARecordThatCannotBeWrittenLeavesTheFileAsItWas) {
     ScData a;
-    ASSERT_TRUE(a.addLine(line("1", "1路")));
+    ASSERT_TRUE(a.addLine(line("1", "1路"), [](bool) {}));
     Value bad = line("3", "3路");
     bad.setKeepingNull("busStationId", Value());
-    EXPECT_FALSE(a.addLine(bad));
+    EXPECT_FALSE(a.addLine(bad, [](bool) {}));
     EXPECT_EQ(a.linelist().count(), 2u);  // in memory only
     EXPECT_EQ(ScData().linelist().count(), 1u);
 }
@@ -73,24 +75,27 @@ TEST_F(ScDataTest, FilesOfTheWrongShapeReadAsEmpty) {
     EXPECT_EQ(s.stationlist().count(), 0u);
 }
 
-TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavouritesAndRetriesTheNewOne) {
+TEST_F(ScDataTest, AWriteThatFailsMidwayKeepsTheSavedFavouritesAndTellsTheNewOneWasNotWritten) {
     ScData a;
-    ASSERT_TRUE(a.addStation("南站"));
-    ASSERT_TRUE(a.addStation("火车站"));
+    ASSERT_TRUE(a.addStation("南站", [](bool) {}));
+    ASSERT_TRUE(a.addStation("火车站", [](bool) {}));
     ASSERT_TRUE(platform::SaveQueue::shared().flush());
     // The write dies after some bytes reached the disk: the old file must stay whole.
     platform::FileIO::setFailureHook([](platform::FileIO::Step step, const std::string&) {
         return step == platform::FileIO::Step::Sync;
     });
-    EXPECT_TRUE(a.addStation("晴屿大学"));
+    std::optional<bool> told;
+    EXPECT_TRUE(a.addStation("晴屿大学", [&told](bool written) { told = written; }));
     EXPECT_FALSE(platform::SaveQueue::shared().flush());
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, false);
     EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站"}));
-    // A new store reads what a restart would find; the failed save is kept, and the next flush
-    // writes it.
+    // A new store reads what a restart would find; the refused favourite is its caller's to
+    // undo, and nothing writes it later behind the person's back.
     EXPECT_EQ(ScData().stationlist(), Value::array({"南站", "火车站"}));
     platform::FileIO::setFailureHook(nullptr);
     EXPECT_TRUE(platform::SaveQueue::shared().flush());
-    EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站", "晴屿大学"}));
+    EXPECT_EQ(onDisk(ScData::kStationFile), Value::array({"南站", "火车站"}));
 }
 
 }  // namespace

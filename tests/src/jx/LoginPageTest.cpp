@@ -288,6 +288,28 @@ TEST_F(LoginPageTest, FieldsChangedWhileTheLoginIsOutDoNotChangeWhatIsRemembered
     EXPECT_EQ(storedPassword(), "Jx#demo2");
     EXPECT_EQ(jxStudentId(), Value("S2024002"));
     EXPECT_EQ(jxServiceUrl(), school(0)["wsUrl"]);
+    EXPECT_FALSE(tabBar()) << "the section opens for the student the page shows, not one typed over since";
+}
+
+// Another login page stands above the one whose login is out: the section opens once, on the
+// page that asked, not on every login page that hears of it.
+TEST_F(LoginPageTest, TheSectionOpensOnlyOnThePageThatAsked) {
+    auto asking = openLogin();
+    ASSERT_TRUE(asking);
+    ASSERT_NO_FATAL_FAILURE(sendHeldLogin(asking, "S2024002", "Jx#demo2"));
+    auto other = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
+    ASSERT_TRUE(other);
+    // showing the same student, even
+    other->setSelectedSchool(school(0));
+    other->loginCell()->user()->setText("S2024002");
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    driver().advance(1.0);
+    size_t tabBars = 0;
+    for (const auto& vc : nav()->viewControllers())
+        if (std::dynamic_pointer_cast<JxMainViewController>(vc)) ++tabBars;
+    EXPECT_EQ(tabBars, 1u);
+    EXPECT_EQ(jxStudentId(), Value("S2024002"));
 }
 
 TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTogether) {
@@ -353,6 +375,70 @@ TEST_F(LoginPageTest, SecondTapWhileTheLoginIsOutSendsNothingMore) {
     for (const auto& vc : nav()->viewControllers())
         if (std::dynamic_pointer_cast<JxMainViewController>(vc)) ++tabBars;
     EXPECT_EQ(tabBars, 1u);
+}
+
+// The person gave up waiting, came back and logged in as another student of another school:
+// that login goes out, the earlier one's late reply changes nothing, and the section opens on
+// the page that asked, for the student it shows.
+TEST_F(LoginPageTest, ALoginAskedForOnAnotherPageWhileOneIsOutIsTheOneThatCounts) {
+    ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024002", "Jx#demo2"));
+    // (not waiting for quiet: the first login is still out)
+    auto page = std::dynamic_pointer_cast<LoginViewController>(open("LoginViewController"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->schools().count() > 1; }));
+    page->setSelectedSchool(school(1));
+    ASSERT_EQ(page->xqCell()->schoolLabel()->text(), "东湾驾校");
+    ASSERT_NO_FATAL_FAILURE(sendHeldLogin(page, "S2024004", "Jx#demo4"));
+    ASSERT_TRUE(waitForHeld("jx/jxLogin", 2)) << "the second login goes out";
+    ASSERT_EQ(loginRequests(), 2u);
+    EXPECT_EQ(standin().requestsFor("jx/jxLogin").back().field("user"), "S2024004");
+
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    driver().advance(1.0);
+    ASSERT_TRUE(tabBar()) << screen();
+    EXPECT_EQ(nav()->viewControllers()[nav()->viewControllers().size() - 2], page);
+    EXPECT_EQ(jxStudentId(), Value("S2024004"));
+    EXPECT_EQ(jxServiceUrl(), school(1)["wsUrl"]);
+    EXPECT_EQ(storeFile()["user"], Value("S2024004"));
+    EXPECT_EQ(storedPassword(), "Jx#demo4");
+    EXPECT_FALSE(driver().hasAlert());
+}
+
+// A successful login the disk does not keep: the person is told, and nothing shows a login
+// the next start would not find; the store and the password stay the earlier student's.
+TEST_F(LoginPageTest, ALoginTheDiskDoesNotKeepIsToldAndLeavesTheEarlierOneStored) {
+    rememberLogin("S2024002", "Jx#demo2", 0, "NO");
+    const std::string store = storePath();
+    const std::string credentials = platform::CredentialStore::storePath();
+    struct Case {
+        const char* name;
+        bool passwordRefused;  // else the store file alone is refused
+    } cases[] = {{"full disk", true}, {"the store file refused", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jxStoreList() = Value();  // as at a new start
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->loginCell()->user()->text(), "S2024002");
+        page->setSelectedSchool(school(1));
+        platform::FileIO::setFailureHook([c, store, credentials](platform::FileIO::Step step, const std::string& path) {
+            if (step != platform::FileIO::Step::Write) return false;
+            return path == store || (c.passwordRefused && path == credentials);
+        });
+        fillAndLogin(page, "S2024004", "Jx#demo4");
+        platform::FileIO::setFailureHook(nullptr);
+        EXPECT_EQ(toast(), "登录信息未能保存，请检查手机存储空间");
+        EXPECT_EQ(jxStudentId(), Value("S2024004")) << "logged in all the same";
+        // what the app shows and what the next start finds: the earlier student
+        EXPECT_EQ(StoreListHelper::defaultStoreList()["user"], Value("S2024002"));
+        EXPECT_EQ(page->userInfo()["user"], Value("S2024002"));
+        EXPECT_EQ(storeFile()["user"], Value("S2024002"));
+        EXPECT_EQ(storeFile()["JxFlag"], school(0));
+        EXPECT_EQ(storedPassword(), "Jx#demo2");
+        nav()->popToRootViewController(false);
+        driver().advance(6.0);
+    }
 }
 
 TEST_F(LoginPageTest, RememberedLoginLogsInByItselfAndAgainWhenThePageReappears) {

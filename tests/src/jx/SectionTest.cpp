@@ -232,7 +232,7 @@ TEST_F(SectionTest, ExitDropsTheSchoolLoginTurnsAutomaticLoginOffAndGoesHome) {
     auto store = Value::dictionary();
     store.set("user", "S2024002");
     store.set("autoLogin", "YES");
-    ASSERT_TRUE(StoreListHelper::writeToDefaultPlist(store));
+    ASSERT_TRUE(StoreListHelper::keepDefaultPlist(store));
     jxServiceUrl() = Value("http://school.example/ws");
     auto more = showMore(openSection(Value("场内训练")));
     ASSERT_TRUE(more);
@@ -261,7 +261,7 @@ TEST_F(SectionTest, AnExitAFullDiskCannotKeepIsTold) {
     auto store = Value::dictionary();
     store.set("user", "S2024002");
     store.set("autoLogin", "YES");
-    ASSERT_TRUE(StoreListHelper::writeToDefaultPlist(store));
+    ASSERT_TRUE(StoreListHelper::keepDefaultPlist(store));
     ASSERT_TRUE(platform::SaveQueue::shared().flush());
     auto more = showMore(openSection(Value("场内训练")));
     ASSERT_TRUE(more);

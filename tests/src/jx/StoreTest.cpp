@@ -44,7 +44,7 @@ TEST_F(StoreTest, StoreFileLiesBesideDocumentsAndReadersGetTheWrittenDictionaryI
 
     // A write makes the dictionary the store in memory: later readers get that very object.
     Value mine = dict({{"autoLogin", "YES"}});
-    EXPECT_TRUE(StoreListHelper::writeToDefaultPlist(mine));
+    EXPECT_TRUE(StoreListHelper::keepDefaultPlist(mine));
     EXPECT_TRUE(StoreListHelper::defaultStoreList().sameObject(mine));
     EXPECT_EQ(StoreListHelper::readObjectForKey("autoLogin"), Value("YES"));
     EXPECT_EQ(storeFile(), mine);
@@ -100,7 +100,7 @@ TEST_F(StoreTest, FailedStoreWriteIsLoggedAndKeepsTheDictionaryInMemory) {
     Log::setEnabled(true);
     Log::startCapture();
     Value store = dict({{"autoLogin", "NO"}});
-    EXPECT_TRUE(StoreListHelper::writeToDefaultPlist(store));  // accepted; the write fails later
+    EXPECT_TRUE(StoreListHelper::keepDefaultPlist(store));  // accepted; the write fails later
     EXPECT_FALSE(platform::SaveQueue::shared().flush());
     platform::RunLoop::main().runUntilIdle();  // the failure is told on the main loop
     const std::string log = Log::takeCapture();

@@ -44,8 +44,9 @@ TEST_F(CoachStationTest, SignInValuesAreEncodedAndEmptyWhenNothingIsKnown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         appLoginFlag() = Value(c.loggedIn ? "1" : "0");
-        if (c.password) RememberedLogin::remember(c.user, c.password);
-        else RememberedLogin::forget();
+        if (c.password) RememberedLogin::remember(c.user, c.password, [](bool) {});
+        else RememberedLogin::forget([](bool) {});
+        ASSERT_TRUE(waitForQuiet());  // the choice is set once the password is stored
         auto page = openStation();
         ASSERT_TRUE(page);
         EXPECT_EQ(query(page), c.query);
@@ -56,7 +57,8 @@ TEST_F(CoachStationTest, SignInValuesAreEncodedAndEmptyWhenNothingIsKnown) {
 
 TEST_F(CoachStationTest, TheSiteGreetsTheUserAndThePasswordIsMaskedOnScreenAndInTheLog) {
     appLoginFlag() = Value("1");
-    RememberedLogin::remember("linxiao", "Qy#demo1");
+    RememberedLogin::remember("linxiao", "Qy#demo1", [](bool) {});
+    ASSERT_TRUE(waitForQuiet());
     Log::setEnabled(true);
     Log::startCapture();
     auto page = openStation();
@@ -71,7 +73,8 @@ TEST_F(CoachStationTest, TheSiteGreetsTheUserAndThePasswordIsMaskedOnScreenAndIn
     EXPECT_EQ(page->title(), "查询");
 
     // a wrong remembered password is refused by the site
-    RememberedLogin::remember("linxiao", "wrong");
+    RememberedLogin::remember("linxiao", "wrong", [](bool) {});
+    ASSERT_TRUE(waitForQuiet());
     page->del(nullptr);
     driver().advance(1.0);
     page = openStation();
