@@ -24,6 +24,34 @@ std::vector<std::string> Label::visibleLines() const {
     return out;
 }
 
+Font Label::drawnFont() const {
+    Font font = m_font;
+    if (m_adjusts && m_lines == 1) {
+        double minSize = m_minimumFontSize > 0 ? m_minimumFontSize : font.size / 2;
+        while (font.size > minSize && TextMetrics::measure(m_text, font, {0, 0}).width > bounds().width()) font.size -= 0.5;
+    }
+    return font;
+}
+
+Rect Label::drawnBox(const Font& font) const {
+    // centred on the bounds at the height of its lines, as paint::textCentred draws it
+    const Rect b = bounds();
+    const double h = TextMetrics::layout(m_text, font, b.size, m_lineBreak, m_lines, m_alignment, m_boldRuns).size.height;
+    return Rect(b.x(), b.y() + (b.height() - h) / 2, b.width(), h);
+}
+
+DrawnText Label::drawnText() const {
+    if (m_text.empty()) return {};
+    const Font font = drawnFont();
+    return layOutAsDrawn(m_text, font, drawnBox(font), m_alignment, m_lineBreak, m_lines, m_boldRuns);
+}
+
+std::optional<Rect> Label::titleRect() const {
+    if (m_text.empty()) return std::nullopt;
+    const Font font = drawnFont();
+    return paint::textRectCentred(m_text, bounds(), font, m_alignment, m_lineBreak, m_lines, m_boldRuns);
+}
+
 void Label::paint(GraphicsContext& ctx) {
     Label& label = *this;
     const std::string& text = label.text();
@@ -32,11 +60,7 @@ void Label::paint(GraphicsContext& ctx) {
     Color color = label.textColor();
     if (label.isHighlighted() && !label.highlightedTextColor().isClear()) color = label.highlightedTextColor();
     if (!label.isEnabled()) color = Color::white(0.56);
-    Font font = label.font();
-    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1) {
-        double minSize = label.minimumFontSize() > 0 ? label.minimumFontSize() : font.size / 2;
-        while (font.size > minSize && TextMetrics::measure(text, font, {0, 0}).width > b.width()) font.size -= 0.5;
-    }
+    Font font = drawnFont();
     ctx.saveState();
     if (!label.shadowColor().isClear()) ctx.setShadow(label.shadowOffset(), 0, label.shadowColor());
     paint::textCentred(ctx, text, b, font, color, label.textAlignment(), label.lineBreakMode(), label.numberOfLines(),

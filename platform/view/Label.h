@@ -62,8 +62,13 @@ public:
     std::vector<std::string> visibleLines() const;
 
     std::string dumpText() const override { return m_text; }
+    DrawnText drawnText() const override;
+    std::optional<Rect> titleRect() const override;
 
 private:
+    // The font it draws in (smaller when it shrinks to fit) and the box its lines are drawn in.
+    Font drawnFont() const;
+    Rect drawnBox(const Font& font) const;
     std::string m_text;
     std::vector<TextSpan> m_boldRuns;
     Font m_font = Font::system(17);
