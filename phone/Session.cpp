@@ -653,11 +653,15 @@ StepResult Session::run(const std::string& line) {
         if (c.args.size() > 1) {
             over = m_driver.findText(c.restAfterFirst);
             if (!over) return fail("no such text on screen: " + c.restAfterFirst);
-        } else if (auto window = m_driver.window()) {
-            over = window->hitTest({window->bounds().midX(), window->bounds().midY()});
+            if (!asTask([&] { return m_driver.pan(over, move, 8); })) return failWhy(c.restAfterFirst, "nothing to swipe there");
+        } else {
+            // a finger put down in the middle of the screen, on whatever lies there
+            auto window = m_driver.window();
+            const platform::Point middle = window ? platform::Point{window->bounds().midX(), window->bounds().midY()}
+                                                  : platform::Point{0, 0};
+            if (!window || !asTask([&] { return m_driver.panAt(middle, move, 8); }))
+                return failWhy("the screen", "nothing to swipe there");
         }
-        if (!over || !asTask([&] { return m_driver.pan(over, move, 8); }))
-            return failWhy(c.args.size() > 1 ? c.restAfterFirst : std::string("the screen"), "nothing to swipe there");
         settle();
         return r;
     }

@@ -250,6 +250,14 @@ void Button::paint(GraphicsContext& ctx) {
     }
 }
 
+std::optional<Rect> Button::titleRect() const {
+    if (!m_titleLabel || m_titleLabel->isHidden() || m_titleLabel->text().empty()) return std::nullopt;
+    auto r = m_titleLabel->titleRect();
+    if (!r) return std::nullopt;
+    const Rect f = m_titleLabel->frame();
+    return r->offset(f.x() - m_titleLabel->bounds().x(), f.y() - m_titleLabel->bounds().y());
+}
+
 std::string Button::screenLine() const {
     std::string t = dumpText();
     return t.empty() ? t : withState("[" + t + "]");

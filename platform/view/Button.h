@@ -26,6 +26,8 @@ public:
     bool isCalled(const std::string& text, bool contains) const override;
     double drawnOpacity() const override;
     void paint(GraphicsContext& ctx) override;
+    // Where its title label draws the title.
+    std::optional<Rect> titleRect() const override;
     Button();
     explicit Button(Rect frame);
     static std::shared_ptr<Button> buttonWithType(ButtonType type);

@@ -40,6 +40,9 @@ namespace {
 
 bool shows(const View& v) { return !v.isHidden() && v.presentationAlpha() > 0.01; }
 
+// Half a fingertip: a part of a control this tall and wide (or half of it) can be aimed at.
+constexpr double kAimable = 22;
+
 // Visible views of a subtree, front to back (a view before its subviews, front subviews
 // first). clip: the part of the window the subtree may show in.
 void collect(const std::shared_ptr<View>& v, Rect clip, std::vector<std::shared_ptr<View>>& out) {
@@ -105,6 +108,8 @@ struct Entry {
     const View* view = nullptr;
     Rect seen;            // the part of rect not clipped away
     bool covers = false;  // an opaque fill: what lies behind it within `seen` is not seen
+    Rect drawsIn;         // where what it draws may show (what clips it, and itself if it clips)
+    std::shared_ptr<View> owner;
 };
 
 // In drawing order (a view before its subviews, back subviews first).
@@ -114,7 +119,9 @@ void dumpEntries(const std::shared_ptr<View>& v, Rect clip, std::vector<Entry>& 
     if (r.intersects(clip)) {
         std::string t = v->screenLine();
         bool covers = Driver::coversBehind(*v);
-        if (!t.empty() || covers) out.push_back({r, std::move(t), v.get(), r.intersection(clip), covers});
+        if (!t.empty() || covers)
+            out.push_back({r, std::move(t), v.get(), r.intersection(clip), covers,
+                           v->clipsSubviews() ? r.intersection(clip) : clip, v});
     }
     if (!v->dumpsSubviews()) return;
     Rect inner = v->clipsSubviews() ? r.intersection(clip) : clip;
@@ -127,22 +134,96 @@ bool within(const Rect& inner, const Rect& outer) {
            inner.maxY() <= outer.maxY();
 }
 
-// Drops what an opaque view drawn in front of it hides whole (markers under a panel, rows
-// folded under another view), as a person looking at the screen would not see them; then the
-// fills themselves, which say nothing.
-void dropCovered(std::vector<Entry>& entries) {
-    std::vector<Entry> kept;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (e.text.empty()) continue;
-        bool hidden = false;
-        for (size_t j = i + 1; j < entries.size() && !hidden; ++j) {
-            const Entry& f = entries[j];
-            hidden = f.covers && !f.view->isDescendantOf(e.view) && within(e.seen, f.seen);
+// What is left of rectangles once `cut` is taken away (up to four pieces for each it crosses).
+std::vector<Rect> subtract(const std::vector<Rect>& pieces, const Rect& cut) {
+    std::vector<Rect> out;
+    for (const Rect& p : pieces) {
+        const Rect i = p.intersection(cut);
+        if (i.isEmpty()) {
+            out.push_back(p);
+            continue;
         }
-        if (!hidden) kept.push_back(e);
+        const Rect parts[] = {Rect(p.minX(), p.minY(), p.width(), i.minY() - p.minY()),
+                              Rect(p.minX(), i.maxY(), p.width(), p.maxY() - i.maxY()),
+                              Rect(p.minX(), i.minY(), i.minX() - p.minX(), i.height()),
+                              Rect(i.maxX(), i.minY(), p.maxX() - i.maxX(), i.height())};
+        for (const Rect& part : parts)
+            if (part.width() > 0.5 && part.height() > 0.5) out.push_back(part);
+    }
+    return out;
+}
+
+Rect bounding(const std::vector<Rect>& pieces) {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const Rect& p : pieces) {
+        x0 = std::min(x0, p.minX()), y0 = std::min(y0, p.minY());
+        x1 = std::max(x1, p.maxX()), y1 = std::max(y1, p.maxY());
+    }
+    return pieces.empty() ? Rect() : Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Where a control's title lies must show whole for it to be listed as it is: the middle half
+// of the title's height, across its width (a point given at the ends for rounding).
+Rect titleBand(const Rect& title) {
+    return Rect(title.minX() + 1, title.minY() + title.height() / 4, std::max(0.0, title.width() - 2), title.height() / 2);
+}
+
+// The renderer's rule for what a person sees: a view shows where it is not clipped away and no
+// opaque view drawn after it (not inside it) lies. A text is listed as its drawn lines as they
+// are seen, with … where they are cut; a control whose title is not wholly seen is marked as
+// partly hidden; what shows nothing of itself is left out, and the fills themselves, which say
+// nothing, go too. Each entry's rect becomes the part of it seen, so it sits on the line of the
+// screen where it is seen.
+void readAsSeen(std::vector<Entry>& entries, std::vector<size_t>& tags) {
+    std::vector<Entry> kept;
+    std::vector<size_t> keptTags;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry e = entries[i];
+        if (e.text.empty()) continue;
+        std::vector<Rect> covers;
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            const Entry& f = entries[j];
+            if (f.covers && !f.view->isDescendantOf(e.view) && !e.view->isDescendantOf(f.view) && f.view != e.view &&
+                f.seen.intersects(e.seen))
+                covers.push_back(f.seen);
+        }
+        std::vector<Rect> left{e.seen};
+        for (const Rect& c : covers) left = subtract(left, c);
+        std::erase_if(left, [](const Rect& r) { return r.width() < 1 || r.height() < 1; });
+        if (left.empty()) continue;
+        auto shows = [&](const Rect& r) {
+            if (!within(r, e.drawsIn.inset(-0.5, -0.5))) return false;
+            return std::none_of(covers.begin(), covers.end(), [&](const Rect& c) {
+                const Rect x = c.intersection(r);
+                return x.width() > 0.5 && x.height() > 0.5;
+            });
+        };
+        auto seenShare = [&](const Rect& r) {
+            const Rect in = r.intersection(e.drawsIn);
+            if (in.isEmpty() || r.isEmpty()) return 0.0;
+            std::vector<Rect> parts{in};
+            for (const Rect& c : covers) parts = subtract(parts, c);
+            double area = 0;
+            for (const Rect& p : parts) area += p.width() * p.height();
+            return area / (r.width() * r.height());
+        };
+        const View& v = *e.view;
+        if (DrawnText drawn = v.drawnText(); !drawn.empty() && e.text == v.shownText()) {
+            const Point o = v.convertPointToView(Point{0, 0}, nullptr);
+            const ReadText read = readDrawnText(drawn.offset(o.x, o.y), seenShare);
+            if (!read.any) continue;
+            e.text = read.text;
+        } else if (dynamic_cast<const Control*>(&v)) {
+            const auto title = v.titleRect();
+            if (!shows(titleBand(title ? v.convertRectToView(*title, nullptr) : e.rect)))
+                e.text += Driver::kPartlyHidden;
+        }
+        e.rect = bounding(left);
+        kept.push_back(std::move(e));
+        keptTags.push_back(tags[i]);
     }
     entries = std::move(kept);
+    tags = std::move(keptTags);
 }
 
 // Top to bottom; things whose middle lies within the first one's height share its line.
@@ -261,6 +342,37 @@ std::optional<Point> Driver::fingerPoint(const std::shared_ptr<View>& view) {
         }
     }
     Point p{seen.midX(), seen.midY()};
+    // what is drawn in front of it takes its part away: the finger aims at the largest part left
+    std::vector<Rect> left{seen};
+    std::shared_ptr<View> inFront;
+    for (const auto& c : coveredParts(*view, seen)) {
+        left = subtract(left, c.part);
+        if (!inFront || nearestOf<NavigationBar>(c.view) || nearestOf<TabBar>(c.view)) inFront = c.view;
+    }
+    std::erase_if(left, [](const Rect& x) { return x.width() < 1 || x.height() < 1; });
+    if (!left.empty()) {
+        const Rect aim = *std::max_element(left.begin(), left.end(), [](const Rect& a, const Rect& b) {
+            return a.width() * a.height() < b.width() * b.height();
+        });
+        p = Point{aim.midX(), aim.midY()};
+        if (!touchReaches(p, view)) return std::nullopt;
+        // a control of which only a sliver shows cannot be aimed at: a person sees it is there
+        // but not what it says
+        const bool partly = aim.width() < r.width() - 1 || aim.height() < r.height() - 1;
+        const bool sliver = aim.width() < std::min(kAimable, r.width() / 2) || aim.height() < std::min(kAimable, r.height() / 2);
+        if (partly && sliver && std::dynamic_pointer_cast<Control>(view)) {
+            const auto keyboard = Keyboard::frame();
+            const bool byKeyboard = keyboard && underKeyboard(win, view) && r.maxY() > keyboard->minY();
+            std::string where = "out of view";
+            if (byKeyboard) where = "under the keyboard";
+            else if (inFront && nearestOf<NavigationBar>(inFront)) where = "under the navigation bar";
+            else if (inFront && nearestOf<TabBar>(inFront)) where = "under the tab bar";
+            else if (inFront && !inFront->screenLine().empty()) where = "under " + inFront->screenLine();
+            else if (inFront) where = "under what is drawn in front of it";
+            m_whyNot = "is partly hidden " + where + ": too little of it shows to aim at";
+            return std::nullopt;
+        }
+    }
     if (!touchReaches(p, view)) return std::nullopt;
     return p;
 }
@@ -679,6 +791,15 @@ bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps
     return true;
 }
 
+bool Driver::panAt(Point windowPoint, Point translation, int steps) {
+    auto win = window();
+    if (!win || !win->bounds().contains(windowPoint)) return false;
+    auto [hit, root] = touchAt(windowPoint);
+    if (!hit || !root) return false;
+    GestureRecognizer::deliverPan(root, windowPoint, Point{windowPoint.x + translation.x, windowPoint.y + translation.y}, steps);
+    return true;
+}
+
 bool Driver::scroll(const std::shared_ptr<ScrollView>& scrollView, Point offset) {
     if (!scrollView || !isVisible(scrollView)) return false;
     Point now = scrollView->contentOffset();
@@ -810,54 +931,97 @@ bool Driver::waitFor(const std::function<bool()>& pred, double realSeconds) {
     return RunLoop::main().runUntil(pred, realSeconds);
 }
 
-std::string Driver::screenText() const {
-    auto win = window();
-    if (!win) return "(no window)\n";
-    layoutPass(win);
-    Rect clip = win->bounds();
-    std::vector<Entry> base;
+namespace {
+// The screen as the text screen sees it: the page's entries, the keyboard's, and each overlay's
+// block, each as read where it is seen.
+struct ScreenDump {
+    std::vector<Entry> base, keys;
     std::vector<std::vector<Entry>> blocks;
     std::vector<std::string> blockNames;
+};
+
+ScreenDump dumpScreen(const std::shared_ptr<Window>& win) {
+    ScreenDump d;
+    layoutPass(win);
+    Rect clip = win->bounds();
     auto keyboard = Keyboard::view();
     auto holder = keyboard ? Keyboard::holder() : nullptr;
+    // everything in drawing order, so what an overlay hides of the page is known; each entry
+    // noted with its block (the page's, or an overlay's)
+    std::vector<Entry> all;
+    std::vector<size_t> blockOf;  // 0: the page; i + 1: overlay i
+    auto dumpInto = [&](const std::shared_ptr<View>& v, size_t block) {
+        dumpEntries(v, clip, all);
+        blockOf.resize(all.size(), block);
+    };
     for (auto& v : win->subviews()) {
         if (v == holder && !isOverlay(v)) {
             // the keyboard and its bar are drawn right over the view holding the edited field
-            dumpEntries(v, clip, base);
-            dumpEntries(keyboard, clip, base);
+            dumpInto(v, 0);
+            // the keys and the bar hide what lies behind them, whatever they are filled with
+            if (auto frame = Keyboard::frame()) {
+                all.push_back({*frame, {}, keyboard.get(), frame->intersection(clip), true, clip, keyboard});
+                blockOf.push_back(0);
+            }
+            dumpInto(keyboard, 0);
             continue;
         }
         if (isOverlay(v)) {
             if (!shows(*v)) continue;
-            std::vector<Entry> e;
-            dumpEntries(v, clip, e);
             // the overlay's own marker line ("alert:", "sheet:") leads its block
             std::string name = std::dynamic_pointer_cast<AlertView>(v) ? "alert"
                                : controllerOf(v)                     ? (controllerOf(v)->preferredStyle() == AlertControllerStyle::Alert ? "alert" : "sheet")
                                                                      : "sheet";
-            e.erase(std::remove_if(e.begin(), e.end(), [](const Entry& x) { return x.text == "alert:" || x.text == "sheet:"; }), e.end());
-            blocks.push_back(std::move(e));
-            blockNames.push_back(name);
+            d.blocks.emplace_back();
+            d.blockNames.push_back(name);
+            dumpInto(v, d.blocks.size());
         } else {
-            dumpEntries(v, clip, base);
+            dumpInto(v, 0);
         }
     }
-    dropCovered(base);
-    for (auto& b : blocks) dropCovered(b);
+    readAsSeen(all, blockOf);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (blockOf[i] == 0) {
+            d.base.push_back(std::move(all[i]));
+        } else if (all[i].text != "alert:" && all[i].text != "sheet:") {
+            d.blocks[blockOf[i] - 1].push_back(std::move(all[i]));
+        }
+    }
     // the keyboard's bar and keys are lines of their own under the page's
-    std::vector<Entry> keys;
     if (keyboard) {
         auto onKeyboard = [&](const Entry& e) { return e.view == keyboard.get() || e.view->isDescendantOf(keyboard.get()); };
-        std::copy_if(base.begin(), base.end(), std::back_inserter(keys), onKeyboard);
-        std::erase_if(base, onKeyboard);
+        std::copy_if(d.base.begin(), d.base.end(), std::back_inserter(d.keys), onKeyboard);
+        std::erase_if(d.base, onKeyboard);
     }
+    return d;
+}
+}  // namespace
+
+std::string Driver::screenText() const {
+    auto win = window();
+    if (!win) return "(no window)\n";
+    ScreenDump d = dumpScreen(win);
     std::string out;
-    for (auto& l : toLines(std::move(base))) out += l + "\n";
-    for (auto& l : toLines(std::move(keys))) out += l + "\n";
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        out += "--- " + blockNames[i] + " ---\n";
-        for (auto& l : toLines(std::move(blocks[i]))) out += "  " + l + "\n";
+    for (auto& l : toLines(std::move(d.base))) out += l + "\n";
+    for (auto& l : toLines(std::move(d.keys))) out += l + "\n";
+    for (size_t i = 0; i < d.blocks.size(); ++i) {
+        out += "--- " + d.blockNames[i] + " ---\n";
+        for (auto& l : toLines(std::move(d.blocks[i]))) out += "  " + l + "\n";
     }
+    return out;
+}
+
+std::vector<Driver::Listed> Driver::screenEntries() const {
+    std::vector<Listed> out;
+    auto win = window();
+    if (!win) return out;
+    ScreenDump d = dumpScreen(win);
+    auto add = [&](const std::vector<Entry>& entries) {
+        for (const auto& e : entries) out.push_back({e.owner, e.text, e.rect});
+    };
+    add(d.base);
+    add(d.keys);
+    for (const auto& b : d.blocks) add(b);
     return out;
 }
 

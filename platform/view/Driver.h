@@ -15,7 +15,9 @@
 // labels, buttons, fields (secure ones as dots), images by name, table rows, web views with
 // their address, title, text and links (a password in an address masked), the tab bar; the
 // keyboard's bar and `(keyboard)` while a field is edited; alerts and sheets come last with
-// their buttons.
+// their buttons. Each as it is seen: a text as its drawn lines with … where they are cut, a
+// control whose title is not wholly seen marked " (partly hidden)", what shows nothing of
+// itself left out.
 
 #include <functional>
 #include <memory>
@@ -109,6 +111,8 @@ public:
 
     // A pan over a view by `translation` in `steps` moves.
     bool pan(const std::shared_ptr<View>& view, Point translation, int steps = 4);
+    // A pan from a point of the window, wherever a finger is put down there.
+    bool panAt(Point windowPoint, Point translation, int steps = 4);
     // Scrolls a scroll view (or table) to an offset as a drag would, with its callbacks.
     bool scroll(const std::shared_ptr<ScrollView>& scrollView, Point offset);
 
@@ -138,6 +142,16 @@ public:
 
     // ---- the screen as text ----
     std::string screenText() const;
+    // What the text screen lists, in drawing order (the keyboard after the view it stands in
+    // front of, overlays last): the view, its entry as listed (a text as read where it is seen,
+    // a control not wholly seen marked " (partly hidden)") and the part of it that is seen.
+    struct Listed {
+        std::shared_ptr<View> view;
+        std::string text;
+        Rect seen;
+    };
+    std::vector<Listed> screenEntries() const;
+    static constexpr const char* kPartlyHidden = " (partly hidden)";
 
     // Why the last act found what it was told but a finger could not reach it ("lies under
     // the keyboard", "an alert is in front"); empty when it found nothing. Cleared on reading.

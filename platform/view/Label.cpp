@@ -43,6 +43,25 @@ std::vector<std::string> Label::visibleLines() const {
     return out;
 }
 
+Rect Label::drawnBox(const Font& font) const {
+    // centred on the bounds at the height of its lines, as paint::textCentred draws it
+    const Rect b = bounds();
+    const double h = TextMetrics::layout(m_text, font, b.size, m_lineBreak, m_lines, m_alignment, m_boldRuns).size.height;
+    return Rect(b.x(), b.y() + (b.height() - h) / 2, b.width(), h);
+}
+
+DrawnText Label::drawnText() const {
+    if (m_text.empty()) return {};
+    const Font font = drawnFont();
+    return layOutAsDrawn(m_text, font, drawnBox(font), m_alignment, m_lineBreak, m_lines, m_boldRuns);
+}
+
+std::optional<Rect> Label::titleRect() const {
+    if (m_text.empty()) return std::nullopt;
+    const Font font = drawnFont();
+    return paint::textRectCentred(m_text, bounds(), font, m_alignment, m_lineBreak, m_lines, m_boldRuns);
+}
+
 void Label::paint(GraphicsContext& ctx) {
     Label& label = *this;
     const std::string& text = label.text();

@@ -69,10 +69,14 @@ public:
     std::vector<std::string> visibleLines() const;
 
     std::string dumpText() const override { return m_text; }
+    DrawnText drawnText() const override;
+    std::optional<Rect> titleRect() const override;
 
 private:
-    // The font the text is drawn in: smaller, down to the minimum, when it adjusts to the width.
+    // The font it draws in (smaller, down to the minimum, when it shrinks to fit the width)
+    // and the box its lines are drawn in.
     Font drawnFont() const;
+    Rect drawnBox(const Font& font) const;
     std::string m_text;
     std::vector<TextSpan> m_boldRuns;
     Font m_font = Font::system(17);

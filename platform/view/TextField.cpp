@@ -238,22 +238,9 @@ void TextField::paint(GraphicsContext& ctx) {
         break;
     }
     bool editing = field.isFirstResponder();
-    double pad = field.borderStyle() == TextBorderStyle::RoundedRect ? 7 : 2;
-    double x0 = b.minX() + pad, x1 = b.maxX() - pad;
-    if (fieldSideViewShown(field.leftView(), field.leftViewMode(), editing)) x0 = field.leftView()->frame().maxX() + 2;
-    if (fieldSideViewShown(field.rightView(), field.rightViewMode(), editing)) x1 = field.rightView()->frame().minX() - 2;
-    Rect textRect(x0, b.minY(), std::max(0.0, x1 - x0), b.height());
-    std::string shown = field.text();
-    Color color = field.textColor();
-    if (shown.empty()) {
-        shown = field.placeholder();
-        color = paint::kPlaceholderText;
-    } else if (field.isSecureTextEntry()) {
-        // Never the secret itself: one dot per character.
-        std::string dots;
-        for (size_t i = 0, n = TextMetrics::utf16Length(field.text()); i < n; ++i) dots += "\u2022";
-        shown = dots;
-    }
+    const Rect textRect = textBox();
+    std::string shown = drawnWords();
+    Color color = field.text().empty() ? paint::kPlaceholderText : field.textColor();
     ctx.saveState();
     ctx.clipToRect(textRect);
     paint::textCentred(ctx, shown, textRect, field.font(), color, field.textAlignment(), LineBreakMode::Clip, 1);
@@ -267,6 +254,34 @@ void TextField::paint(GraphicsContext& ctx) {
         paint::fill(ctx, Rect(cx, textRect.midY() - lh / 2 + 2, 2, lh - 4), paint::kTint);
     }
     ctx.restoreState();
+}
+
+Rect TextField::textBox() const {
+    const Rect b = bounds();
+    const bool editing = isFirstResponder();
+    double pad = borderStyle() == TextBorderStyle::RoundedRect ? 7 : 2;
+    double x0 = b.minX() + pad, x1 = b.maxX() - pad;
+    if (fieldSideViewShown(leftView(), leftViewMode(), editing)) x0 = leftView()->frame().maxX() + 2;
+    if (fieldSideViewShown(rightView(), rightViewMode(), editing)) x1 = rightView()->frame().minX() - 2;
+    return Rect(x0, b.minY(), std::max(0.0, x1 - x0), b.height());
+}
+
+std::string TextField::drawnWords() const {
+    if (m_text.empty()) return m_placeholder;
+    if (!m_secure) return m_text;
+    // Never the secret itself: one dot per character.
+    std::string dots;
+    for (size_t i = 0, n = TextMetrics::utf16Length(m_text); i < n; ++i) dots += "\u2022";
+    return dots;
+}
+
+std::optional<Rect> TextField::titleRect() const {
+    const std::string shown = drawnWords();
+    if (shown.empty()) return std::nullopt;
+    const Rect box = textBox();
+    const Rect r = paint::textRectCentred(shown, box, m_font, textAlignment(), LineBreakMode::Clip, 1, {});
+    // the field clips its text to the box
+    return r.intersection(box);
 }
 
 std::string TextField::screenLine() const {

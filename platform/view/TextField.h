@@ -57,6 +57,8 @@ public:
     std::string shownText() const override;
     bool isCalled(const std::string& text, bool contains) const override;
     void paint(GraphicsContext& ctx) override;
+    // Where its text (or placeholder) is drawn.
+    std::optional<Rect> titleRect() const override;
     TextField();
     explicit TextField(Rect frame);
     std::string className() const override { return "UITextField"; }
@@ -145,6 +147,11 @@ protected:
     virtual void textDidChange() {}
 
 private:
+    // The box its words are drawn in, and the words (its text, dots for a secret one, else
+    // its placeholder).
+    Rect textBox() const;
+    std::string drawnWords() const;
+
     std::shared_ptr<TextField> self();
     // The text's length in UTF-16 units, counted once and then kept along with each keystroke,
     // so typing costs the same at the end of a long text as at the start.

@@ -12,6 +12,7 @@
 #include "platform/view/Animation.h"
 #include "platform/draw/Layer.h"
 #include "platform/geometry/Geometry.h"
+#include "platform/geometry/DrawnText.h"
 
 namespace platform {
 
@@ -175,6 +176,12 @@ public:
     // The name a person (or a screen reader) knows a picture-only view by; empty for none.
     virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    // The words it draws, laid out as the renderer draws them (its own coordinates): a label's
+    // text. The text screen lists of them what is seen.
+    virtual DrawnText drawnText() const { return {}; }
+    // Where it draws the words a person knows it by (its own coordinates): a button's title, a
+    // field's text. None: its bounds. A control whose title is not wholly seen is so marked.
+    virtual std::optional<Rect> titleRect() const { return std::nullopt; }
     // Whether the dump should go on into the subviews. Composite controls (a button with its
     // title label, a text field) say all in their own line and answer no.
     virtual bool dumpsSubviews() const { return true; }

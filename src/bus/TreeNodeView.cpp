@@ -307,7 +307,20 @@ std::string TreeNodeView::screenLine() const {
             after = true;
             continue;
         }
-        std::string item = node->nodeLabel() ? node->nodeLabel()->text() : std::string();
+        // a name is read as it is drawn in view: one cut at the strip's edge shows what is seen
+        std::string item;
+        if (const auto& label = node->nodeLabel()) {
+            const Point o = label->convertPointToView(Point{0, 0}, this);
+            const ReadText read = platform::readDrawnText(label->drawnText().offset(o.x, o.y), [&](const Rect& r) {
+                const Rect in = r.intersection(Rect(seen.minX(), r.minY(), seen.width(), r.height()));
+                return r.width() > 0 ? in.width() / r.width() : 0.0;
+            });
+            if (!read.any && !label->text().empty()) {
+                (f.midX() < seen.midX() ? before : after) = true;
+                continue;
+            }
+            item = read.text;
+        }
         if (node->selected()) item = "[" + item + "]";
         for (const auto& marker : node->subviews()) {
             if (marker->tag() < kMarkerTagBase || marker->isHidden()) continue;

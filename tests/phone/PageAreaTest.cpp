@@ -10,8 +10,9 @@
 // a table's last row must come into view by drags that start on the table. A page's own picture
 // (its background) lies in its area. Text is judged as the renderer draws it: a label that
 // takes any number of lines holds its whole text in its drawn lines, and no label's drawn lines
-// lie over another label's or a control. The walk is made twice: with the sample data, and with
-// every list 30 rows or more long (and 32 favourites), a timetable of all day's departures and
+// lie over another label's or a control. At every look the text screen lists a text or control
+// only as it is drawn and seen. The walk is made twice: with the sample data, and with every
+// list 30 rows or more long (and 32 favourites), a timetable of all day's departures and
 // transfer stations with long names.
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/Application.h"
 #include "platform/view/Button.h"
+#include "platform/view/Control.h"
 #include "platform/view/Driver.h"
 #include "platform/view/Keyboard.h"
 #include "platform/view/Label.h"
@@ -567,6 +569,127 @@ private:
     std::vector<std::string> m_faults;
 };
 
+// ---- The text screen against what is drawn ----
+// A text or control the text screen lists as it is must be seen so on the screen: a label
+// listed with its whole text is drawn whole (as the renderer lays it out: no ellipsis, no line
+// left out, no character outside the renderer's clip) and each of its characters is at least
+// mostly seen; a control listed without its partly-hidden mark shows the middle of its title
+// whole. Seen: inside the screen and what clips it, clear of opaque views drawn in front of it
+// (the bars among them) and, behind the keyboard, of the keyboard.
+// A web view lists only lines drawn where they are seen in its view.
+class ListedAsDrawn {
+public:
+    explicit ListedAsDrawn(const Driver& driver) : m_driver(driver) {}
+
+    std::vector<std::string> run() {
+        std::vector<std::string> faults;
+        auto window = m_driver.window();
+        if (!window) return faults;
+        m_screen = window->bounds();
+        m_keyboard = Keyboard::frame();
+        m_holder = Keyboard::holder();
+        m_window = window;
+        for (const auto& e : m_driver.screenEntries()) {
+            const View& v = *e.view;
+            if (auto web = std::dynamic_pointer_cast<const WebView>(e.view)) {
+                // a page lists only what is in its view: each line it lists is drawn where it is seen
+                std::istringstream listedLines(web->dumpText());
+                std::string line;
+                std::getline(listedLines, line);  // the address and title
+                while (std::getline(listedLines, line)) {
+                    line = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+                    if (line.starts_with("link: ") || line.starts_with("received: ")) continue;
+                    // a paragraph seen in part (listed with … where it goes on out of view) may
+                    // say what another says too: only lines listed whole are placed
+                    if (line.find("\u2026") != std::string::npos) continue;
+                    const auto drawn = web->rectOfLine(line);
+                    if (!drawn || seenShare(v, v.convertRectToView(*drawn, nullptr)) <= 0)
+                        faults.push_back("the web page lists \"" + shortened(line) + "\", which is not seen in its view");
+                }
+                continue;
+            }
+            if (auto label = std::dynamic_pointer_cast<const Label>(e.view)) {
+                if (e.text != label->text()) continue;  // listed as cut
+                const Point o = v.convertPointToView(Point{0, 0}, nullptr);
+                const DrawnText drawn = label->drawnText().offset(o.x, o.y);
+                bool cut = drawn.linesLeftOut;
+                double leastSeen = 1;
+                for (const auto& line : drawn.lines)
+                    for (const auto& g : line.glyphs) {
+                        const double w = g.maxX - g.minX;
+                        const Rect middle(g.minX + w / 4, line.rect.minY(), std::max(w / 2, 0.01), line.rect.height());
+                        cut = cut || g.ellipsis || middle.minX() < drawn.clip.minX() - kSlack ||
+                              middle.maxX() > drawn.clip.maxX() + kSlack || middle.maxY() > drawn.clip.maxY() + kSlack;
+                        leastSeen = std::min(leastSeen, seenShare(v, middle));
+                    }
+                if (cut) faults.push_back("the text screen lists \"" + shortened(e.text) + "\" whole, but it is drawn cut");
+                else if (leastSeen < 0.4)
+                    faults.push_back("the text screen lists \"" + shortened(e.text) + "\" whole, but only " +
+                                     std::to_string(std::lround(leastSeen * 100)) + "% of a character of it is seen");
+            } else if (std::dynamic_pointer_cast<const Control>(e.view)) {
+                if (e.text.ends_with(Driver::kPartlyHidden)) continue;
+                const auto title = v.titleRect();
+                const Rect t = v.convertRectToView(title ? *title : v.bounds(), nullptr);
+                const Rect band(t.minX() + 2, t.minY() + t.height() / 4, std::max(0.0, t.width() - 4), t.height() / 2);
+                if (band.isEmpty()) continue;
+                if (seenShare(v, band) < 0.95)
+                    faults.push_back("the text screen lists " + shortened(e.text) + " as wholly seen, but its title " +
+                                     describe(t) + " is partly hidden");
+            }
+        }
+        return faults;
+    }
+
+private:
+    // How much of `r` (window coordinates, drawn by `v`) is seen, from 0 to 1.
+    double seenShare(const View& v, const Rect& r) const {
+        if (r.isEmpty()) return 0;
+        Rect in = r.intersection(m_screen).intersection(clipBelow(v, nullptr));
+        if (v.clipsSubviews()) in = in.intersection(v.convertRectToView(v.bounds(), nullptr));
+        if (in.isEmpty()) return 0;
+        std::vector<Rect> left{in};
+        auto takeAway = [&](const Rect& cut) {
+            std::vector<Rect> next;
+            for (const Rect& p : left) {
+                const Rect i = p.intersection(cut);
+                if (i.isEmpty()) {
+                    next.push_back(p);
+                    continue;
+                }
+                for (const Rect& part : {Rect(p.minX(), p.minY(), p.width(), i.minY() - p.minY()),
+                                         Rect(p.minX(), i.maxY(), p.width(), p.maxY() - i.maxY()),
+                                         Rect(p.minX(), i.minY(), i.minX() - p.minX(), i.height()),
+                                         Rect(i.maxX(), i.minY(), p.maxX() - i.maxX(), i.height())})
+                    if (!part.isEmpty()) next.push_back(part);
+            }
+            left = std::move(next);
+        };
+        for (const auto& c : m_driver.coveredParts(v, in)) takeAway(c.part);
+        if (m_keyboard && behindKeyboard(v)) takeAway(*m_keyboard);
+        double area = 0;
+        for (const Rect& p : left) area += p.width() * p.height();
+        return area / (r.width() * r.height());
+    }
+
+    // On the window's view that holds the edited field, or one behind it.
+    bool behindKeyboard(const View& v) const {
+        if (!m_holder) return false;
+        auto keys = Keyboard::view();
+        if (keys && (&v == keys.get() || v.isDescendantOf(keys.get()))) return false;
+        const auto& subs = m_window->subviews();
+        const auto holderAt = std::find(subs.begin(), subs.end(), m_holder);
+        for (auto it = subs.begin(); it != subs.end() && it <= holderAt; ++it)
+            if (&v == it->get() || v.isDescendantOf(it->get())) return true;
+        return false;
+    }
+
+    const Driver& m_driver;
+    Rect m_screen;
+    std::optional<Rect> m_keyboard;
+    std::shared_ptr<View> m_holder;
+    std::shared_ptr<Window> m_window;
+};
+
 bool sheetUp() { return !ActionSheet::visibleSheets().empty(); }
 
 // Takes away the sheets and alerts a check opened, when the step that closes them cannot.
@@ -721,6 +844,7 @@ std::string walkEveryPage(const std::string& device, bool longLists) {
                  AreaCheck(driver, *window, page && page->isViewLoaded() ? page->view() : nullptr, shownFirst).run())
                 report(where, f, step);
             for (const auto& f : DrawnTextCheck(driver, *window).run()) report(where, f, step);
+            for (const auto& f : ListedAsDrawn(driver).run()) report(where, f, step);
         };
         // each field of the page in front edited in turn (its text given back after), with a
         // text that brings suggestions where the field offers them

@@ -557,6 +557,21 @@ TEST_F(QingyuProgramTest, OnTheShortScreenTheKeyboardStandsInFrontOfThePage) {
     EXPECT_NE(outcomes[4].err.find("no field is being edited"), std::string::npos) << outcomes[4].err;
 }
 
+// On the short screen the text screen lists what the screen shows: the login's 立即登录, of which
+// a sliver shows above the keyboard, is marked and not tapped.
+TEST_F(QingyuProgramTest, OnTheShortScreenASliverOfAButtonAboveTheKeyboardIsMarkedAndNotTapped) {
+    const auto r = script("wait 3\ntap denglu.png\ntype 用户名 linxiao\ntype 密码 Qy#demo1\ntap 立即登录\n",
+                          {"--device", "320x480@2,7.1"});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find("tap 立即登录: 立即登录 is partly hidden under the keyboard: too little of it shows to aim at"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("[立即登录] (partly hidden)\n(keyboard)"), std::string::npos) << r.out;
+    const size_t typed = r.out.find("> type 密码");
+    ASSERT_NE(typed, std::string::npos);
+    EXPECT_EQ(r.out.find("[立即登录]\n", typed), std::string::npos) << r.out.substr(typed);
+}
+
 TEST_F(QingyuProgramTest, ASchoolLoginIsRememberedAcrossRunsOfOneHome) {
     const std::string enter = "wait 4\ntap 晴屿e驾\nwait 2\ntap 学员登录\nwait 3\n";
     Outcome first = script(enter + "type 学员账号 S2024001\ntype 密码 Jx#demo1\ntap 登录\nwait 3\nscreen\n");

@@ -282,7 +282,7 @@ TEST_F(DriverTest, TheScreenReadsTopToBottom) {
               "{139}\n"
               "{●●●}\n"
               "[登录]\n"
-              "[不可点]  [被遮住]  盖住的字\n"
+              "[不可点]  [被遮住]  盖住…\n"  // drawn cut: too long for its label
               "切换方向\n"
               "线路\n"
               "1路\n"
@@ -353,6 +353,152 @@ TEST_F(DriverTest, WhatAClippingLayerCutsAwayIsNotOnTheScreen) {
     window->setRootViewController(root);
     EXPECT_EQ(driver.screenText(), "上面1\n上面2\n");
     EXPECT_EQ(driver.findText("折起1"), nullptr);
+}
+
+// A text is listed as the renderer draws it and as much of it as is seen: an elided tail, a
+// start cut away by what clips it and lines past its box end or begin with …; a text whose
+// characters are mostly hidden is not listed at all.
+TEST_F(DriverTest, ATextIsListedAsItsDrawnLinesWhereTheyAreSeen) {
+    const std::string name = "海沧湾公园南入口公交首末站";
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<View>(const std::shared_ptr<Label>&)> place;  // returns what to add
+        bool startsCut, endsCut;
+    };
+    const std::vector<Case> cases = {
+        {"fits", [](const std::shared_ptr<Label>& l) { l->setFrame(Rect(10, 100, 300, 24)); return l; }, false, false},
+        {"elided tail",
+         [](const std::shared_ptr<Label>& l) {
+             l->setFrame(Rect(10, 100, 120, 24));
+             return l;
+         },
+         false, true},
+        {"lines past its box",
+         [](const std::shared_ptr<Label>& l) {
+             l->setNumberOfLines(0);
+             l->setLineBreakMode(LineBreakMode::WordWrap);
+             l->setFrame(Rect(10, 100, 100, 24));
+             return l;
+         },
+         false, true},
+        {"start cut away by a holder that clips",
+         [](const std::shared_ptr<Label>& l) {
+             auto holder = std::make_shared<View>(Rect(0, 100, 320, 30));
+             holder->setClipsToBounds(true);
+             l->setFrame(Rect(-200, 3, 260, 24));
+             holder->addSubview(l);
+             return holder;
+         },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = std::make_shared<ViewController>();
+        auto label = std::make_shared<Label>();
+        label->setText(name);
+        root->view()->addSubview(c.place(label));
+        window->setRootViewController(root);
+        std::string listed = driver.screenText();
+        ASSERT_FALSE(listed.empty());
+        listed.pop_back();  // the line's end
+        const std::string ell = "…";
+        EXPECT_EQ(listed.starts_with(ell), c.startsCut) << listed;
+        EXPECT_EQ(listed.ends_with(ell), c.endsCut) << listed;
+        std::string read = listed;
+        if (c.startsCut) read = read.substr(ell.size());
+        if (c.endsCut) read.resize(read.size() - ell.size());
+        ASSERT_FALSE(read.empty());
+        if (!c.startsCut && !c.endsCut) {
+            EXPECT_EQ(read, name);
+        } else {
+            EXPECT_TRUE(c.startsCut ? name.ends_with(read) : name.starts_with(read)) << read;
+        }
+        EXPECT_LT(read.size(), c.startsCut || c.endsCut ? name.size() : name.size() + 1);
+    }
+}
+
+// Something partly under a bar is listed on a line of its own where it shows, and not at all
+// when only a sliver of its characters shows below the bar.
+TEST_F(DriverTest, TextUnderTheNavigationBarIsListedOnlyWhereItShowsBelowIt) {
+    auto add = [&](const std::string& text, double y) {
+        auto l = std::make_shared<Label>(Rect(20, y, 200, 20));
+        l->setText(text);
+        page->view()->addSubview(l);
+    };
+    add("三队21", -16);  // a sliver below the bar
+    add("三队22", -4);   // mostly below it
+    const std::string screen = driver.screenText();
+    EXPECT_THAT(screen, HasSubstr("nav: [‹ 首页] | 登录 | [帮助]\n三队22\n")) << screen;
+    EXPECT_THAT(screen, Not(HasSubstr("三队21")));
+}
+
+// A control whose title is not wholly seen is marked; a tap on it goes through only when enough
+// of it shows to be aimed at, and says why otherwise; one hidden whole is not listed.
+TEST_F(DriverTest, AControlNotWhollySeenIsMarkedAndASliverOfItIsNotTapped) {
+    struct Case {
+        const char* what;
+        double shown;  // points of the 40-point button above the panel drawn in front of it
+        const char* listed;  // "" for not listed
+        bool tapped;
+    };
+    const std::vector<Case> cases = {
+        {"whole", 40, "[确定]", true},
+        {"half", 20, "[确定] (partly hidden)", true},
+        {"a sliver", 7, "[确定] (partly hidden)", false},
+        {"none", 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = std::make_shared<ViewController>();
+        bool tapped = false;
+        auto ok = std::make_shared<Button>(Rect(20, 200, 280, 40));
+        ok->setTitle("确定");
+        ok->addTarget(nullptr, [&](const std::shared_ptr<Control>&) { tapped = true; }, TouchUpInside);
+        root->view()->addSubview(ok);
+        auto panel = std::make_shared<View>(Rect(0, 200 + c.shown, 320, 100));
+        panel->setBackgroundColor(Color::white());
+        root->view()->addSubview(panel);
+        window->setRootViewController(root);
+        const std::string screen = driver.screenText();
+        if (*c.listed) {
+            EXPECT_EQ(screen, std::string(c.listed) + "\n");
+        } else {
+            EXPECT_THAT(screen, Not(HasSubstr("确定")));
+        }
+        EXPECT_EQ(driver.tap(ok), c.tapped);
+        EXPECT_EQ(tapped, c.tapped);
+        const std::string why = driver.takeWhyNot();
+        if (c.shown > 0 && !c.tapped) {
+            EXPECT_EQ(why, "is partly hidden under what is drawn in front of it: too little of it shows to aim at");
+        }
+    }
+}
+
+TEST_F(DriverTest, AButtonOfWhichASliverShowsAboveTheKeyboardIsNotTapped) {
+    ASSERT_TRUE(driver.tap(page->phone));
+    const auto keyboard = Keyboard::frame();
+    ASSERT_TRUE(keyboard);
+    const Point at = page->view()->convertPointFromView(Point{20, keyboard->minY() - 7}, nullptr);
+    page->login->setFrame(Rect(at.x, at.y, 280, 40));
+    page->switchArea->setHidden(true);  // nothing else where it stands
+    EXPECT_THAT(driver.screenText(), HasSubstr("[登录] (partly hidden)"));
+    EXPECT_FALSE(driver.tap("登录"));
+    EXPECT_EQ(driver.takeWhyNot(), "is partly hidden under the keyboard: too little of it shows to aim at");
+    EXPECT_TRUE(page->events.empty());
+}
+
+// A drag starts wherever a finger is put down, whatever lies there.
+TEST_F(DriverTest, ADragStartsAtAPointOfTheScreen) {
+    auto root = std::make_shared<ViewController>();
+    auto list = std::make_shared<ScrollView>(Rect(0, 100, 320, 300));
+    list->setContentSize({320, 2000});
+    auto row = std::make_shared<Label>(Rect(0, 150, 320, 44));  // a row's label, which takes no touches
+    row->setText("班车");
+    list->addSubview(row);
+    root->view()->addSubview(list);
+    window->setRootViewController(root);
+    ASSERT_TRUE(driver.panAt(Point{160, 284}, Point{0, -100}));
+    EXPECT_EQ(list->contentOffset(), (Point{0, 100}));
 }
 
 TEST_F(DriverTest, ADragStartsOnThePartOfTheViewInSight) {
