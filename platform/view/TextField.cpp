@@ -1,6 +1,7 @@
 #include "platform/view/TextField.h"
 #include "platform/draw/GraphicsContext.h"
 #include "platform/view/Painting.h"
+#include "platform/geometry/DrawnText.h"
 #include "platform/geometry/TextMetrics.h"
 
 #include <unicode/unistr.h>
@@ -284,8 +285,29 @@ std::optional<Rect> TextField::titleRect() const {
     return r.intersection(box);
 }
 
+std::string TextField::seenWords() const {
+    const std::string words = drawnWords();
+    const std::string listed = m_text.empty() ? m_placeholder : dumpText();
+    if (words.empty()) return listed;
+    // The field clips its one line to its text box: what runs past it is not read, as a person
+    // sees it cut there.
+    const Rect box = textBox();
+    const double h = TextMetrics::layout(words, m_font, box.size, LineBreakMode::Clip, 1, textAlignment()).size.height;
+    const Rect drawnIn(box.x(), box.y() + (box.height() - h) / 2, box.width(), h);
+    DrawnText drawn = layOutAsDrawn(words, m_font, drawnIn, textAlignment(), LineBreakMode::Clip, 1);
+    drawn.clip = drawn.clip.isEmpty() ? box : drawn.clip.intersection(box);
+    const ReadText read = readDrawnText(drawn, [](const Rect&) { return 1.0; });
+    if (read.whole) return listed;
+    if (!m_secure || m_text.empty()) return read.text;
+    // a secret is listed as its dots, one a character
+    std::string dots;
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(read.text);
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) dots += u.char32At(i) == 0x2022 ? "\u25CF" : "\u2026";
+    return dots;
+}
+
 std::string TextField::screenLine() const {
-    return withState(m_text.empty() ? "{(" + m_placeholder + ")}" : "{" + dumpText() + "}");
+    return withState(m_text.empty() ? "{(" + seenWords() + ")}" : "{" + seenWords() + "}");
 }
 
 std::string TextField::shownText() const { return m_text.empty() ? m_placeholder : m_text; }

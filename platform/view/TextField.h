@@ -151,6 +151,8 @@ private:
     // its placeholder).
     Rect textBox() const;
     std::string drawnWords() const;
+    // What a person reads in the field: its words as far as the box shows them, "…" where cut.
+    std::string seenWords() const;
 
     std::shared_ptr<TextField> self();
     // The text's length in UTF-16 units, counted once and then kept along with each keystroke,

@@ -202,3 +202,54 @@ TEST(TextViewTest, EditsThroughItsDelegate) {
     tv->setEditable(false);
     EXPECT_FALSE(tv->becomeFirstResponder());
 }
+
+// The text screen reads a field as it is drawn: what runs past its box is cut there with "…",
+// a secret as its dots, and a text that fits is listed whole.
+TEST_F(TextFieldTest, TheScreenListsAFieldsTextAsFarAsItsBoxShowsIt) {
+    const std::string longText = "太差了太差了太差了太差了太差了太差了太差了太差了太差了太差了";
+    struct Case {
+        const char* what;
+        bool secure;
+        std::string text, placeholder;
+        std::string whole;  // what is listed when it all shows
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"fits", false, "太差了", "", "{太差了}", false},
+        {"runs past its box", false, longText, "", "", true},
+        {"a long placeholder", false, "", longText, "", true},
+        {"a secret that fits", true, "abc", "", "{●●●}", false},
+        {"a long secret", true, std::string(60, 'x'), "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto field = make<TextField>(Rect(10, 10, 200, 30));
+        field->setSecureTextEntry(c.secure);
+        field->setPlaceholder(c.placeholder);
+        field->setText(c.text);
+        const std::string line = field->screenLine();
+        if (!c.cut) {
+            EXPECT_EQ(line, c.whole);
+            continue;
+        }
+        const std::string ell = "…";
+        const bool placeholder = c.text.empty();
+        const std::string open = placeholder ? "{(" : "{", close = placeholder ? ")}" : "}";
+        ASSERT_TRUE(line.starts_with(open) && line.ends_with(ell + close)) << line;
+        const std::string read = line.substr(open.size(), line.size() - open.size() - close.size() - ell.size());
+        ASSERT_FALSE(read.empty()) << line;
+        if (c.secure) {
+            EXPECT_EQ(read.find('x'), std::string::npos) << line;
+            EXPECT_TRUE(read.starts_with("●")) << line;
+            EXPECT_LT(read.size() / std::string("●").size(), c.text.size()) << line;
+        } else {
+            const std::string& words = placeholder ? c.placeholder : c.text;
+            EXPECT_TRUE(words.starts_with(read)) << line;
+            EXPECT_LT(read.size(), words.size()) << line;
+        }
+        // still found by its whole words
+        if (!c.secure) {
+            EXPECT_TRUE(field->isCalled(placeholder ? c.placeholder : c.text, false));
+        }
+    }
+}
