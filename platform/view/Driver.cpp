@@ -1005,8 +1005,11 @@ std::string Driver::screenText() const {
     for (auto& l : toLines(std::move(d.base))) out += l + "\n";
     for (auto& l : toLines(std::move(d.keys))) out += l + "\n";
     for (size_t i = 0; i < d.blocks.size(); ++i) {
+        // an alert or sheet of which nothing is seen (another stands over it whole) is not listed
+        const auto lines = toLines(std::move(d.blocks[i]));
+        if (lines.empty()) continue;
         out += "--- " + d.blockNames[i] + " ---\n";
-        for (auto& l : toLines(std::move(d.blocks[i]))) out += "  " + l + "\n";
+        for (const auto& l : lines) out += "  " + l + "\n";
     }
     return out;
 }

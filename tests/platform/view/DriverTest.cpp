@@ -229,6 +229,18 @@ TEST_F(DriverTest, AnAlertInFrontKeepsEveryTouchFromThePageBehindIt) {
     EXPECT_THAT(page->events, ElementsAre("row 2路"));
 }
 
+TEST_F(DriverTest, AnAlertWhollyHiddenByAnotherInFrontIsNotListed) {
+    std::make_shared<AlertView>("晴屿畅途", "9000", std::weak_ptr<AlertViewDelegate>{}, "确定")->show();
+    std::make_shared<AlertView>("在线支付", "支付成功，订票完成。\n系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！",
+                                std::weak_ptr<AlertViewDelegate>{}, "确定")
+        ->show();
+    driver.advance(0.5);
+    const std::string screen = driver.screenText();
+    EXPECT_THAT(screen, HasSubstr("在线支付"));
+    EXPECT_THAT(screen, Not(HasSubstr("9000")));
+    EXPECT_EQ(screen.find("--- alert ---"), screen.rfind("--- alert ---")) << screen;
+}
+
 TEST_F(DriverTest, AGestureWhoseShouldBeginSaysNoStillDoesItsWork) {
     ASSERT_TRUE(driver.tap("切换方向"));
     EXPECT_THAT(page->events, ElementsAre("should-begin")) << "the recogniser's action does not run";
