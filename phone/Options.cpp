@@ -69,6 +69,7 @@ const std::vector<std::pair<std::string, std::string>>& commandTable() {
         {"open CLASS", "pushes a new page of that class on the navigation stack in front (for pages no page opens)"},
         {"pages", "lists the class names open accepts"},
         {"wait SECONDS", "lets time pass; the calendar moves with it"},
+        {"nowait STEP", "does a step that acts (tap, row, type, back, ...) without waiting for what it starts, as a person who does not wait for the busy indicator: the requests it sends stay unanswered while the next steps act, until a step without nowait (after its own action) or wait lets the replies come (with --service-root they come when they arrive); e.g. nowait tap 立即登录, then back"},
         {"shot FILE.png", "writes a PNG of the screen (to a new or regular file in a folder that exists)"},
         {"help", "lists the commands"},
         {"quit", "ends the session"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/AppDelegate.h"
@@ -295,7 +296,30 @@ bool busyShown() {
 }
 }  // namespace
 
+void Session::glance() {
+    auto& loop = RunLoop::main();
+    loop.runUntilIdle();
+    // a person's glance at the screen: animations and timers go on, the network is not waited for
+    constexpr double kTick = 0.1;
+    for (double spent = 0; spent < kStepSeconds - 1e-9; spent += kTick) {
+        loop.advance(kTick);
+        loop.runUntilIdle();
+    }
+}
+
+void Session::letHeldRepliesCome() {
+    if (!m_holding) return;
+    m_holding = false;
+    if (m_standin) m_standin->releaseReplies();
+}
+
 void Session::settle() {
+    if (m_noWait) {
+        glance();
+        return;
+    }
+    // replies held since a step that did not wait come now, after this step's own action
+    letHeldRepliesCome();
     auto& loop = RunLoop::main();
     // A reply may start the next request: go round until the network is quiet.
     for (int round = 0; round < 8; ++round) {
@@ -324,6 +348,7 @@ void Session::settle() {
 }
 
 void Session::wait(double seconds) {
+    letHeldRepliesCome();
     auto& loop = RunLoop::main();
     if (!m_virtual) {
         loop.advance(seconds);
@@ -483,6 +508,25 @@ bool Session::tapNth(const std::string& text, int n) {
     return m_driver.tap(s.view);
 }
 
+namespace {
+// "nowait STEP": the step, or none for a line without the prefix.
+std::optional<std::string> withoutWaiting(const std::string& line) {
+    constexpr std::string_view kPrefix = "nowait";
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+    size_t after = start + kPrefix.size();
+    if (after < line.size() && line[after] != ' ' && line[after] != '\t') return std::nullopt;
+    size_t step = line.find_first_not_of(" \t", after);
+    return step == std::string::npos ? std::string() : line.substr(step);
+}
+
+bool actsOnTheApp(const std::string& verb) {
+    for (const char* v : {"tap", "row", "suggest", "type", "return", "alert", "swipe", "link", "back", "open"})
+        if (verb == v) return true;
+    return false;
+}
+}  // namespace
+
 StepResult Session::execute(const std::string& line) {
     // "$code" stands for the last verification code a text message brought, as a person
     // reads it off the phone
@@ -499,7 +543,21 @@ StepResult Session::execute(const std::string& line) {
     }
     ++m_stepNumber;
     m_stepLine = line;
-    StepResult r = run(command);
+    StepResult r;
+    if (auto step = withoutWaiting(command)) {
+        if (!actsOnTheApp(CommandLine::parse(*step).verb)) {
+            r.ok = false;
+            r.message = "nowait goes before a step that acts: tap, row, suggest, type, return, alert, swipe, link, back or open";
+            return r;
+        }
+        m_noWait = m_holding = true;
+        if (m_standin) m_standin->holdEverything();
+        r = run(*step);
+        m_noWait = false;
+        if (!r.echo.empty()) r.echo = "nowait " + r.echo;
+    } else {
+        r = run(command);
+    }
     r.outside = takeOutside();
     noteHomeReady();
     // Now and then the heap's free pages go back to the system, as a phone's allocator gives

@@ -50,7 +50,8 @@ public:
     StepResult execute(const std::string& line);
     bool quitRequested() const { return m_quit; }
 
-    // Lets replies in flight arrive and short animations end.
+    // Lets replies in flight arrive and short animations end; after a step that did not wait,
+    // only the step's own tasks and a person's glance run, its requests still out.
     void settle();
     // Moves time on: the virtual clock by `seconds` (with the network running in real time
     // meanwhile), or the real loop for that long.
@@ -78,6 +79,12 @@ public:
 
 private:
     bool networkIdle() const;
+    // A step that does not wait ("nowait tap ..."): what it sends is held at the embedded
+    // stand-in until a step that waits (after its own action) or a wait lets it go.
+    void glance();
+    void letHeldRepliesCome();
+    bool m_noWait = false;   // the step running does not wait
+    bool m_holding = false;  // requests of such a step may be held
     bool tapNth(const std::string& text, int n);
     StepResult run(const std::string& line);
     std::unique_ptr<standin::StandinServer> m_standin;

@@ -662,6 +662,7 @@ void StandinServer::releaseReplies(const std::string& action) {
         std::lock_guard lock(m_faultMutex);
         for (auto& [key, fault] : m_faults)
             if (action.empty() || key == action) fault.hold = false;
+        if (action.empty()) m_holdEverything = false;
         std::erase_if(m_held, [&](const std::shared_ptr<Held>& held) {
             if (!action.empty() && held->key != action) return false;
             held->released = true;
@@ -669,6 +670,11 @@ void StandinServer::releaseReplies(const std::string& action) {
         });
     }
     m_heldCv.notify_all();
+}
+
+void StandinServer::holdEverything() {
+    std::lock_guard lock(m_faultMutex);
+    m_holdEverything = true;
 }
 
 size_t StandinServer::heldCount(const std::string& action) const {
@@ -691,18 +697,23 @@ bool StandinServer::faultFor(const Request& request, Fault& fault, std::shared_p
     std::lock_guard lock(m_faultMutex);
     for (const std::string& key : {request.module + "/" + request.action, request.action, request.path}) {
         auto it = m_faults.find(key);
-        if (it != m_faults.end()) {
-            for (const auto& [name, value] : it->second.onlyWhen)
-                if (!request.has(name) || request.field(name) != value) return false;
-            fault = it->second;
-            if (fault.hold && !m_dropHeld) {
-                held = std::make_shared<Held>(Held{key});
-                m_held.push_back(held);
-            }
-            return true;
+        if (it == m_faults.end()) continue;
+        bool matches = true;
+        for (const auto& [name, value] : it->second.onlyWhen)
+            if (!request.has(name) || request.field(name) != value) matches = false;
+        if (!matches) break;
+        fault = it->second;
+        if (fault.hold && !m_dropHeld) {
+            held = std::make_shared<Held>(Held{key});
+            m_held.push_back(held);
         }
+        return true;
     }
-    return false;
+    if (!m_holdEverything || m_dropHeld) return false;
+    fault = Fault{.hold = true};
+    held = std::make_shared<Held>(Held{"*"});
+    m_held.push_back(held);
+    return true;
 }
 
 bool StandinServer::waitWhileHeld(const std::shared_ptr<Held>& held) {

@@ -131,6 +131,10 @@ public:
     void releaseReplies(const std::string& action = "");
     // Requests waiting in a hold now, of an action or of all ("").
     size_t heldCount(const std::string& action = "") const;
+    // Holds every later request that no fault names, whatever its address, until
+    // releaseReplies("") lets them all go (and ends this): a person's step that does not wait
+    // for what it starts.
+    void holdEverything();
 
 private:
     void installRoutes();
@@ -173,6 +177,7 @@ private:
     std::vector<std::shared_ptr<Held>> m_held;  // requests in a hold, not yet released
     std::condition_variable m_heldCv;
     bool m_dropHeld = false;  // the server stops: held requests are dropped
+    bool m_holdEverything = false;
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;

@@ -646,3 +646,39 @@ TEST_F(QingyuProgramTest, StatsTellTheProgramsOwnPeakMemoryNotItsStarters) {
     ASSERT_TRUE(std::regex_search(text, m, std::regex("stats: peak RSS ([0-9.]+) MB"))) << text;
     EXPECT_LT(std::stod(m[1]), 120.0) << text;
 }
+
+// A person taps back while the busy indicator turns: the step that does not wait leaves its
+// request unanswered while the next step acts, and that step's settling lets the reply come.
+TEST_F(QingyuProgramTest, AStepThatDoesNotWaitLeavesItsReplyOutWhileTheNextStepActs) {
+    const auto outcomes = scripts({
+        {"wait 3\ntap denglu.png\ntype 用户名 chenmo\ntype 密码 Qy#demo2\nreturn\n"
+         "nowait tap 立即登录\nscreen\nback\n",
+         {}},
+        // only a step that acts may go without waiting
+        {"nowait wait 1\n", {}},
+        {"nowait\n", {}},
+    });
+    const Outcome& login = outcomes[0];
+    ASSERT_EQ(login.exitCode, 0) << login.err;
+    auto screenAfter = [&](const std::string& step) {
+        size_t at = login.out.find("> " + step + "\n");
+        EXPECT_NE(at, std::string::npos) << step;
+        size_t end = login.out.find("----------------", at);
+        return at == std::string::npos ? std::string() : login.out.substr(at, end - at);
+    };
+    // the login is out, still, after the step and after a look again
+    for (const char* step : {"nowait tap 立即登录", "screen"}) {
+        const std::string shown = screenAfter(step);
+        EXPECT_NE(shown.find("通讯中，请稍候..."), std::string::npos) << shown;
+        EXPECT_NE(shown.find("[立即登录]"), std::string::npos) << shown;
+    }
+    // back went to the home screen first; the reply came after and logged the person in there
+    const std::string home = screenAfter("back");
+    EXPECT_NE(home.find("公交查询"), std::string::npos) << home;
+    EXPECT_NE(home.find("zhuxiao.png"), std::string::npos) << home;
+    EXPECT_EQ(home.find("通讯中"), std::string::npos) << home;
+    for (size_t i = 1; i < outcomes.size(); ++i) {
+        EXPECT_EQ(outcomes[i].exitCode, 1) << outcomes[i].out;
+        EXPECT_NE(outcomes[i].err.find("nowait goes before a step that acts"), std::string::npos) << outcomes[i].err;
+    }
+}
