@@ -153,6 +153,13 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
         applyCommonLogin(response->result(), **turn);
         keepChoice(remember, user, pass);
     };
+    // Told to the person whatever became of this page, unless a later login or a logout has
+    // overtaken it: its word would no longer be true.
+    std::weak_ptr<newSumbitViewController> weak = std::static_pointer_cast<newSumbitViewController>(shared_from_this());
+    how.onReply = [weak, turn](const Value& json, const std::string& address) {
+        auto page = weak.lock();
+        if (page && *turn && (*turn)->stands()) page->requestJsonFinished(json, address);
+    };
     if (requests().send(ask, form, std::move(how))) *turn = LoginTurn::begin(LoginKind::Common);
 }
 

@@ -190,12 +190,13 @@ void JxYyComViewController::requestJsonFinished(const Value& json, const std::st
         else ToastView::me()->show(m_is ? "不能预约，请重新选择" : "不能取消预约", 3.0);
     } else if (isCommit) {
         if (platform::textOf(result["success"]) == "Y") {
+            ToastView::me()->show(m_is ? "预约成功！" : "取消预约成功！", 3.0);
+            if (requests().pageGone()) return;  // the rest changes only this page
             if (m_button1) m_button1->setEnabled(false);
             if (m_is) {
                 if (m_noticeImage) m_noticeImage->setHidden(false);
                 if (m_noticeLabel) m_noticeLabel->setHidden(false);
             }
-            ToastView::me()->show(m_is ? "预约成功！" : "取消预约成功！", 3.0);
         } else {
             ToastView::me()->show(m_is ? "预约失败！" : "取消预约失败！", 3.0);
         }

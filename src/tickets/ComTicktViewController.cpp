@@ -113,17 +113,7 @@ void ComTicktViewController::commit(const std::shared_ptr<View>&) {
     view()->endEditing(true);
     auto ask = std::make_shared<TicketWebServiceAsk>();
     ask->setAction("preTicket");
-    // A booking answered after the form was left still made an order: the person hears of it.
-    std::weak_ptr<ComTicktViewController> weak = std::static_pointer_cast<ComTicktViewController>(shared_from_this());
-    requests().send(ask, form, {.once = true, .onReplyEvenIfGone = [weak](const Value& json) {
-        auto page = weak.lock();
-        if (page && !page->requests().pageGone()) return;  // the form tells it
-        const std::string orderId = bookedOrder(json);
-        if (orderId.empty()) return;
-        std::make_shared<AlertView>("预定", "订单" + orderId + "预约成功，请在我的票务中打开该订单并支付！",
-                                    std::weak_ptr<AlertViewDelegate>(), "确定")
-            ->show();
-    }});
+    requests().send(ask, form, {.once = true});
 }
 
 std::string ComTicktViewController::bookedOrder(const Value& json) {
@@ -137,6 +127,14 @@ void ComTicktViewController::requestJsonFinished(const Value& json, const std::s
     const std::string orderId = bookedOrder(json);
     if (orderId.empty()) {
         ToastView::me()->show(kBookingFailed, 3.0);
+        return;
+    }
+    if (requests().pageGone()) {
+        // The form was left before the answer: the order is made, and no payment page opens
+        // over the page the person went back to; where to find the order is said instead.
+        std::make_shared<AlertView>("预定", "订单" + orderId + "预约成功，请在我的票务中打开该订单并支付！",
+                                    std::weak_ptr<AlertViewDelegate>(), "确定")
+            ->show();
         return;
     }
     ToastView::me()->show("预约成功，请支付", 3.0);

@@ -1,7 +1,8 @@
 #pragma once
 // Base of nearly every page: white background, back button, a keyboard bar for the page's
 // fields, the page's requests (requests(): its busy indicator, replies only while it is on
-// its stack, commits sent once), a standard alert, and the reply cache emptied on a memory
+// its stack except a commit's, which reaches it whatever became of it, commits sent once), a
+// standard alert, and the reply cache emptied on a memory
 // warning. A page lays out in the content area its navigation or tab controller gives its view
 // (below the bars, above a tab bar) on every system, so it shifts nothing of its own.
 

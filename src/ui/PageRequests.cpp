@@ -4,6 +4,7 @@
 
 #include "net/DataCacheManager.h"
 #include "net/HttpService.h"
+#include "net/ServiceActions.h"
 #include "platform/core/Log.h"
 #include "platform/view/ViewController.h"
 #include "ui/LoadingView.h"
@@ -19,6 +20,7 @@ struct PageRequests::State {
     bool wasOnStack = false;
     int busy = 0;
     int commits = 0;
+    int kept = 0;  // commits out that keep the page alive
     // The receivers of the requests out: owned here, so they go with the page, while the
     // bridge and the cache only point at them.
     std::unordered_map<const void*, std::shared_ptr<HttpServiceDelegate>> out;
@@ -59,11 +61,20 @@ void endBusy(const std::shared_ptr<PageRequests::State>& state) {
     }
 }
 
-// The receivers of requests whose reply changes something beyond their page: held here
-// until their outcome, so the reply is applied after the page has gone too.
+// The receivers of commits (and of requests with an effect beyond their page): held here
+// until their outcome, so it reaches the page after the page has gone too. Never torn down,
+// so a commit still out when the program ends takes no page down with it at exit.
 std::unordered_map<const void*, std::shared_ptr<HttpServiceDelegate>>& outliving() {
-    static std::unordered_map<const void*, std::shared_ptr<HttpServiceDelegate>> held;
-    return held;
+    static auto* held = new std::unordered_map<const void*, std::shared_ptr<HttpServiceDelegate>>();
+    return *held;
+}
+
+// Whether a request to the address is a commit: what the service table declares, or an
+// address it does not name (sent the cautious way too).
+bool isCommit(const std::string& address) {
+    if (address.empty()) return false;
+    const ServiceAction* action = ServiceActions::of(address);
+    return !action || action->commit();
 }
 
 // Takes a receiver out of that hold; the caller keeps it alive through its outcome.
@@ -78,7 +89,9 @@ std::shared_ptr<HttpServiceDelegate> releaseOutliving(const void* receiver) {
 // One request's receiver: what the bridge or the cache answers.
 class Receiver : public HttpServiceJsonDelegate, public HttpServiceErrorDelegate {
 public:
-    Receiver(std::weak_ptr<PageRequests::State> state, PageAsk how) : m_state(std::move(state)), m_how(std::move(how)) {}
+    // A commit's receiver keeps its page until the outcome.
+    Receiver(std::weak_ptr<PageRequests::State> state, PageAsk how, std::shared_ptr<ViewController> keep)
+        : m_state(std::move(state)), m_how(std::move(how)), m_keep(std::move(keep)) {}
 
     void requestJsonFinished(const Value& json, const std::string& address) override {
         auto kept = releaseOutliving(this);
@@ -124,14 +137,21 @@ private:
             state->out.erase(it);
         }
         if (m_how.once && state->commits > 0) --state->commits;
-        if (!state->gone()) {
+        // A commit's outcome is the person's whatever became of the page; anything else is
+        // only for a page still on its stack.
+        if (m_keep || !state->gone()) {
             if (auto page = state->page.lock()) deliver(*page);
         }
         if (m_how.busy) endBusy(state);
+        if (m_keep) {
+            --state->kept;
+            auto last = std::move(m_keep);  // a page that has gone goes with this
+        }
     }
 
     std::weak_ptr<PageRequests::State> m_state;
     PageAsk m_how;
+    std::shared_ptr<ViewController> m_keep;
     bool m_done = false;
 };
 
@@ -155,14 +175,17 @@ PageRequests::~PageRequests() {
     }
 }
 
-bool PageRequests::start(PageAsk how, const std::function<void(const std::shared_ptr<HttpServiceDelegate>&)>& go) {
+bool PageRequests::start(const std::string& address, PageAsk how,
+                         const std::function<void(const std::shared_ptr<HttpServiceDelegate>&)>& go) {
     if (how.once && m_state->commits > 0) return false;
     if (m_state->page.expired()) m_state->page = m_page.weak_from_this();
     m_state->gone();  // notes the stack the page is on
     if (how.once) ++m_state->commits;
     if (how.busy) showBusy(m_state);
-    const bool outlives = bool(how.onReplyEvenIfGone);
-    auto receiver = std::make_shared<Receiver>(m_state, std::move(how));
+    std::shared_ptr<ViewController> keep = isCommit(address) ? m_state->page.lock() : nullptr;
+    if (keep) ++m_state->kept;
+    const bool outlives = keep || how.onReplyEvenIfGone;
+    auto receiver = std::make_shared<Receiver>(m_state, std::move(how), std::move(keep));
     m_state->out[receiver.get()] = receiver;
     if (outlives) outliving()[receiver.get()] = receiver;
     // An answer from memory arrives inside go(), and the receiver is done by its return.
@@ -173,7 +196,7 @@ bool PageRequests::start(PageAsk how, const std::function<void(const std::shared
 bool PageRequests::send(const std::shared_ptr<WebServiceAsk>& ask, const Value& form, PageAsk how) {
     if (!ask) return false;
     const bool commit = how.once;
-    return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
+    return start(ask->requestUrl(), std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
         if (commit) ask->asynCommit(form, to);
         else ask->asynAsk(form, false, false, to);
     });
@@ -181,19 +204,20 @@ bool PageRequests::send(const std::shared_ptr<WebServiceAsk>& ask, const Value& 
 
 bool PageRequests::sendCached(const std::shared_ptr<WebServiceAsk>& ask, const Value& form, PageAsk how) {
     if (!ask) return false;
-    return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) { ask->asynAsk(form, true, true, to); });
+    // Only queries are cached: nothing to keep the page for.
+    return start({}, std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) { ask->asynAsk(form, true, true, to); });
 }
 
 bool PageRequests::sendCached(const std::shared_ptr<DataAskKey>& key, PageAsk how) {
     if (!key) return false;
-    return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
+    return start({}, std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
         DataCacheManager::getInstance().askParamCache(key, true, to);
     });
 }
 
 bool PageRequests::post(const std::string& url, const Value& form, PageAsk how) {
     const bool commit = how.once;
-    return start(std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
+    return start(url, std::move(how), [&](const std::shared_ptr<HttpServiceDelegate>& to) {
         if (commit) HttpService().asyncCommitService(url, form, to);
         else HttpService().asyncPostService(url, form, to);
     });
@@ -239,6 +263,8 @@ bool PageRequests::pageGone() const {
 }
 
 int PageRequests::busyCount() const { return m_state->busy; }
+
+int PageRequests::keptForCommits() const { return m_state->kept; }
 
 bool PageRequests::committing() const { return m_state->commits > 0; }
 

@@ -4,11 +4,13 @@
 // - shows the busy indicator "通讯中，请稍候..." for the page and counts the page's requests
 //   out; an outcome hides the indicator only when it is this page's and the page has nothing
 //   more out, so one page's reply never takes away another page's indicator;
-// - delivers nothing to a page that has gone: freed, or taken off its navigation stack
+// - delivers the outcome of a commit (an action the service table declares as one, or one it
+//   does not name) to the page that sent it whatever became of the page: the page is kept
+//   until that outcome, and its handler tells the person (a toast or an alert goes over
+//   whatever page is in front) and asks pageGone() before it changes the page itself;
+// - delivers nothing else to a page that has gone: freed, or taken off its navigation stack
 //   (a page covered by another one is still on the stack and still hears its replies); the
-//   bridge and the reply cache hold only the request's receiver, which the page owns, except
-//   for a request whose reply changes state beyond the page (onReplyEvenIfGone): its
-//   receiver is held until the outcome, so that change is made whatever became of the page;
+//   bridge and the reply cache hold only the request's receiver, which the page owns;
 // - sends a commit once: a send marked `once` while another commit of the page is out is
 //   ignored (the indicator does not block taps), and a direct one goes out at most once on
 //   the wire, a connection lost under it told as a failure;
@@ -36,9 +38,10 @@ namespace qy {
 using ReplyHandler = std::function<void(const platform::Value& json, const std::string& address)>;
 using FailureHandler = std::function<void(const ServiceError& error, const std::string& address)>;
 
-// How one request of a page goes out. Default: busy indicator on, not a commit, no
-// failure text, the page's own callbacks. Handlers run only while the page is alive and on
-// its stack, so they may capture the page.
+// How one request of a page goes out. Default: busy indicator on, not sent once, no
+// failure text, the page's own callbacks. Handlers of a query run only while the page is
+// alive and on its stack; those of a commit run whatever became of it (it is kept alive
+// until then). Either may capture the page.
 struct PageAsk {
     bool busy = true;
     bool once = false;
@@ -46,9 +49,9 @@ struct PageAsk {
     double failureSeconds = 3.0;
     ReplyHandler onReply{};
     FailureHandler onFailure{};
-    // What a reply changes outside the page (a login, a team): run for the reply whatever
-    // became of the page (gone from its stack or freed), before onReply; only what the page
-    // would show is dropped. It must not touch the page.
+    // What a reply changes outside the page with what was known at the send (a login's
+    // turn): run for the reply before onReply whatever became of the page. It must not
+    // touch the page.
     std::function<void(const platform::Value& json)> onReplyEvenIfGone{};
 };
 
@@ -85,15 +88,18 @@ public:
     // taken away.
     static void hideStrayBusy();
 
-    // Freed, or off the navigation stack it was on.
+    // Freed, or off the navigation stack it was on: what a commit's handler asks before it
+    // changes the page itself (fills a field, goes back, reloads its own list).
     bool pageGone() const;
+    // Commits out that keep the page alive until their outcome.
+    int keptForCommits() const;
     int busyCount() const;
     bool committing() const;
 
     struct State;
 
 private:
-    bool start(PageAsk how, const std::function<void(const std::shared_ptr<HttpServiceDelegate>&)>& go);
+    bool start(const std::string& address, PageAsk how, const std::function<void(const std::shared_ptr<HttpServiceDelegate>&)>& go);
 
     platform::ViewController& m_page;
     std::shared_ptr<State> m_state;

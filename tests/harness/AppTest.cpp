@@ -22,6 +22,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/WebView.h"
 #include "platform/view/Window.h"
+#include "ui/BaseViewController.h"
 #include "ui/LoadingView.h"
 #include "ui/ToastView.h"
 
@@ -151,7 +152,10 @@ bool AppTest::popAndFree(std::shared_ptr<ViewController> page, double seconds) {
     page.reset();
     if (nav) nav->popViewController(false);
     m_driver.advance(seconds);
-    return gone.expired();
+    if (gone.expired()) return true;
+    auto held = gone.lock();
+    auto* base = dynamic_cast<BaseViewController*>(held.get());
+    return base && base->requests().keptForCommits() > 0 && held.use_count() - 1 == base->requests().keptForCommits();
 }
 
 bool AppTest::keepConnections() {

@@ -52,7 +52,8 @@ protected:
     bool waitForText(const std::string& text, double seconds = 10.0);
     std::string screen() const { return m_driver.screenText(); }
     // Takes a page the test lets go of here off its navigation stack (no animation) and lets
-    // `seconds` pass: true when the page was freed, so nothing but the app decided its life.
+    // `seconds` pass: true when the page was freed, or is held only for the outcome of its
+    // commits still out (the app keeps it for that), so nothing but the app decided its life.
     bool popAndFree(std::shared_ptr<platform::ViewController> page, double seconds = 1.0);
 
     // The toast's text while one shows, else "".

@@ -362,7 +362,8 @@ TEST_F(LoginTest, AReplyAfterThePageWasFreedStillSetsTheLoginState) {
     EXPECT_EQ(jxServiceUrl(), Value(standin().baseUrl() + "/jxws/qingyu"));
     ASSERT_TRUE(waitForQuiet());
     EXPECT_FALSE(busyShown());
-    EXPECT_EQ(toast(), "") << "only what the page would show is dropped";
+    EXPECT_EQ(toast(), "登陆成功") << "the outcome is told over the page in front";
+    EXPECT_NE(screen().find("登陆成功"), std::string::npos) << screen();
 }
 
 TEST_F(LoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {

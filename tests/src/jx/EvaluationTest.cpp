@@ -149,7 +149,7 @@ TEST_F(EvaluationTest, NoCoachToRateHidesThePanel) {
     EXPECT_FALSE(page->isUp());
 }
 
-TEST_F(EvaluationTest, FailuresAndOddRepliesAreToldAndAClosedPageShowsNothing) {
+TEST_F(EvaluationTest, FailuresAndOddRepliesAreToldAndAClosedPagesRatingFailureToo) {
     standin().setFault("getTeachersPJ", Fault{.notJson = true});
     openEvaluation();
     EXPECT_EQ(toast(), "获取可评价教练失败!");
@@ -177,7 +177,7 @@ TEST_F(EvaluationTest, FailuresAndOddRepliesAreToldAndAClosedPageShowsNothing) {
     driver().advance(1.0);
     standin().releaseReplies("TeacherPJ");
     settleReplies();
-    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(toast(), "评价教练失败!") << "the person may not rate twice unknowing";
 }
 
 TEST_F(EvaluationTest, CoachesThatCouldNotBeFetchedAreToldAndTheButtonAsksAgain) {

@@ -245,12 +245,13 @@ TEST_F(TeamsTest, AJoinAndASwitchAnsweredAfterTheirPageWasFreedStillChangeTheTea
     }
     driver().goBack();
     driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(top(), teams);
     standin().releaseReplies("insertTeam");
     settleReplies();
-    driver().advance(1.0);
+    ASSERT_TRUE(gone.expired()) << "kept only for its outcome";
     EXPECT_EQ(myTeam(), Value("二队"));
-    EXPECT_EQ(toast(), "") << "only what the page would show is dropped";
+    EXPECT_EQ(toast(), "选择团队二队成功!") << "told over the page in front";
+    driver().advance(1.0);
     EXPECT_EQ(teams->tableView()->numberOfSections(), 2) << "the list below shows the new team";
     EXPECT_EQ(teams->myTeam(), Value("二队"));
 
@@ -275,11 +276,13 @@ TEST_F(TeamsTest, AJoinAndASwitchAnsweredAfterTheirPageWasFreedStillChangeTheTea
     }
     driver().goBack();
     driver().advance(1.0);
-    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(top(), detail);
     standin().releaseReplies("updateTeam");
     settleReplies();
+    ASSERT_TRUE(gone.expired()) << "kept only for its outcome";
     driver().advance(1.0);
     EXPECT_EQ(myTeam(), newTeam);
+    EXPECT_EQ(top(), detail) << "the form that was left closes nothing";
     // the switch is used up here too: the next check asks the server, which refuses
     choose(detail);
     EXPECT_EQ(standin().requestsFor("jx/checkUpdateTeam").size(), 2u);
@@ -348,7 +351,7 @@ TEST_F(TeamsTest, ReasonZeroSendsNoCoachAndTheBoxShrinksBack) {
     EXPECT_EQ(sent[0].field("strReason"), "无可预约时间");
 }
 
-TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndAClosedFormShowsNothing) {
+TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndARefusalAfterTheFormClosedIsTold) {
     auto teams = openTeams();
     auto detail = openDetail(1, 1);
     standin().holdReplies("checkUpdateTeam");
@@ -364,7 +367,8 @@ TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndAClosedFormShowsNothing
     ASSERT_TRUE(form);
     EXPECT_EQ(nav()->viewControllers().size(), 4u) << "one form, not two";
 
-    // the form is closed before the server refuses the switch: nothing shows
+    // the form is closed before the server refuses the switch: the refusal is told on the
+    // detail page the person went back to
     settleReplies();
     standin().holdReplies("updateTeam");
     answer("updateTeam", R"({"status":"200","result":{"success":"N"}})");
@@ -374,7 +378,7 @@ TEST_F(TeamsTest, SwitchCommitsAreIgnoredWhileOneIsOutAndAClosedFormShowsNothing
     driver().advance(1.0);
     standin().releaseReplies("updateTeam");
     settleReplies();
-    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(toast(), "切换团队失败，请稍后再试!");
     EXPECT_EQ(top(), detail);
 }
 
