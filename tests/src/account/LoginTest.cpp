@@ -372,10 +372,12 @@ TEST_F(LoginTest, AnEarlierLoginAnsweredAfterALaterOneLogsNobodyElseIn) {
     logIn(second, "chenmo", "Qy#demo2", false);
     ASSERT_TRUE(waitFor([] { return isAppLoggedIn(); }));
     ASSERT_EQ(ticketUserId(), Value("T10002"));
+    settle();
     standin().releaseReplies("common/login");
     ASSERT_TRUE(waitForRequests("common/login", 2));
     ASSERT_TRUE(waitForQuiet());
     EXPECT_EQ(ticketUserId(), Value("T10002")) << "the person logged in last is the one logged in";
+    EXPECT_EQ(toast(), "") << "an overtaken login is not announced";
 }
 
 // Logged in, the person asks for another account, leaves before the answer and logs out on
@@ -391,6 +393,7 @@ TEST_F(LoginTest, ALoginAnsweredAfterTheHomeScreensLogoutLogsNobodyIn) {
     standin().releaseReplies("common/login");
     ASSERT_TRUE(waitForRequests("common/login", 2));
     ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(toast(), "") << "a login answered after the logout is not announced";
     EXPECT_FALSE(isAppLoggedIn());
     EXPECT_FALSE(ticketLoginInfo());
     EXPECT_FALSE(ticketUserId());
