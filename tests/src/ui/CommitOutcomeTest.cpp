@@ -17,7 +17,6 @@
 #include "account/forgetPasswordViewController.h"
 #include "bus/BusPjViewController.h"
 #include "jx/JxJlPjViewController.h"
-#include "jx/JxYyQueryViewController.h"
 #include "jx/TeamDetailViewController.h"
 #include "jx/UpdateTeamViewController.h"
 #include "net/ServiceActions.h"
@@ -193,12 +192,23 @@ TEST_F(CommitOutcomeTest, ACommitAnsweredAfterItsPageWasLeftIsToldInFrontAndLeav
         form->phone()->setText("13900000001");
         return form;
     };
+    // the booking page's button, once its check allowed it
+    const auto confirm = [&](const std::shared_ptr<ViewController>& p) {
+        auto page = as<JxYyComViewController>(p);
+        ASSERT_TRUE(waitFor([&] { return page->button1()->isEnabled(); }));
+        tapOn(page->button1());
+    };
     const auto tapText = [&](const char* text) { return [this, text](const std::shared_ptr<ViewController>&) { tapOn(text); }; };
 
     const Case cases[] = {
         {"registration", "common/register", registration, tapText("立即注册"), "注册成功", false,
-         [&] { EXPECT_EQ(standin().requestsFor("common/register").back().field("userName"), "xiaoqing"); }},
-        {"registration refused by a dropped connection", "common/register", registration, tapText("立即注册"), kAskFailed,
+         [&] {
+             bool made = false;
+             const Value users = standin().data("users");
+             for (const auto& user : users.items()) made = made || user["userName"].stringValue() == "xiaoqing";
+             EXPECT_TRUE(made);
+         }},
+        {"registration whose connection dropped", "common/register", registration, tapText("立即注册"), kAskFailed,
          false, [] {}, Fault{.dropConnection = true}},
         {"verification code", "common/getValidateCode",
          [&] {
@@ -221,18 +231,10 @@ TEST_F(CommitOutcomeTest, ACommitAnsweredAfterItsPageWasLeftIsToldInFrontAndLeav
          },
          tapText("立即登录"), "登陆成功", false, [] { EXPECT_TRUE(isAppLoggedIn()); }},
         {"lesson booking", "jx/precontract", [&] { return slotPage(true); },
-         [&](const auto& p) {
-             auto page = as<JxYyComViewController>(p);
-             ASSERT_TRUE(waitFor([&] { return page->button1()->isEnabled(); }));
-             tapOn(page->button1());
-         },
+         confirm,
          "预约成功！", false, [&] { EXPECT_TRUE(bookedOn(day(1), "08:00")); }},
         {"cancellation", "jx/precontract", [&] { return slotPage(false); },
-         [&](const auto& p) {
-             auto page = as<JxYyComViewController>(p);
-             ASSERT_TRUE(waitFor([&] { return page->button1()->isEnabled(); }));
-             tapOn(page->button1());
-         },
+         confirm,
          "取消预约成功！", false, [&] { EXPECT_FALSE(bookedOn(day(3), "16:00")); }},
         {"coach rating", "jx/TeacherPJ", rating, [&](const auto& p) { tapOn(as<JxJlPjViewController>(p)->button()); },
          "评价成功!"},
