@@ -146,9 +146,21 @@ void GpsCarViewController::positionsFailed(uint64_t serial) {
 
 void GpsCarViewController::stationsReplied(const Value& json) {
     auto r = ServiceResponse::initWithJson(json);
-    if (!r) return;
-    m_runPathInfo = r->result().isDict() ? r->result() : Value::dictionary();
+    // Stations the page cannot draw are no stations: told, and asked again by the refresh.
+    if (!r || !r->result().isDict()) {
+        stationsFailed();
+        return;
+    }
+    m_runPathInfo = r->result();
     reloadData();
+}
+
+void GpsCarViewController::stationsFailed() {
+    // Without stations nothing can be drawn: say so instead of querying for ever.
+    if (m_runPathInfo.isDict()) return;
+    showQuerying(false);
+    if (m_caloutLable) m_caloutLable->setText("");
+    ToastView::me()->show(kServiceFailed, kToastSeconds);
 }
 
 void GpsCarViewController::requestJsonFinished(const Value& json, const std::string& address) {
@@ -162,13 +174,7 @@ void GpsCarViewController::requestJsonFinished(const Value& json, const std::str
 
 void GpsCarViewController::requestError(const ServiceError& error, const std::string& address) {
     Log::debug("bus", "line page ask failed: " + error.description());
-    if (isReplyTo(address, "bus", "searchSSR")) {
-        // Without stations nothing can be drawn: say so instead of querying for ever.
-        if (m_runPathInfo.isDict()) return;
-        showQuerying(false);
-        if (m_caloutLable) m_caloutLable->setText("");
-        ToastView::me()->show(kServiceFailed, kToastSeconds);
-    }
+    if (isReplyTo(address, "bus", "searchSSR")) stationsFailed();
 }
 
 void GpsCarViewController::reloadData() {

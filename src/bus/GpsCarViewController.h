@@ -92,6 +92,8 @@ private:
     void positionsReplied(const platform::Value& json, uint64_t serial, bool up, const std::string& runPathId);
     void positionsFailed(uint64_t serial);
     void stationsReplied(const platform::Value& json);
+    // The station list came without stations the page can draw, or did not come.
+    void stationsFailed();
     void showQuerying(bool on);
     // Sizes the times to their text and moves what is below them.
     void fitTimetable();

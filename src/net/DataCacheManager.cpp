@@ -70,8 +70,8 @@ void DataCacheManager::responseTo(const DataAskKey& key, const platform::Value& 
     platform::Value stored = reply;
     stored.makeReadOnly();
     // Only a reply holding what its pages read is kept (its action's declaration says what
-    // that is); an envelope without a result is delivered as it came, and anything else is
-    // told as a failure. Either way the next ask goes to the server, so one bad reply does not
+    // that is); an envelope without a result is delivered as it came where the pages tell it,
+    // and anything else is told as a failure. Either way the next ask goes to the server, so one bad reply does not
     // answer every later ask of the run.
     const std::string url = k.url();
     const auto verdict = ServiceActions::judge(url, stored);

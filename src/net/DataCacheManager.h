@@ -39,11 +39,12 @@ public:
     // The stored reply of the key, or none.
     platform::Value readFromMemCache(const std::shared_ptr<DataAskKey>& key) const;
 
-    // End of a transfer, from the poster: a reply whose result holds what its action's
-    // declaration asks (ServiceActions) is stored, then every waiting delegate is answered in
-    // asking order; the service's envelope without a result is delivered and not stored; any
-    // other reply is not stored and told as a failure (requestError, or as a reply that is not
-    // JSON to a delegate without an error callback). A failure stores nothing.
+    // End of a transfer, from the poster: a reply whose result holds every field its action's
+    // declaration names (ServiceActions) is stored, then every waiting delegate is answered in
+    // asking order; the service's envelope without a result is delivered and not stored where
+    // the pages tell it themselves; any other reply is not stored and told once as a failure
+    // (requestError, or as a reply that is not JSON to a delegate without an error callback).
+    // A failure stores nothing.
     void responseTo(const DataAskKey& key, const platform::Value& reply);
     void responseTo(const DataAskKey& key, const ServiceError& error);
 

@@ -237,6 +237,7 @@ TEST_F(FavouritesTest, ThirtyLinesThroughAFavouriteStationAreReachedByDrags) {
         auto lines = Value::array();
         for (int i = 1; i <= 30; ++i)
             lines.append(Value::dictionary({{"runPathName", std::to_string(i) + "路"}, {"runPathId", std::to_string(i)},
+                                            {"startName", "火车站"}, {"endName", "晴屿大学"},
                                             {"curName", r.field("name")}, {"busStationId", "s1"}, {"flag", "1"}}));
         return Value::dictionary({{"lines", lines}});
     });

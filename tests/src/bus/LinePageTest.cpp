@@ -249,6 +249,49 @@ TEST_F(LinePageTest, StationDataOfTheWrongShapeIsToldAsAFailureAndDrawsNoStrip) 
     EXPECT_TRUE(qy::DataCacheManager::getInstance().memCoreCache().empty()) << "not kept";
 }
 
+// A station list the page cannot draw (no result, a refusal, stations without what the strip
+// reads): the page says so rather than counting buses over an empty strip, keeps nothing, and
+// its refresh asks again and draws the line.
+TEST_F(LinePageTest, AStationListWithoutStationsItCanDrawIsToldAndTheRefreshRecovers) {
+    const char* const replies[] = {
+        R"({"status":"200"})",
+        R"({"status":"404","result":null,"error":"线路不存在","errorCode":"404"})",
+        R"({"status":"200","result":{"shangxing":[{"busStationId":"20000","busStationName":{"a":1},"sn":"1"}],"xiaxing":[]}})",
+        R"({"status":"200","result":{"shangxing":[{"busStationId":"20000","busStationName":"火车站"}],"xiaxing":[]}})",
+    };
+    auto nav = [&] { return driver().frontNavigationController(); };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        qy::DataCacheManager::getInstance().idleAll();
+        standin().clearRequests();
+        hideToast();
+        replaceAction("searchSSR", Value::fromJson(reply));
+        auto page = open(line1(true));
+        ASSERT_TRUE(waitFor([] { return toast() == "服务响应失败"; }));
+        ASSERT_TRUE(idle());
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(page->treeNodeView()->nodeNums(), 0);
+        EXPECT_EQ(page->caloutLable()->text(), "") << "no count of buses over an empty strip";
+        EXPECT_TRUE(page->queryingLable()->isHidden());
+        EXPECT_FALSE(busyShown());
+        EXPECT_TRUE(qy::DataCacheManager::getInstance().memCoreCache().empty()) << "not kept";
+
+        standin::installBus(standin());
+        page->queryGps();
+        ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 10; }));
+        ASSERT_TRUE(idle());
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(standin().requestsFor("bus/searchSSR").size(), 2u) << "the refresh asked again";
+        EXPECT_EQ(page->caloutLable()->text(), "共有6辆车");
+        EXPECT_EQ(page->treeNodeView()->current()->nodeTag()["busStationName"].stringValue(), "南站");
+        RunLoop::main().advance(1.5);  // the terminals come back with their names
+        EXPECT_EQ(page->startLable()->text(), "火车站");
+        EXPECT_EQ(page->endLable()->text(), "晴屿大学");
+        nav()->popViewController(false);
+        RunLoop::main().runUntilIdle();
+    }
+}
+
 TEST_F(LinePageTest, FavouritesStoreTheLineAndTheTappedOrOpenedStation) {
     auto page = open(line1(true));
     ASSERT_TRUE(waitFor([&] { return page->treeNodeView()->nodeNums() == 10; }));

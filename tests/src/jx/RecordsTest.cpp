@@ -286,12 +286,16 @@ TEST_F(RecordsTest, AFailedRequestTellsTheUserAndLeavesTheListEmpty) {
     }
 }
 
+// What an exam row shows besides its "busno", so that a record serves every list.
+constexpr const char* kExamFields =
+    R"("examtype":"科目一","examregdate":"2026-12-01","examdate":"2026-12-20","examadr":"考场","begtime":"09:00")";
+
 TEST_F(RecordsTest, DragsOnALongListBringItsLastRowIntoSightOnBothScreens) {
     const std::string thirty = R"({"status":"200","result":{"array":[)" + [] {
         std::string rows;
         for (int i = 1; i <= 30; ++i)
             rows += std::string(i > 1 ? "," : "") + R"({"busno":"闽D·)" + std::to_string(i) + R"(","examname":"考试)" +
-                    std::to_string(i) + R"(","ysmon":")" + std::to_string(i) + R"("})";
+                    std::to_string(i) + R"(","ysmon":")" + std::to_string(i) + R"(",)" + kExamFields + "}";
         return rows;
     }() + R"(],"totlecost":{"ysmon":"30","ssmon":"0","wsmon":"30"}}})";
     for (double height : {480.0, 568.0}) {
@@ -313,20 +317,21 @@ TEST_F(RecordsTest, DragsOnALongListBringItsLastRowIntoSightOnBothScreens) {
 TEST_F(RecordsTest, RepliesOfAnyShapeLeaveTheListsStanding) {
     const std::string huge = R"({"status":"200","result":{"array":[)" + [] {
         std::string rows;
-        for (int i = 0; i < 2000; ++i) rows += std::string(i ? "," : "") + R"({"busno":")" + std::to_string(i) + R"("})";
+        for (int i = 0; i < 2000; ++i)
+            rows += std::string(i ? "," : "") + R"({"busno":")" + std::to_string(i) + R"(",)" + kExamFields + "}";
         return rows;
     }() + "]}}";
     struct Shape {
         std::string body;
         int rows;
-        int cachedRows;  // through the reply cache (the exams), which refuses a list of non-records
+        int cachedRows;  // through the reply cache (the exams), which refuses records without the exam's fields
     } shapes[] = {
         {"[1,2,3]", 0, 0},
         {R"({"result":{"array":[{"busno":"x"}]}})", 0, 0},  // no envelope
         {R"({"status":"200","result":"array"})", 0, 0},
         {R"({"status":"200","result":{"array":{"busno":"x"}}})", 0, 0},
         {R"({"status":"200","result":{"array":[1,"x",null,[2]]}})", 4, 0},
-        {R"({"status":"200","result":{"array":[{"busno":17,"examdate":{"a":1},"owemon":true,"totlecost":5}],"totlecost":"x"}})", 1, 1},
+        {R"({"status":"200","result":{"array":[{"busno":17,"examdate":{"a":1},"owemon":true,"totlecost":5}],"totlecost":"x"}})", 1, 0},
         {huge, 2000, 2000},
     };
     for (const auto& page : kListPages) {

@@ -171,9 +171,9 @@ TEST_F(DataCacheTest, NotJsonIsAFailureForTheCache) {
     EXPECT_TRUE(cache().memCoreCache().empty());
 }
 
-// The exams list reads records under "array": only such a reply is kept. The service's
-// refusal (an envelope without a result) reaches the page as it came; anything else is told
-// as a failure. Whatever was not kept is asked for again.
+// The exams list reads records under "array", each with the six fields its rows show: only
+// such a reply is kept. The service's refusal (an envelope without a result) reaches the page
+// as it came; anything else is told as a failure. Whatever was not kept is asked for again.
 TEST_F(DataCacheTest, OnlyAReplyHoldingWhatItsPageReadsIsKept) {
     enum Outcome { Kept, Delivered, Told };
     struct Case {
@@ -182,7 +182,10 @@ TEST_F(DataCacheTest, OnlyAReplyHoldingWhatItsPageReadsIsKept) {
     };
     const Case cases[] = {
         {R"({"status":"200","result":{"array":[]}})", Kept},
-        {R"({"status":"200","result":{"array":[{"examdate":"2026-12-18"}]}})", Kept},
+        {R"({"status":"200","result":{"array":[{"busno":"K2","examtype":"科目一","examregdate":"2026-12-08",
+                                                 "examdate":"2026-12-18","examadr":"考场","begtime":"09:00"}]}})",
+         Kept},
+        {R"({"status":"200","result":{"array":[{"examdate":"2026-12-18"}]}})", Told},
         {R"({"status":"500","result":null,"error":"busy","errorCode":"500"})", Delivered},
         {R"({"status":"200"})", Delivered},
         {R"({"message":"ok"})", Told},
