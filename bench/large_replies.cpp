@@ -591,11 +591,11 @@ void BM_VehicleTypes(benchmark::State& state) {
 }
 
 void logInStudent(qy::standin::StandinServer& server) {
-    qy::jxLoginInfo() = Value::fromJson(R"({"loginSuccess":"Y","state":{"state":"场内训练"},
+    const qy::LoginTurn turn = qy::startLogin(qy::LoginKind::School);
+    qy::applySchoolLogin(Value::fromJson(R"({"loginSuccess":"Y","state":{"state":"场内训练"},
         "stuInfo":{"stuName":"王一帆","carType":"C1","teamName":"一队","allTime":"40","inTime":"10",
-        "outTime":"0","roleTime":"8","hpTime":"2","safeATime":"2"}})");
-    qy::jxStudentId() = "S2024002";
-    qy::jxServiceUrl() = server.baseUrl() + "/jxws/qingyu";
+        "outTime":"0","roleTime":"8","hpTime":"2","safeATime":"2"}})"),
+                         Value("S2024002"), Value(server.baseUrl() + "/jxws/qingyu"), turn);
 }
 
 void BM_Bookings(benchmark::State& state) {

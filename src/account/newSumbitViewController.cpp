@@ -49,7 +49,7 @@ std::shared_ptr<ImageView> fieldIcon(const std::string& name) {
 
 void newSumbitViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    m_choose = false;
+    *m_choose = false;
     if (m_rember) m_rember->setOn(false);
 
     auto self = std::dynamic_pointer_cast<newSumbitViewController>(shared_from_this());
@@ -77,14 +77,15 @@ void newSumbitViewController::viewDidLoad() {
         const std::string remembered = RememberedLogin::password();
         if (m_password) m_password->setText(remembered);
         if (m_rember) m_rember->setOn(true);
-        m_choose = true;
+        *m_choose = true;
     }
 }
 
 void newSumbitViewController::jizhumima(const std::shared_ptr<View>& sender) {
     auto sw = std::dynamic_pointer_cast<Switch>(sender);
     if (!sw) sw = m_rember;
-    if (sw) m_choose = sw->isOn();
+    // Written where a login out reads it at its reply: each flip is the person's choice.
+    if (sw) *m_choose = sw->isOn();
 }
 
 void newSumbitViewController::animateTextField(const std::shared_ptr<TextField>& field, bool up) {
@@ -143,15 +144,17 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
     PageAsk how{.once = true};
     // The login state and the remember choice are the reply's whatever became of this page
     // (left or freed before the answer); only the word to the person goes with the page. The
-    // login takes its place in the order of logins and logouts once it is out.
+    // login takes its place in the order of logins and logouts once it is out. The choice is
+    // the switch as the person last set it: flipped while the login is out, the flip counts;
+    // the page freed, the last state it showed holds.
     auto turn = std::make_shared<std::optional<LoginTurn>>();
-    how.onReplyEvenIfGone = [user, pass, remember = m_choose, turn](const Value& json) {
+    how.onReplyEvenIfGone = [user, pass, choice = m_choose, turn](const Value& json) {
         if (!*turn || !(*turn)->stands()) return;
         const auto response = ServiceResponse::initWithJson(json);
         if (!response || response->result()["success"] != Value("1")) return;
         std::make_shared<TongjiAsk>()->myAsk("用户登录", user);
         applyCommonLogin(response->result(), **turn);
-        keepChoice(remember, user, pass);
+        keepChoice(*choice, user, pass);
     };
     // Told to the person whatever became of this page, unless a later login or a logout has
     // overtaken it: its word would no longer be true.
@@ -160,7 +163,7 @@ void newSumbitViewController::dengLu(const std::shared_ptr<View>&) {
         auto page = weak.lock();
         if (page && *turn && (*turn)->stands()) page->requestJsonFinished(json, address);
     };
-    if (requests().send(ask, form, std::move(how))) *turn = LoginTurn::begin(LoginKind::Common);
+    if (requests().send(ask, form, std::move(how))) *turn = startLogin(LoginKind::Common);
 }
 
 void newSumbitViewController::requestJsonFinished(const Value& json, const std::string&) {

@@ -45,7 +45,7 @@ public:
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
 
-    bool choose() const { return m_choose; }
+    bool choose() const { return *m_choose; }
     std::shared_ptr<platform::TextField> name() const { return m_name; }
     std::shared_ptr<platform::TextField> password() const { return m_password; }
     std::shared_ptr<platform::Switch> rember() const { return m_rember; }
@@ -54,7 +54,9 @@ private:
     FieldLift m_lift;
     void pushPage(std::shared_ptr<BaseViewController> page);
 
-    bool m_choose = false;
+    // The switch's state, shared with the login out so that it reads the last flip at its
+    // reply, and outlives the page.
+    std::shared_ptr<bool> m_choose = std::make_shared<bool>(false);
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::TextField> m_password;
     std::shared_ptr<platform::Switch> m_rember;

@@ -22,7 +22,7 @@ class LoginOutcome : public HttpServiceJsonDelegate, public HttpServiceErrorDele
 public:
     LoginOutcome(Value sent, std::shared_ptr<void> busy, JXLogin::Remember remember)
         : m_sent(std::move(sent)), m_busy(std::move(busy)), m_remember(std::move(remember)),
-          m_turn(LoginTurn::begin(LoginKind::School)) {}
+          m_turn(startLogin(LoginKind::School)) {}
     void requestJsonFinished(const Value& json, const std::string&) override {
         JXLogin::me()->finished(this, m_turn, m_sent, json, m_remember);
     }
@@ -61,9 +61,9 @@ bool JXLogin::login(const Value& params, std::weak_ptr<const void> asker, std::s
     const bool sameAsker = !asker.owner_before(m_asker) && !m_asker.owner_before(asker) && !asker.expired();
     if (isLoggingIn() && sameAsker && sent == m_sent) return false;
     if (!m_service) m_service = std::make_shared<HttpService>();
-    jxLoginInfo() = Value();
     // A login still out is taken over: its receiver goes with it, and its reply is heard by
-    // nobody (its turn no longer stands either).
+    // nobody (its turn no longer stands either). The new turn logs the person out of the school
+    // until the reply.
     auto outcome = std::make_shared<LoginOutcome>(sent, std::move(busy), std::move(remember));
     m_pending = outcome;
     m_asker = std::move(asker);
@@ -75,36 +75,33 @@ bool JXLogin::login(const Value& params, std::weak_ptr<const void> asker, std::s
 void JXLogin::finished(const HttpServiceDelegate* receiver, const LoginTurn& turn, const Value& sent, const Value& json,
                        const Remember& remember) {
     if (m_pending.get() == receiver) m_pending.reset();
-    // A newer login was asked for, or the person logged out on the home screen after asking:
-    // the person's last word stands.
+    // A newer login was asked for, or the person logged out (on the home screen or with the
+    // school's 退出登录) after asking: the person's last word stands, and this reply neither
+    // sets, remembers nor announces anything.
     if (!turn.stands()) return;
     auto envelope = ServiceResponse::initWithJson(json);
     if (!envelope) {
-        jxServiceUrl() = Value();
+        failSchoolLogin(turn);
         NotificationCenter::defaultCenter().post(kError, Value(kNoEnvelope));
         return;
     }
-    jxLoginInfo() = Value();
-    jxServiceUrl() = Value();
     const Value result = envelope->result();
     if (result["loginSuccess"] == Value("Y") && result.isDict()) {
         // The record, the student id and the school address are one login's, set together
-        // here whatever became of the page that asked.
-        jxLoginInfo() = result;
-        jxStudentId() = Value(sent["user"].stringValue());
-        jxServiceUrl() = Value(sent["wsUrl"].stringValue());
+        // whatever became of the page that asked.
+        applySchoolLogin(result, Value(sent["user"].stringValue()), Value(sent["wsUrl"].stringValue()), turn);
         if (remember) remember(sent);
         NotificationCenter::defaultCenter().post(kSuccess, Value(), sent);
         return;
     }
+    failSchoolLogin(turn);
     const auto message = platform::scalarText(result["errorString"]);
     NotificationCenter::defaultCenter().post(kError, message ? Value(*message) : Value());
 }
 
 void JXLogin::failed(const HttpServiceDelegate* receiver, const LoginTurn& turn) {
     if (m_pending.get() == receiver) m_pending.reset();
-    if (!turn.stands()) return;
-    jxServiceUrl() = Value();
+    if (!failSchoolLogin(turn)) return;
     NotificationCenter::defaultCenter().post(kError, Value(kRequestFailed));
 }
 

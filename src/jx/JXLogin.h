@@ -10,7 +10,7 @@
 // still there; a failed login leaves the record and the address none, the student id as it was.
 // The login the person asked for last is the one that counts: a login asked for while another
 // is out takes its place, and the earlier one's reply sets, remembers and announces nothing; nor
-// does a login answered after a logout on the home screen (LoginTurn).
+// does a login answered after a logout, the home screen's or the school's own (LoginTurn).
 
 #include <functional>
 #include <memory>

@@ -163,7 +163,9 @@ void JxMoreViewController::pushAboutUs(const std::shared_ptr<View>&) {
 }
 
 void JxMoreViewController::exit(const std::shared_ptr<View>&) {
-    jxLoginInfo() = Value();
+    // Through the login state, so that a school login still out when the person leaves
+    // cannot log them back in when it is answered.
+    logoutSchool();
     if (m_userInfo.isDict()) {
         m_userInfo.set(StoreListHelper::kAutoLoginKey, "NO");
         // The choice holds for this run either way; a store that could not keep it would log

@@ -23,15 +23,7 @@ Value studentTeam() {
 }
 
 void setStudentTeam(const Value& team, const Value& studentId) {
-    Value& info = jxLoginInfo();
-    if (!info.isDict() || textOf(jxStudentId()) != textOf(studentId)) return;
-    Value stuInfo = info["stuInfo"];
-    if (!stuInfo.isDict()) {
-        stuInfo = Value::dictionary();
-        info.set("stuInfo", stuInfo);
-    }
-    stuInfo.set("teamName", team);
-    NotificationCenter::defaultCenter().post(kStudentTeamChanged);
+    if (setSchoolTeam(team, studentId)) NotificationCenter::defaultCenter().post(kStudentTeamChanged);
 }
 
 void forgetSwitchPermission(const Value& studentId) {

@@ -43,7 +43,7 @@ bool StoreListHelper::moveLegacyPassword(Value& dict) {
 }
 
 Value StoreListHelper::defaultStoreList() {
-    Value& inMemory = jxStoreList();
+    Value inMemory = jxStoreList();  // the dictionary itself, shared with every reader
     if (inMemory.isDict()) {
         if (inMemory.has(kLegacyPasswordKey) && moveLegacyPassword(inMemory)) writeToPlist(kStoreName, inMemory);
         return inMemory;
@@ -54,13 +54,13 @@ Value StoreListHelper::defaultStoreList() {
 }
 
 bool StoreListHelper::keepDefaultPlist(const Value& dict) {
-    if (!dict.isNull()) jxStoreList() = dict;
+    if (!dict.isNull()) setJxStoreList(dict);
     return writeToPlist(kStoreName, dict);
 }
 
 bool StoreListHelper::writeToDefaultPlist(const Value& dict, std::function<void(bool)> done) {
     if (dict.isNull()) return false;
-    jxStoreList() = dict;
+    setJxStoreList(dict);
     if (platform::SaveQueue::shared().save(plistPath(kStoreName), dict, std::move(done))) return true;
     Log::debug("jx", "the store file could not be saved");
     return false;

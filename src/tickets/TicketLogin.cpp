@@ -24,30 +24,19 @@ void TicketLogin::login(const std::string& userId, const std::string& password, 
     auto form = Value::dictionary();
     form.set("userId", userId);
     form.set("password", password);
-    ticketLoginInfo() = Value();
-    ticketUserId() = Value();
     PageAsk how;
-    // The login state is set by the reply whatever became of the asking page; only the
-    // word to the page is dropped with it.
-    how.onReplyEvenIfGone = [turn = LoginTurn::begin(LoginKind::Ticket)](const Value& json) {
-        if (turn.stands()) me()->apply(json);
-    };
+    // Logged out of the ticket service from here until the reply, which sets the login state
+    // whatever became of the asking page; only the word to the page is dropped with it.
+    how.onReplyEvenIfGone = [turn = startLogin(LoginKind::Ticket)](const Value& json) { me()->apply(json, turn); };
     how.onReply = [](const Value& json, const std::string&) { me()->tell(json); };
     how.onFailure = [](const ServiceError& error, const std::string& address) { me()->requestError(error, address); };
     page.send(m_ask, form, std::move(how));
 }
 
-void TicketLogin::requestJsonFinished(const Value& json, const std::string&) {
-    apply(json);
-    tell(json);
-}
-
-void TicketLogin::apply(const Value& json) {
+void TicketLogin::apply(const Value& json, const LoginTurn& turn) {
     auto response = ServiceResponse::initWithJson(json);
     if (!response) return;
-    const Value result = response->result();
-    ticketLoginInfo() = result;
-    ticketUserId() = result["userId"];
+    applyTicketLogin(response->result(), turn);
 }
 
 void TicketLogin::tell(const Value& json) {

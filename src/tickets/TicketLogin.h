@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "account/LoginState.h"
 #include "net/HttpServiceDelegate.h"
 #include "net/TicketWebServiceAsk.h"
 #include "platform/core/Value.h"
@@ -20,8 +21,7 @@ public:
     virtual void loginError(const platform::Value& result) = 0;
 };
 
-class TicketLogin : public HttpServiceJsonDelegate,
-                    public HttpServiceErrorDelegate,
+class TicketLogin : public HttpServiceErrorDelegate,
                     public std::enable_shared_from_this<TicketLogin> {
 public:
     static std::shared_ptr<TicketLogin> me();
@@ -29,14 +29,13 @@ public:
     // Both texts non-empty (the page checks). The user is logged out of the ticket service
     // from here until the reply. The request is the asking page's; its reply sets the login
     // state even when the page has gone by then, and only the page hears nothing; unless a
-    // later ticket login was sent or the person logged out on the home screen meanwhile
-    // (LoginTurn).
+    // later ticket login was sent or the person logged out meanwhile (LoginTurn).
     void login(const std::string& userId, const std::string& password, PageRequests& page);
 
-    void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
-    // The reply's two halves: the login state it sets, and what it tells the page.
-    void apply(const platform::Value& json);
+    // The reply's two halves: the login state it sets (while its turn stands), and what it
+    // tells the page.
+    void apply(const platform::Value& json, const LoginTurn& turn);
     void tell(const platform::Value& json);
 
     std::shared_ptr<TickLoginDelegate> loginDelegate() const { return m_loginDelegate.lock(); }

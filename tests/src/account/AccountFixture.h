@@ -12,6 +12,7 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "tests/harness/AppTest.h"
+#include "tests/harness/LoginSeed.h"
 #include "ui/ToastView.h"
 
 namespace platform {

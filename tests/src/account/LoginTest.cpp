@@ -106,7 +106,7 @@ TEST_F(LoginTest, FirstVisitIsEmptyAndInputIsCheckedBeforeAnythingIsSent) {
 TEST_F(LoginTest, RefusedOrFailedLoginShowsWhyAndChangesNothing) {
     auto page = openLogin();
     ASSERT_TRUE(page);
-    jxServiceUrl() = Value("http://school.example/ws/");
+    seedSchoolLogin(Value(), Value(), Value("http://school.example/ws/"));
 
     // wrong password: the server's message; a dead connection or a reply that is not JSON: "请求失败！"
     struct Case { const char* what; standin::Fault fault; bool faulty; std::string shown; };
@@ -324,12 +324,9 @@ TEST_F(LoginTest, LoginStateFollowsWhatTheReplyCarries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // the state of an earlier login, to see what is cleared and what is kept
-        appLoginFlag() = Value("0");
-        ticketLoginInfo() = dict({{"success", "1"}});
-        ticketUserId() = Value("old");
-        jxLoginInfo() = dict({{"loginSuccess", "Y"}});
-        jxStudentId() = Value("old");
-        jxServiceUrl() = before;
+        logoutLoginState();
+        seedTicketLogin(dict({{"success", "1"}, {"userId", "old"}}));
+        seedSchoolLogin(dict({{"loginSuccess", "Y"}}), Value("old"), before);
 
         auto page = openLogin();
         logIn(page, c.name, "pw-" + c.name, false);
@@ -433,6 +430,54 @@ TEST_F(LoginTest, TheRememberChoiceIsKeptAfterThePageWasFreed) {
     }
 }
 
+// 记住密码 flipped while the login is out: the answer keeps what the switch last showed, whether
+// the page is still there when it comes or was freed after the flip.
+TEST_F(LoginTest, TheChoiceKeptIsTheSwitchAsLastSetWhileTheLoginWasOut) {
+    struct Case {
+        const char* name;
+        bool sentOn;  // the switch when 立即登录 was tapped; flipped while the login is out
+        bool pageKept;
+    } cases[] = {{"sent on, switched off, page kept", true, true},
+                 {"sent on, switched off, page freed", true, false},
+                 {"sent off, switched on, page kept", false, true},
+                 {"sent off, switched on, page freed", false, false}};
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RememberedLogin::forget([](bool) {});
+        ASSERT_TRUE(waitForQuiet());
+        auto page = openLogin();
+        ASSERT_TRUE(page);
+        standin().holdReplies("common/login");
+        logIn(page, "chenmo", "Qy#demo2", c.sentOn);
+        ASSERT_TRUE(waitForHeld("common/login"));
+        ASSERT_TRUE(driver().tap(page->rember()));
+        ASSERT_EQ(page->rember()->isOn(), !c.sentOn);
+        if (c.pageKept) {
+            standin().releaseReplies("common/login");
+            ASSERT_TRUE(waitForLoginReply(++sent));
+            EXPECT_EQ(toast(), "登陆成功");
+        } else {
+            ASSERT_TRUE(popAndFree(std::move(page)));
+            standin().releaseReplies("common/login");
+            ASSERT_TRUE(waitForRequests("common/login", ++sent));
+        }
+        ASSERT_TRUE(waitForQuiet());
+        standin().clearFaults();
+        ASSERT_EQ(ticketUserId(), Value("T10002"));
+        EXPECT_EQ(RememberedLogin::isRemembered(), !c.sentOn);
+        EXPECT_EQ(RememberedLogin::password(), c.sentOn ? "" : "Qy#demo2");
+        page.reset();
+        nav()->popToRootViewController(false);
+        settle();
+        auto next = openLogin();
+        EXPECT_EQ(next->rember()->isOn(), !c.sentOn);
+        EXPECT_EQ(next->name()->text(), c.sentOn ? "" : "chenmo");
+        nav()->popToRootViewController(false);
+        settle();
+    }
+}
+
 // 记住密码 that the disk does not take is told; the preferences and the password agree on
 // disk and in the app: nothing is remembered, and the password is on disk in neither case.
 TEST_F(LoginTest, RememberingOnAFullDiskIsToldAndLeavesNothingHalfRemembered) {
@@ -479,31 +524,33 @@ TEST_F(LoginTest, ALoginsAnswerSetsOnlyWhatNothingAskedForLaterDecides) {
     };
     const Case cases[] = {
         {"nothing", [] {}, true, true, true},
-        {"another common login", [] { LoginTurn::begin(LoginKind::Common); }, false, false, false},
+        {"another common login", [] { startLogin(LoginKind::Common); }, false, false, false},
         {"the home screen's logout", [] { logoutLoginState(); }, false, false, false},
-        {"a ticket login", [] { LoginTurn::begin(LoginKind::Ticket); }, true, false, true},
-        {"a school login", [] { LoginTurn::begin(LoginKind::School); }, true, true, false},
+        {"a ticket login", [] { startLogin(LoginKind::Ticket); }, true, false, true},
+        {"a school login", [] { startLogin(LoginKind::School); }, true, true, false},
+        {"the school's logout", [] { logoutSchool(); }, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.between);
-        const LoginTurn turn = LoginTurn::begin(LoginKind::Common);
+        resetLoginState();
+        seedTicketLogin(Value::dictionary({{"success", "1"}, {"userId", "earlier"}}));
+        seedSchoolLogin(Value::dictionary({{"loginSuccess", "Y"}}), Value("earlier"), Value());
+        const LoginTurn turn = startLogin(LoginKind::Common);
         c.happen();
         EXPECT_EQ(turn.stands(), c.stands);
         EXPECT_EQ(turn.standsFor(LoginKind::Ticket), c.ticket);
         EXPECT_EQ(turn.standsFor(LoginKind::School), c.school);
 
         // what the answer then sets
-        resetLoginState();
-        ticketUserId() = Value("earlier");
-        jxStudentId() = Value("earlier");
+        const Value ticketBefore = ticketUserId(), studentBefore = jxStudentId();
         auto result = Value::dictionary({{"success", "1"}});
         result.set("wszfLogin", Value::dictionary({{"success", "1"}, {"userId", "T1"}}));
         result.set("jxLogin", Value::dictionary({{"loginSuccess", "Y"}, {"jxWsUrl", "http://school.example/"}}));
         result.set("userinfo", Value::dictionary({{"str3", "S1"}}));
         applyCommonLogin(result, turn);
         EXPECT_EQ(isAppLoggedIn(), c.stands);
-        EXPECT_EQ(ticketUserId(), Value(c.ticket ? "T1" : "earlier"));
-        EXPECT_EQ(jxStudentId(), Value(c.school ? "S1" : "earlier"));
+        EXPECT_EQ(ticketUserId(), c.ticket ? Value("T1") : ticketBefore);
+        EXPECT_EQ(jxStudentId(), c.school ? Value("S1") : studentBefore);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "account/LoginState.h"
+#include "tests/harness/LoginSeed.h"
 #include "jx/JxYyComViewController.h"
 #include "net/DataCacheManager.h"
 #include "platform/core/CalendarClock.h"
@@ -39,7 +40,7 @@ protected:
         logIn("场内训练");
     }
     void TearDown() override {
-        jxStoreList() = platform::Value();
+        setJxStoreList(platform::Value());
         platform::CalendarClock::shared().useRealTime();
         AccountTest::TearDown();
         platform::setBindingFaultHandler({});
@@ -51,9 +52,7 @@ protected:
             "outTime":"0","roleTime":"8","hpTime":"2","safeATime":"2"}})");
         auto state = info["state"];
         state.set("state", stage);
-        jxLoginInfo() = info;
-        jxStudentId() = kStudent;
-        jxServiceUrl() = standin().baseUrl() + "/jxws/qingyu";
+        seedSchoolLogin(info, kStudent, standin().baseUrl() + "/jxws/qingyu");
         auto school = platform::Value::dictionary();
         school.set("scId", scId);
         school.set("schoolName", "晴屿驾校");
@@ -62,7 +61,7 @@ protected:
         store.set("user", kStudent);
         store.set("JxFlag", school);
         store.set("autoLogin", "YES");
-        jxStoreList() = store;
+        setJxStoreList(store);
     }
 
     // The pages in a tab bar pushed on the stack, the first one chosen.

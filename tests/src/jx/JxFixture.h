@@ -21,6 +21,7 @@
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/NavigationController.h"
 #include "tests/harness/AppTest.h"
+#include "tests/harness/LoginSeed.h"
 #include "ui/BaseTabViewController.h"
 #include "ui/ToastView.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account/LoginState.h"
+#include "tests/harness/LoginSeed.h"
 #include "app/AppDelegate.h"
 #include "net/DataCacheManager.h"
 #include "platform/net/HttpClient.h"
@@ -58,9 +59,7 @@ protected:
         info.set("loginSuccess", "Y");
         info.set("state", state);
         info.set("stuInfo", stuInfo);
-        jxLoginInfo() = info;
-        jxStudentId() = kStudent;
-        jxServiceUrl() = standin().webServiceRoot();
+        seedSchoolLogin(info, kStudent, standin().webServiceRoot());
     }
     static platform::Value myTeam() { return jxLoginInfo()["stuInfo"]["teamName"]; }
 

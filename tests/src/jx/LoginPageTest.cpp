@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "account/newSumbitViewController.h"
 #include "jx/JxMainViewController.h"
 #include "net/DataCacheManager.h"
 #include "net/JxWebServiceAsk.h"
@@ -140,8 +141,7 @@ TEST_F(LoginPageTest, RefusalShowsTheSchoolsTextAndChangesNothingStored) {
     auto page = openLogin();
     ASSERT_TRUE(page);
     const Value before = storeFile();
-    jxStudentId() = Value("earlier");
-    jxServiceUrl() = Value("http://earlier.example/");
+    seedSchoolLogin(Value(), Value("earlier"), Value("http://earlier.example/"));
 
     for (auto [user, password, text] : {std::tuple{"S2024001", "wrong", "用户名或密码错误"},
                                         std::tuple{"S2024007", "Jx#demo7", "该学员已结业，账号已停用，请联系驾校"}}) {
@@ -316,9 +316,7 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedSetsRecordIdAndSchoolTog
     // an earlier student of the first school is logged in
     auto earlier = Value::dictionary();
     earlier.set("loginSuccess", "Y");
-    jxLoginInfo() = earlier;
-    jxStudentId() = Value("S2024002");
-    jxServiceUrl() = school(0)["wsUrl"];
+    seedSchoolLogin(earlier, Value("S2024002"), school(0)["wsUrl"]);
     ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024006", "Jx#demo6", 1));
     standin().releaseReplies("jx/jxLogin");
     settleNetwork();
@@ -339,9 +337,51 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterTheHomeScreensLogoutLogsNobodyIn) {
     EXPECT_FALSE(tabBar());
 }
 
+// A school login left while it is out; the common login brings another student's school login,
+// the person enters the section with it and leaves through 更多 → 退出登录: the late answer
+// opens nothing, logs nobody in, and leaves the store and the password as they were.
+TEST_F(LoginPageTest, ALoginAnsweredAfterTheSchoolsExitLogsNobodyBackIn) {
+    ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024002", "Jx#demo2"));
+    const Value storeBefore = storeFile();
+    auto common = std::dynamic_pointer_cast<newSumbitViewController>(open("newSumbitViewController"));
+    ASSERT_TRUE(common);
+    common->name()->setText("linxiao");
+    common->password()->setText("Qy#demo1");
+    ASSERT_TRUE(driver().tap("立即登录"));
+    ASSERT_TRUE(waitFor([] { return bool(jxLoginInfo()); }));
+    driver().advance(1.0);
+
+    auto intro = open("JxIntroViewController");
+    ASSERT_TRUE(driver().tap("进入系统")) << screen();
+    driver().advance(1.0);
+    ASSERT_TRUE(tabBar());
+    ASSERT_TRUE(driver().tapTab("更多"));
+    // its own question answered (the indicator stands over the button); not waiting for quiet,
+    // which the held login would time out
+    ASSERT_TRUE(waitFor([] { return !busyShown(); }));
+    ASSERT_TRUE(driver().tap("退出登录")) << screen();
+    driver().advance(1.0);
+    const auto home = nav()->viewControllers().front();
+    ASSERT_EQ(top(), home);
+
+    standin().releaseReplies("jx/jxLogin");
+    settleNetwork();
+    EXPECT_EQ(top(), home) << "the section is not opened again";
+    EXPECT_EQ(nav()->viewControllers().size(), 1u);
+    EXPECT_TRUE(jxLoginInfo().isNull());
+    EXPECT_EQ(jxStudentId(), Value("S2024001")) << "as the exit left it";
+    const Value file = storeFile();
+    EXPECT_EQ(file["user"], storeBefore["user"]);
+    EXPECT_EQ(file["autoLogin"], Value("NO"));
+    EXPECT_NE(storedPassword(), std::optional<std::string>("Jx#demo2"));
+    EXPECT_FALSE(JXLogin::me()->isLoggingIn());
+    intro = open("JxIntroViewController");
+    EXPECT_NE(screen().find("学员登录"), std::string::npos) << screen();
+}
+
 TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn) {
     rememberLogin("S2024002", "Jx#demo2", 0, "NO");
-    jxStoreList() = Value();  // as at a new start
+    setJxStoreList(Value());  // as at a new start
     ASSERT_NO_FATAL_FAILURE(sendHeldLoginAndFreeThePage("S2024006", "Jx#demo6", 1));
     standin().releaseReplies("jx/jxLogin");
     settleNetwork();
@@ -354,7 +394,7 @@ TEST_F(LoginPageTest, ALoginAnsweredAfterThePageWasFreedIsWhatTheNextStartLogsIn
     EXPECT_EQ(storedPassword(), "Jx#demo6");
 
     // the next visit fills in that student
-    jxStoreList() = Value();
+    setJxStoreList(Value());
     auto again = openLogin();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->loginCell()->user()->text(), "S2024006");
@@ -417,7 +457,7 @@ TEST_F(LoginPageTest, ALoginTheDiskDoesNotKeepIsToldAndLeavesTheEarlierOneStored
     } cases[] = {{"full disk", true}, {"the store file refused", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        jxStoreList() = Value();  // as at a new start
+        setJxStoreList(Value());  // as at a new start
         auto page = openLogin();
         ASSERT_TRUE(page);
         ASSERT_EQ(page->loginCell()->user()->text(), "S2024002");
@@ -469,7 +509,7 @@ TEST_F(LoginPageTest, StoredSchoolStaysChosenWhenTheListIsAlreadyInMemory) {
     nav()->popViewController(true);
     driver().advance(1.0);
     rememberLogin("S2024004", "Jx#demo4", 1, "NO");
-    jxStoreList() = Value();  // as at a new start
+    setJxStoreList(Value());  // as at a new start
     auto page = openLogin();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->selectedSchool()["schoolName"], Value("东湾驾校"));
@@ -519,7 +559,7 @@ TEST_F(LoginPageTest, SwitchedOffAutomaticLoginIsStoredAndKeptByTheNextLogin) {
 
     // The next visit fills the form but does not log in.
     nav()->popToRootViewController(false);
-    jxStoreList() = Value();
+    setJxStoreList(Value());
     auto again = openLogin();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->loginCell()->user()->text(), "S2024001");
@@ -531,7 +571,7 @@ TEST_F(LoginPageTest, SwitchedOffAutomaticLoginIsStoredAndKeptByTheNextLogin) {
 
 TEST_F(LoginPageTest, AnAutomaticLoginChoiceTheDiskCannotTakeIsToldAndTheSwitchShowsWhatIsStored) {
     rememberLogin("S2024001", "Jx#demo1", 0, "NO");
-    jxStoreList() = Value();  // as at a new start
+    setJxStoreList(Value());  // as at a new start
     auto page = openLogin();
     ASSERT_TRUE(page);
     ASSERT_FALSE(page->autoLoginSwitch()->isOn());

@@ -182,8 +182,7 @@ TEST_F(RecordsTest, PayOpensTheSchoolsPaymentPageForThatItem) {
 }
 
 TEST_F(RecordsTest, ThePaymentAddressEncodesEachValue) {
-    jxStudentId() = "林 晓&strId=9";
-    jxServiceUrl() = "http://school.example/ws/?a=1&b=2#top";
+    seedSchoolLogin(jxLoginInfo(), "林 晓&strId=9", "http://school.example/ws/?a=1&b=2#top");
     auto record = Value::dictionary();
     record.set("strId", "F/1+2");
     record.set("totalTime", 12);

@@ -39,8 +39,7 @@ protected:
     }
     // The section opened straight from a held school login.
     std::shared_ptr<JxMainViewController> openSection(const Value& stage) {
-        jxLoginInfo() = loginRecord(stage);
-        jxStudentId() = Value("S2024002");
+        seedSchoolLogin(loginRecord(stage), Value("S2024002"), jxServiceUrl());
         auto main = std::dynamic_pointer_cast<JxMainViewController>(open("JxMainViewController"));
         settleNetwork();
         return main;
@@ -80,7 +79,7 @@ TEST_F(SectionTest, HomeTileOpensTheIntroPageWhoseButtonLeadsToTheLogin) {
 }
 
 TEST_F(SectionTest, CommonLoginsSchoolRecordLeadsStraightIntoTheSection) {
-    jxLoginInfo() = loginRecord(Value("科目二"));
+    seedSchoolLogin(loginRecord(Value("科目二")), jxStudentId(), jxServiceUrl());
     auto intro = std::dynamic_pointer_cast<JxIntroViewController>(open("JxIntroViewController"));
     ASSERT_TRUE(intro);
     EXPECT_EQ(intro->indbtn()->titleForState(platform::StateNormal), "进入系统");
@@ -89,7 +88,7 @@ TEST_F(SectionTest, CommonLoginsSchoolRecordLeadsStraightIntoTheSection) {
     driver().advance(1.0);
     EXPECT_TRUE(topAs<JxMainViewController>());
     nav()->popViewController(false);
-    jxLoginInfo() = Value();
+    logoutSchool();
     ASSERT_TRUE(driver().tap("进入系统"));
     driver().advance(1.0);
     EXPECT_TRUE(topAs<LoginViewController>());
@@ -233,7 +232,7 @@ TEST_F(SectionTest, ExitDropsTheSchoolLoginTurnsAutomaticLoginOffAndGoesHome) {
     store.set("user", "S2024002");
     store.set("autoLogin", "YES");
     ASSERT_TRUE(StoreListHelper::keepDefaultPlist(store));
-    jxServiceUrl() = Value("http://school.example/ws");
+    seedSchoolLogin(Value(), Value(), Value("http://school.example/ws"));
     auto more = showMore(openSection(Value("场内训练")));
     ASSERT_TRUE(more);
     ASSERT_TRUE(driver().tap("退出登录")) << screen();
@@ -293,7 +292,7 @@ TEST_F(SectionTest, ExitWithoutAStoreStillLeavesAndAFailedWriteIsLogged) {
     // A store that cannot be written: the lost "NO" is logged.
     auto store = Value::dictionary();
     store.set("autoLogin", "YES");
-    jxStoreList() = store;
+    setJxStoreList(store);
     std::filesystem::create_directories(storePath());
     auto again = showMore(openSection(Value("科目一")));
     ASSERT_TRUE(again);

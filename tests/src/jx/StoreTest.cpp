@@ -119,7 +119,7 @@ TEST_F(StoreTest, StudentFormCarriesTheStudentIdOnlyWhenThereIsOne) {
     none.setStrStuId(Value());
     EXPECT_EQ(none.param().count(), 0u);
 
-    jxStudentId() = Value("S2024004");
+    seedSchoolLogin(jxLoginInfo(), Value("S2024004"), jxServiceUrl());
     CommonParam p = CommonParam::forCurrentStudent();
     EXPECT_EQ(p.param()["strStuId"], Value("S2024004"));
     EXPECT_EQ(p.strStuId(), Value("S2024004"));
@@ -145,11 +145,11 @@ TEST_F(StoreTest, StageDecidesBookingAndEvaluation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state.description());
-        jxLoginInfo() = dict({{"loginSuccess", "Y"}, {"state", c.state}});
+        seedSchoolLogin(dict({{"loginSuccess", "Y"}, {"state", c.state}}), jxStudentId(), jxServiceUrl());
         EXPECT_EQ(stageAllowsBooking(jxTrainingStage()), c.booking);
         EXPECT_EQ(stageAllowsEvaluation(jxTrainingStage()), c.evaluation);
     }
-    jxLoginInfo() = Value();
+    logoutSchool();
     EXPECT_FALSE(jxTrainingStage());
 }
 

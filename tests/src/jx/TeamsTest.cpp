@@ -295,7 +295,7 @@ TEST_F(TeamsTest, AJoinAndASwitchAnsweredAfterTheirPageWasFreedStillChangeTheTea
 TEST_F(TeamsTest, AJoinOrSwitchAnsweredAfterAnotherStudentLoggedInLeavesThatStudentsTeam) {
     const auto otherStudentLogsIn = [] {
         logIn("科目一", "三队");
-        jxStudentId() = "S2024004";
+        seedSchoolLogin(jxLoginInfo(), "S2024004", jxServiceUrl());
     };
     {
         SCOPED_TRACE("join");
@@ -441,7 +441,7 @@ TEST_F(TeamsTest, CoachRatesUseTheirOwnBands) {
 }
 
 TEST_F(TeamsTest, TheCoachPageShowsThePhotoWithItsReflectionAndTheColouredRates) {
-    jxServiceUrl() = standin().baseUrl() + "/jxws/qingyu";
+    seedSchoolLogin(jxLoginInfo(), jxStudentId(), standin().baseUrl() + "/jxws/qingyu");
     auto teams = openTeams();
     auto detail = openDetail(0, 0);
     ASSERT_TRUE(driver().tapRow(1, 1)) << screen();  // 李秀英: 80 150 -1 95, booking 70
@@ -471,7 +471,7 @@ TEST_F(TeamsTest, TheCoachPageShowsThePhotoWithItsReflectionAndTheColouredRates)
 }
 
 TEST_F(TeamsTest, ACoachWithoutFiguresOrAPhotoLeavesThePlaceholder) {
-    jxServiceUrl() = Value();
+    seedSchoolLogin(jxLoginInfo(), jxStudentId(), Value());
     auto coach = open<TeacherInfoViewController>("TeacherInfoViewController");
     auto member = Value::dictionary();
     member.set("teamnum", "J1001");

@@ -17,6 +17,7 @@
 #include "platform/view/NavigationItem.h"
 #include "shell/MainViewController.h"
 #include "tests/harness/AppTest.h"
+#include "tests/harness/LoginSeed.h"
 
 namespace qy::testing {
 

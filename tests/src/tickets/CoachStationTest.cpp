@@ -43,7 +43,8 @@ TEST_F(CoachStationTest, SignInValuesAreEncodedAndEmptyWhenNothingIsKnown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        appLoginFlag() = Value(c.loggedIn ? "1" : "0");
+        if (c.loggedIn) seedAppLogin();
+        else logoutLoginState();
         if (c.password) RememberedLogin::remember(c.user, c.password, [](bool) {});
         else RememberedLogin::forget([](bool) {});
         ASSERT_TRUE(waitForQuiet());  // the choice is set once the password is stored
@@ -56,7 +57,7 @@ TEST_F(CoachStationTest, SignInValuesAreEncodedAndEmptyWhenNothingIsKnown) {
 }
 
 TEST_F(CoachStationTest, TheSiteGreetsTheUserAndThePasswordIsMaskedOnScreenAndInTheLog) {
-    appLoginFlag() = Value("1");
+    seedAppLogin();
     RememberedLogin::remember("linxiao", "Qy#demo1", [](bool) {});
     ASSERT_TRUE(waitForQuiet());
     Log::setEnabled(true);

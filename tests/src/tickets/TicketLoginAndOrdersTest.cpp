@@ -75,10 +75,17 @@ TEST_F(TicketLoginTest, AFailedTransferOrAReplyOfAnyShapeLeavesTheUserLoggedOutA
 
     const char* shapes[] = {"[]", "\"x\"", "{\"result\": {\"success\": \"1\"}}", "{\"status\": 1, \"result\": [1]}",
                             "{\"status\": 1, \"result\": {\"success\": 1, \"userId\": {}}}"};
+    standin().clearFaults();
+    struct Restore {
+        ~Restore() { standin::installWszf(qy::testing::AppTest::standin()); }
+    } restore;
     for (const char* shape : shapes) {
         SCOPED_TRACE(shape);
         settle();
-        TicketLogin::me()->requestJsonFinished(Value::fromJson(shape), "http://h/KovaltWebService//wszf/login");
+        standin().addReplyAction("wszf", "login", [shape](const standin::Request&) { return standin::Reply::json(Value::fromJson(shape)); });
+        logIn(page, "linxiao", "Qy#demo1");
+        ASSERT_TRUE(waitForQuiet());
+        driver().runUntilIdle();
         EXPECT_FALSE(tickets::isTicketLoggedIn());
         EXPECT_FALSE(toast().empty());
     }

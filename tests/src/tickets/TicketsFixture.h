@@ -7,6 +7,7 @@
 #include <string>
 
 #include "account/LoginState.h"
+#include "tests/harness/LoginSeed.h"
 #include "platform/core/CalendarClock.h"
 #include "platform/view/Bindings.h"
 #include "tests/src/account/AccountFixture.h"
@@ -32,8 +33,7 @@ protected:
         auto info = platform::Value::dictionary();
         info.set("success", "1");
         info.set("userId", userId);
-        ticketLoginInfo() = info;
-        ticketUserId() = platform::Value(userId);
+        seedTicketLogin(info);
     }
 
     template <class Page>
