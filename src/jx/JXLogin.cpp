@@ -90,7 +90,7 @@ void JXLogin::finished(const HttpServiceDelegate* receiver, const LoginTurn& tur
         // The record, the student id and the school address are one login's, set together
         // whatever became of the page that asked.
         applySchoolLogin(result, Value(sent["user"].stringValue()), Value(sent["wsUrl"].stringValue()), turn);
-        if (remember) remember(sent);
+        if (remember) remember(sent, turn);
         NotificationCenter::defaultCenter().post(kSuccess, Value(), sent);
         return;
     }

@@ -37,8 +37,9 @@ public:
     // login on top of a manual one): that login answers for it.
     // busy: the asking page's busy indicator (PageRequests::busyHold), kept until the outcome.
     // remember: run with the fields sent on a successful reply, before the success is
-    // announced, whatever became of the asking page (what the login keeps for the next start).
-    using Remember = std::function<void(const platform::Value& sent)>;
+    // announced, whatever became of the asking page (what the login keeps for the next start);
+    // given the login's turn, so that a write finishing later is made only while it stands.
+    using Remember = std::function<void(const platform::Value& sent, const LoginTurn& turn)>;
     static bool login(const std::string& user, const std::string& password, const std::string& wsUrl,
                       std::weak_ptr<const void> asker, std::shared_ptr<void> busy = nullptr, Remember remember = {});
     bool login(const platform::Value& params, std::weak_ptr<const void> asker, std::shared_ptr<void> busy = nullptr,

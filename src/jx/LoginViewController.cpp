@@ -136,7 +136,9 @@ void LoginViewController::login(const std::shared_ptr<View>&) {
     // What a successful login keeps for the next start is written whatever became of this page.
     // This page's login already out with these fields answers for this tap too; another page's
     // gives way to this one, the person's last.
-    auto remember = [school = m_selectedSchool](const Value& sent) { rememberLogin(sent, school); };
+    auto remember = [school = m_selectedSchool](const Value& sent, const LoginTurn& turn) {
+        rememberLogin(sent, school, turn);
+    };
     JXLogin::login(user, password, wsUrl.text(), std::weak_ptr<const void>(shared_from_this()), requests().busyHold(),
                    std::move(remember));
 }
@@ -147,7 +149,7 @@ bool LoginViewController::asked() const {
     return asker && asker.get() == static_cast<const void*>(shared_from_this().get());
 }
 
-void LoginViewController::rememberLogin(const Value& sent, const Value& school) {
+void LoginViewController::rememberLogin(const Value& sent, const Value& school, const LoginTurn& turn) {
     // The store as readers see it: the automatic-login choice in it is the switch's, which
     // writes each change there.
     Value store = StoreListHelper::defaultStoreList();
@@ -162,7 +164,9 @@ void LoginViewController::rememberLogin(const Value& sent, const Value& school) 
     store.set(StoreListHelper::kUserKey, sent["user"].stringValue());
     store.set(StoreListHelper::kSchoolKey, school.isDict() ? school : Value::dictionary({{"wsUrl", sent["wsUrl"]}}));
     store.set(StoreListHelper::kAutoLoginKey, store[StoreListHelper::kAutoLoginKey] == Value(kNo) ? kNo : kYes);
-    auto undo = [store, before, passwordBefore, changed = store.copy()](bool passwordStored) mutable {
+    // told: a write the disk refused; not told: the login no longer stands (the person logged
+    // out, or in anew, while its password was being stored).
+    auto undo = [store, before, passwordBefore, changed = store.copy()](bool passwordStored, bool told = true) mutable {
         for (const char* key : {StoreListHelper::kUserKey, StoreListHelper::kSchoolKey, StoreListHelper::kAutoLoginKey}) {
             // a key changed again since (the switch) holds a newer choice
             if (store[key] != changed[key]) continue;
@@ -177,9 +181,14 @@ void LoginViewController::rememberLogin(const Value& sent, const Value& school) 
                                       CredentialStore::save(StoreListHelper::kPasswordService,
                                                             StoreListHelper::kPasswordAccount, std::nullopt, [](bool) {});
                               });
-        ToastView::me()->show(kLoginNotKept, 5.0);
+        if (told) ToastView::me()->show(kLoginNotKept, 5.0);
     };
-    auto writeStore = [store, undo](bool passwordStored) mutable {
+    auto writeStore = [store, undo, turn](bool passwordStored) mutable {
+        // The store is written only for a login that still stands.
+        if (!turn.stands()) {
+            undo(passwordStored, false);
+            return;
+        }
         if (!passwordStored) {
             Log::debug("jx", "the school password could not be remembered");
             undo(false);

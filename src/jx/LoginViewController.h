@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "account/LoginState.h"
 #include "jx/JXLoginCells.h"
 #include "net/DataAskKey.h"
 #include "platform/core/NotificationCenter.h"
@@ -95,8 +96,8 @@ private:
     // The notification is of the login this page asked for.
     bool asked() const;
     // Keeps a successful login's student, school and password for the next start (the page
-    // need not be there).
-    static void rememberLogin(const platform::Value& sent, const platform::Value& school);
+    // need not be there), while the login's turn stands.
+    static void rememberLogin(const platform::Value& sent, const platform::Value& school, const LoginTurn& turn);
     void scrollTo(double y);
 
     std::shared_ptr<JXLoginXQCell> m_xqCell;
