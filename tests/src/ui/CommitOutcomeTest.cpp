@@ -71,11 +71,6 @@ protected:
         standin::installJxTeams(standin());
         JxBookTest::SetUp();
     }
-    void TearDown() override {
-        ticketLoginInfo() = Value();
-        ticketUserId() = Value();
-        JxBookTest::TearDown();
-    }
 
     // The student of the team pages' sample data, with or without a team.
     void logInToTeams(const std::string& stage, const Value& team) {
@@ -88,9 +83,7 @@ protected:
         info.set("loginSuccess", "Y");
         info.set("state", state);
         info.set("stuInfo", stuInfo);
-        jxLoginInfo() = info;
-        jxStudentId() = "S2024001";
-        jxServiceUrl() = standin().webServiceRoot();
+        seedSchoolLogin(info, "S2024001", standin().webServiceRoot());
     }
     static Value myTeam() { return jxLoginInfo()["stuInfo"]["teamName"]; }
 
@@ -182,8 +175,7 @@ TEST_F(CommitOutcomeTest, ACommitAnsweredAfterItsPageWasLeftIsToldInFrontAndLeav
     };
     const auto ticketForm = [&] {
         platform::CalendarClock::shared().setNow(*platform::CalendarClock::fromLocal(2026, 12, 17, 8, 0));
-        ticketLoginInfo() = Value::dictionary({{"success", "1"}, {"userId", "T10001"}});
-        ticketUserId() = Value("T10001");
+        seedTicketLogin(Value::dictionary({{"success", "1"}, {"userId", "T10001"}}));
         auto departures = pushPage(std::make_shared<DestQueryViewController>(Value::dictionary({{"destName", "福州"}}),
                                                                              platform::CalendarClock::shared().now()));
         EXPECT_EQ(departures->ticketArrays().count(), 3u);
