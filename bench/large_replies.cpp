@@ -36,7 +36,10 @@
 #include <vector>
 
 #include "account/LoginState.h"
+#include "bus/GpsCarViewController.h"
+#include "bus/NearByViewController.h"
 #include "bus/SearchViewController.h"
+#include "bus/TreeNodeView.h"
 #include "jx/JxYyQueryViewController.h"
 #include "jx/MyInfoViewController.h"
 #include "shell/MainViewController.h"
@@ -663,8 +666,230 @@ void BM_NoticeIds(benchmark::State& state) {
     }
 }
 
+// ---- a long line on the line page, and many stations nearby
+
+// The stations of one direction of a line: "长线站<n>", ids from `firstId`.
+Value lineStations(int count, int firstId) {
+    auto list = Value::array();
+    for (int i = 0; i < count; ++i)
+        list.append(Value::dictionary({{"busStationId", std::to_string(firstId + i)},
+                                       {"busStationName", "长线站" + std::to_string(i + 1)},
+                                       {"sn", std::to_string(i + 1)}}));
+    return list;
+}
+
+std::string lineReply(int count) {
+    auto result = Value::dictionary({{"shangxing", lineStations(count, 1000000)},
+                                     {"xiaxing", lineStations(count, 2000000)},
+                                     {"roundRunPath", "1"}});
+    return Value::dictionary({{"status", "200"}, {"result", result}}).toJson();
+}
+
+// The most stations a line may have for its station list to pass the reply limit, with room
+// for the page's other replies in hand at the same time.
+int longestLineStations() {
+    static const int most = [] {
+        const size_t room = HttpClient::shared().replyLimit() - 64 * 1024;
+        int low = 1000, high = 100000;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (lineReply(mid).size() <= room) low = mid;
+            else high = mid - 1;
+        }
+        return low;
+    }();
+    return most;
+}
+
+int lineStationsOf(int which) { return which == 0 ? 20000 : longestLineStations(); }
+
+// Line "9<n>" answers with n stations each way and a few buses along it.
+void answerLongLines(qy::standin::StandinServer& server) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::map<std::string, std::string> bodies;
+    for (int which : {0, 1}) {
+        const int n = lineStationsOf(which);
+        bodies[std::to_string(900000 + n)] = lineReply(n);
+        g_replyBytes["a line of " + std::to_string(n) + " stations"] = bodies[std::to_string(900000 + n)].size();
+    }
+    server.addReplyAction("bus", "searchSSR", [bodies](const qy::standin::Request& r) {
+        qy::standin::Reply reply;
+        auto it = bodies.find(r.field("rpId"));
+        reply.body = it == bodies.end() ? R"({"status":"404"})" : it->second;
+        return reply;
+    });
+    server.addReplyAction("bus", "gpsForRPF", [](const qy::standin::Request& r) {
+        const int n = std::stoi(r.field("rpId")) - 900000;
+        const int base = r.field("flag") == "3" ? 2000000 : 1000000;
+        auto lists = Value::array();
+        for (int k = 0; k < 40; ++k) {
+            const int sn = 1 + (k * 997) % std::max(1, n);
+            lists.append(Value::dictionary({{"busStationId", std::to_string(base + sn - 1)},
+                                            {"voiceSn", std::to_string(sn)},
+                                            {"outstate", k % 3 ? "0" : "1"}}));
+        }
+        qy::standin::Reply reply;
+        reply.body = Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"lists", lists}})}}).toJson();
+        return reply;
+    });
+}
+
+std::map<std::string, std::vector<double>> g_caseLongestMs;  // of the cases below, set against 50 ms
+
+void recordCase(const std::string& name, const Shown& shown) {
+    if (std::getenv("QY_BENCH_SLOWEST"))
+        for (const auto& t : RunLoop::main().slowestTasks())
+            std::fprintf(stderr, "%s: slow task %.1f ms: %s\n", name.c_str(), t.seconds * 1e3, t.what.c_str());
+    g_peakMB[name].push_back(shown.peakMB);
+    g_caseLongestMs[name].push_back(shown.longestMs);
+}
+
+// Draws the screen and reads it as text, each a task of the main loop, then takes the figures
+// since `resetPeakMemory` and `clearTaskTimes`.
+Shown drawnFigures(bool ok) {
+    asTask("drawing and reading the screen", [] {
+        auto shot = ScreenRenderer::renderKeyWindow();
+        benchmark::DoNotOptimize(shot);
+        benchmark::DoNotOptimize(g_driver.screenText());
+    });
+    RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0);
+    Shown shown{RunLoop::main().taskTimes().max() * 1e3, peakMemoryMB()};
+    if (!ok) {
+        std::fprintf(stderr, "not shown:\n%s\n", g_driver.screenText().c_str());
+        shown.longestMs = -1;
+    }
+    return shown;
+}
+
+// The line page opened from the line search on a line of 20,000 stations and on the longest
+// the reply limit lets through: its first opening (the stations from the network), opening it
+// again (from the reply cache), and the other direction.
+void BM_LongLine(benchmark::State& state) {
+    auto& server = bigStandin();
+    answerLongLines(server);
+    standAppOn(server);
+    const int n = lineStationsOf(int(state.range(0)));
+    const std::string name = "line_" + std::to_string(n);
+    state.SetLabel(std::to_string(n) + " stations");
+    const Value record = Value::dictionary(
+        {{"runPathId", std::to_string(900000 + n)}, {"runPathName", "长线" + std::to_string(n) + "路"},
+         {"startName", "长线站1"}, {"endName", "长线站" + std::to_string(n)}});
+    auto shownUp = [n](qy::GpsCarViewController& p, bool up) {
+        auto strip = p.treeNodeView();
+        return strip && strip->nodeNums() == n && p.carsGps().count() > 0 && p.flag() == up &&
+               strip->nodes()[size_t(0)]["busStationId"].stringValue() == std::to_string(up ? 1000000 : 2000000);
+    };
+    bool failed = false;
+    double worst = 0;
+    for (auto _ : state) {
+        qy::DataCacheManager::getInstance().idleAll();
+        for (const char* phase : {"first", "cached"}) {
+            ScreenRenderer::setDefersLargeDecodes(true);
+            resetPeakMemory();
+            RunLoop::main().clearTaskTimes();
+            std::shared_ptr<qy::GpsCarViewController> page;
+            asTask("opening the page", [&] {
+                page = qy::GpsCarViewController::initWithinfo("GpsCarViewController", nullptr, record, true, Value(), Value());
+                auto nav = std::make_shared<NavigationController>(page);
+                g_window->setRootViewController(nav);
+                g_window->layoutIfNeeded();
+            });
+            RunLoop::main().advance(1.0);
+            RunLoop::main().runUntil([&] { return networkQuiet() && shownUp(*page, true); }, 60.0);
+            RunLoop::main().runUntilIdle();
+            Shown shown = drawnFigures(shownUp(*page, true));
+            recordCase(name + "_" + phase, shown);
+            worst = std::max(worst, shown.longestMs);
+            failed |= shown.longestMs < 0;
+            if (std::string(phase) == "cached") {
+                // the other direction, on the page opened from the cache
+                resetPeakMemory();
+                RunLoop::main().clearTaskTimes();
+                asTask("换向", [&] { page->changeFlag(nullptr); });
+                RunLoop::main().advance(1.0);
+                RunLoop::main().runUntil([&] { return networkQuiet() && shownUp(*page, false); }, 60.0);
+                RunLoop::main().runUntilIdle();
+                shown = drawnFigures(shownUp(*page, false));
+                recordCase(name + "_reverse", shown);
+                worst = std::max(worst, shown.longestMs);
+                failed |= shown.longestMs < 0;
+            }
+            ScreenRenderer::setDefersLargeDecodes(false);
+            page.reset();
+            g_window->setRootViewController(nullptr);
+            RunLoop::main().advance(6.0);  // the toasts go
+        }
+        if (failed) state.SkipWithError("the page did not show the line");
+        state.SetIterationTime(worst / 1e3);
+    }
+}
+
+constexpr int kNearbyStations = 45000;
+
+// 45,000 stations within 1,500 m of the configured position, two of each name (one per
+// direction of a road), as the nearby-stations ask answers them.
+void answerNearbyStations(qy::standin::StandinServer& server) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::mt19937 random(45);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double lat = 24.48, lon = 118.09;
+    auto array = Value::array();
+    for (int i = 0; i < kNearbyStations; ++i) {
+        // evenly over the disc: a radius by the square root
+        const double r = 1500.0 * std::sqrt(unit(random)), a = 2 * 3.14159265358979 * unit(random);
+        const double dLat = r * std::cos(a) / 111320.0, dLon = r * std::sin(a) / (111320.0 * std::cos(lat * 3.14159265358979 / 180));
+        char latText[32], lonText[32];
+        std::snprintf(latText, sizeof latText, "%.6f", lat + dLat);
+        std::snprintf(lonText, sizeof lonText, "%.6f", lon + dLon);
+        array.append(Value::dictionary({{"busStationId", std::to_string(i)},
+                                        {"busStationName", "近" + std::to_string(i / 2)},
+                                        {"lat", latText},
+                                        {"lon", lonText}}));
+    }
+    answerWith(server, "bus", "getStations", Value::dictionary({{"array", array}}), "nearby stations");
+}
+
+// 周边 (the nearby map) and 附近站点 (the search tab's picker of stations near the user), each
+// answered with 45,000 stations.
+void BM_NearbyStations(benchmark::State& state) {
+    auto& server = bigStandin();
+    answerNearbyStations(server);
+    standAppOn(server);
+    const bool map = state.range(0) == 0;
+    state.SetLabel(map ? "周边" : "附近站点");
+    for (auto _ : state) {
+        Shown shown;
+        if (map) {
+            shown = showPage<qy::NearByViewController>(
+                [] { return std::dynamic_pointer_cast<qy::NearByViewController>(qy::QyLang::loadNib("NearByViewController")); },
+                [](qy::NearByViewController& p) {
+                    return p.stations().count() == size_t(kNearbyStations) && !p.stationAnnotations().empty();
+                });
+        } else {
+            shown = showPage<qy::SearchViewController>(
+                [] {
+                    auto p = std::dynamic_pointer_cast<qy::SearchViewController>(
+                        ClassRegistry::shared().createViewController("SearchViewController", "SearchViewController"));
+                    p->view();
+                    p->startLocation(nullptr);
+                    return p;
+                },
+                [](qy::SearchViewController& p) { return p.nearStations().size() == size_t(kNearbyStations / 2); });
+        }
+        recordShown(state, map ? "nearby_45000_map" : "nearby_45000_picker", shown);
+        g_window->setRootViewController(nullptr);
+        RunLoop::main().advance(6.0);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LongLine)->DenseRange(0, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearbyStations)->DenseRange(0, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPage)->DenseRange(0, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VehicleTypes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bookings)->DenseRange(0, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -688,6 +913,10 @@ int main(int argc, char** argv) {
     goals.push_back({"BM_Bookings/0", "30,000 bookings on the student page: longest main-loop task", 50.0});
     goals.push_back({"BM_Bookings/1", "30,000 bookings in the bookings list: longest main-loop task", 50.0});
     goals.push_back({"BM_NoticeIds", "300,000 notice ids, 100 read: longest main-loop task", 50.0});
+    goals.push_back({"BM_LongLine/0", "a line of 20,000 stations: longest main-loop task of its three cases", 50.0});
+    goals.push_back({"BM_LongLine/1", "the longest line the reply limit lets through: longest main-loop task of its three cases", 50.0});
+    goals.push_back({"BM_NearbyStations/0", "45,000 stations on 周边: longest main-loop task", 50.0});
+    goals.push_back({"BM_NearbyStations/1", "45,000 stations on 附近站点: longest main-loop task", 50.0});
     return qy::bench::run(argc, argv, goals, [](const qy::bench::Figures&) {
         bool ok = true;
         for (const auto& [name, peaks] : g_peakMB) {
@@ -703,6 +932,12 @@ int main(int argc, char** argv) {
             char shown[128];
             std::snprintf(shown, sizeof shown, "%.0f ms per MB (250 kB page: %.0f ms per MB)", perLarge, perSmall);
             ok &= qy::bench::tell("web page of 4 MB, load to drawn", shown, perLarge, 2 * perSmall, "twice the 250 kB page's");
+        }
+        for (const auto& [name, longest] : g_caseLongestMs) {
+            const double ms = qy::bench::median(longest);
+            char shown[64];
+            std::snprintf(shown, sizeof shown, "median %.1f ms of %zu runs", ms, longest.size());
+            ok &= qy::bench::tell(name + ": longest main-loop task", shown, ms, 50.0, "50 ms");
         }
         for (const auto& [what, bytes] : g_replyBytes) std::printf("the reply of %s: %zu bytes\n", what.c_str(), bytes);
         for (const auto& [what, bytes] : g_pageBytes) std::printf("%s: %zu bytes\n", what.c_str(), bytes);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <unordered_set>
 
 #include "platform/core/RunLoop.h"
 #include "platform/kits/MapCoordinateConversion.h"
@@ -149,14 +150,16 @@ std::shared_ptr<AnnotationView> MapView::makeView(const std::shared_ptr<Annotati
 
 void MapView::addAnnotation(const std::shared_ptr<Annotation>& annotation) {
     if (!annotation) return;
-    if (std::find(m_annotations.begin(), m_annotations.end(), annotation) != m_annotations.end()) return;
+    if (!m_onMap.insert(annotation.get()).second) return;
     m_annotations.push_back(annotation);
     Placed p{annotation, makeView(annotation)};
     // a view handed out again while still on the map moves to its new annotation
-    for (auto it = m_placed.begin(); it != m_placed.end(); ++it) {
-        if (it->view == p.view) {
-            m_placed.erase(it);
-            break;
+    if (p.view->superview().get() == this) {
+        for (auto it = m_placed.begin(); it != m_placed.end(); ++it) {
+            if (it->view == p.view) {
+                m_placed.erase(it);
+                break;
+            }
         }
     }
     addSubview(p.view);
@@ -168,25 +171,31 @@ void MapView::addAnnotations(const std::vector<std::shared_ptr<Annotation>>& ann
     for (auto& a : annotations) addAnnotation(a);
 }
 
-void MapView::removeAnnotation(const std::shared_ptr<Annotation>& annotation) {
-    auto it = std::find(m_annotations.begin(), m_annotations.end(), annotation);
-    if (it == m_annotations.end()) return;
-    m_annotations.erase(it);
-    for (auto p = m_placed.begin(); p != m_placed.end(); ++p) {
-        if (p->annotation != annotation) continue;
-        auto view = p->view;
-        m_placed.erase(p);
+void MapView::removeAnnotation(const std::shared_ptr<Annotation>& annotation) { removeAnnotations({annotation}); }
+
+void MapView::removeAnnotations(const std::vector<std::shared_ptr<Annotation>>& annotations) {
+    // one pass over the map's lists whatever the number taken off
+    std::unordered_set<const Annotation*> gone;
+    for (const auto& a : annotations)
+        if (a && m_onMap.erase(a.get())) gone.insert(a.get());
+    if (gone.empty()) return;
+    m_annotations.erase(std::remove_if(m_annotations.begin(), m_annotations.end(),
+                                       [&](const std::shared_ptr<Annotation>& a) { return gone.count(a.get()) > 0; }),
+                        m_annotations.end());
+    std::vector<std::shared_ptr<AnnotationView>> views;
+    m_placed.erase(std::remove_if(m_placed.begin(), m_placed.end(),
+                                  [&](const Placed& p) {
+                                      if (!gone.count(p.annotation.get())) return false;
+                                      views.push_back(p.view);
+                                      return true;
+                                  }),
+                   m_placed.end());
+    for (auto& view : views) {
         if (m_selected.lock() == view) m_selected.reset();
         view->setSelected(false);
         view->removeFromSuperview();
         if (!view->reuseIdentifier().empty()) m_reuse[view->reuseIdentifier()].push_back(view);
-        break;
     }
-}
-
-void MapView::removeAnnotations(const std::vector<std::shared_ptr<Annotation>>& annotations) {
-    auto copy = annotations;  // the caller may pass our own list
-    for (auto& a : copy) removeAnnotation(a);
 }
 
 std::shared_ptr<AnnotationView> MapView::viewForAnnotation(const std::shared_ptr<Annotation>& annotation) const {
@@ -278,8 +287,38 @@ void MapView::place(const Placed& p) const {
     p.view->setCenter({at.x + off.x, at.y + off.y});
 }
 
+LocationCoordinate2D MapView::coordinateForPoint(Point p) const {
+    const double worldSize = 256.0 * std::pow(2.0, m_zoomLevel);
+    const Rect b = bounds();
+    // back from the view to the world, then out of the projection
+    const double x = p.x - b.width() / 2, y = p.y - b.height() / 2;
+    const double lat = std::clamp(m_center.latitude, -85.05112878, 85.05112878) * std::numbers::pi / 180.0;
+    const double worldX = (m_center.longitude + 180.0) / 360.0 * worldSize + x;
+    const double worldY = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / std::numbers::pi) / 2.0 * worldSize + y;
+    const double longitude = worldX / worldSize * 360.0 - 180.0;
+    const double latitude = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * worldY / worldSize))) * 180.0 / std::numbers::pi;
+    return {latitude, longitude};
+}
+
 void MapView::layoutSubviews() {
     for (auto& p : m_placed) place(p);
+    const Size size = bounds().size;
+    if (m_center.latitude == m_laidCenter.latitude && m_center.longitude == m_laidCenter.longitude &&
+        m_zoomLevel == m_laidZoom && size == m_laidSize)
+        return;
+    m_laidCenter = m_center;
+    m_laidZoom = m_zoomLevel;
+    m_laidSize = size;
+    if (m_regionTellPending) return;
+    m_regionTellPending = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    RunLoop::main().post([weak] {
+        auto view = std::static_pointer_cast<MapView>(weak.lock());
+        if (!view) return;
+        view->m_regionTellPending = false;
+        if (auto d = std::dynamic_pointer_cast<MapViewRegionDidChangeDelegate>(view->delegate()))
+            d->mapViewRegionDidChange(view);
+    });
 }
 
 std::string MapView::dumpText() const {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/kits/Location.h"
@@ -88,6 +89,8 @@ public:
 
     // Where a coordinate falls in this view's bounds (Web Mercator at the zoom level).
     Point pointForCoordinate(LocationCoordinate2D c) const;
+    // The coordinate shown at a point of the bounds (the inverse of pointForCoordinate).
+    LocationCoordinate2D coordinateForPoint(Point p) const;
 
     void layoutSubviews() override;
     std::string dumpText() const override;
@@ -125,10 +128,16 @@ private:
     double m_locatingInterval = 5;
     std::shared_ptr<UserLocation> m_userLocation;
     std::vector<std::shared_ptr<Annotation>> m_annotations;
+    std::unordered_set<const Annotation*> m_onMap;  // m_annotations, to find one at once
     std::vector<Placed> m_placed;
     std::map<std::string, std::vector<std::shared_ptr<AnnotationView>>> m_reuse;
     std::weak_ptr<AnnotationView> m_selected;
     bool m_appearing = false;
+    // The region last laid out, and whether its change is yet to be told.
+    LocationCoordinate2D m_laidCenter{0, 0};
+    double m_laidZoom = 0;
+    Size m_laidSize;
+    bool m_regionTellPending = false;
 };
 
 }  // namespace platform

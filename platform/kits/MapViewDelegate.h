@@ -48,6 +48,13 @@ public:
                                                                      const std::shared_ptr<Annotation>& annotation) = 0;
 };
 
+// The centre, the zoom or the size changed: what the map shows is another region. Told once
+// for the changes of one turn of the loop, after them.
+class MapViewRegionDidChangeDelegate : public virtual MapViewDelegate {
+public:
+    virtual void mapViewRegionDidChange(const std::shared_ptr<MapView>& mapView) = 0;
+};
+
 class MapViewDidSelectAnnotationViewDelegate : public virtual MapViewDelegate {
 public:
     virtual void mapViewDidSelectAnnotationView(const std::shared_ptr<MapView>& mapView,

@@ -110,25 +110,22 @@ void AlertController::buildChrome() {
     }
     y += 6;
     const double headerEnd = y;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    auto shown = actions();
+    m_shown = actions();
+    const auto& shown = m_shown;
     bool sideBySide = !sheet && shown.size() == 2;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        Rect frame = sideBySide ? Rect(pw / 2 * double(i), y, pw / 2, kButtonHeight) : Rect(0, y, pw, kButtonHeight);
-        auto b = std::make_shared<Button>(frame);
-        b->setTitle(shown[i]->title());
-        b->setEnabled(shown[i]->isEnabled());
-        b->setTitleColor(shown[i]->style() == AlertActionStyle::Destructive ? Color::red() : Color::rgba(0, 0.48, 1));
-        int index = int(i);
-        b->addTarget(nullptr, [weak, index](const std::shared_ptr<Control>&) {
-            if (auto s = weak.lock()) std::static_pointer_cast<AlertController>(s)->tapActionAtIndex(index);
-        }, TouchUpInside, "alertAction");
-        panel->addSubview(b);
-        m_actionViews.push_back(b);
-        if (!sideBySide) y += kButtonHeight;
+    m_actionViews.assign(shown.size(), nullptr);
+    const double room = H - kSheetTop - kSheetFoot;
+    if (sheet && y + double(shown.size()) * kButtonHeight > room) {
+        y = scrollSheetRows(*panel, headerEnd, room);
+    } else {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            Rect frame = sideBySide ? Rect(pw / 2 * double(i), y, pw / 2, kButtonHeight) : Rect(0, y, pw, kButtonHeight);
+            auto b = makeActionButton(i, frame);
+            panel->addSubview(b);
+            if (!sideBySide) y += kButtonHeight;
+        }
+        if (sideBySide) y += kButtonHeight;
     }
-    if (sideBySide) y += kButtonHeight;
-    if (sheet && y > H - kSheetTop - kSheetFoot) y = scrollSheetRows(*panel, headerEnd, H - kSheetTop - kSheetFoot);
     if (sheet) {
         panel->setFrame(Rect(8, std::max(kSheetTop, H - y - kSheetFoot), pw, y));
         panel->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
@@ -141,26 +138,79 @@ void AlertController::buildChrome() {
     root->insertSubview(panel, 0);
 }
 
+std::shared_ptr<Button> AlertController::makeActionButton(size_t index, Rect frame) {
+    const auto& action = m_shown[index];
+    auto b = std::make_shared<Button>(frame);
+    b->setTitle(action->title());
+    b->setEnabled(action->isEnabled());
+    b->setTitleColor(action->style() == AlertActionStyle::Destructive ? Color::red() : Color::rgba(0, 0.48, 1));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    const int at = int(index);
+    b->addTarget(nullptr, [weak, at](const std::shared_ptr<Control>&) {
+        if (auto s = weak.lock()) std::static_pointer_cast<AlertController>(s)->tapActionAtIndex(at);
+    }, TouchUpInside, "alertAction");
+    m_actionViews[index] = b;
+    return b;
+}
+
+namespace {
+// The sheet's rows, made only where they are in view (a screenful either side) as it scrolls:
+// a sheet of thousands of rows costs what one screen of them does.
+class SheetRows : public ScrollView {
+public:
+    SheetRows(Rect frame, std::function<void()> moved) : ScrollView(frame), m_moved(std::move(moved)) {}
+    void layoutSubviews() override {
+        ScrollView::layoutSubviews();
+        m_moved();
+    }
+
+protected:
+    void contentOffsetDidChange() override { m_moved(); }
+
+private:
+    std::function<void()> m_moved;
+};
+}  // namespace
+
 double AlertController::scrollSheetRows(View& panel, double top, double room) {
     // More rows than the screen holds: they scroll, and the cancel stays in view beneath them.
-    const bool cancelLast = !m_actionViews.empty() && actions().back()->style() == AlertActionStyle::Cancel;
-    const size_t rows = m_actionViews.size() - (cancelLast ? 1 : 0);
+    const auto& shown = m_shown;
+    const bool cancelLast = !shown.empty() && shown.back()->style() == AlertActionStyle::Cancel;
+    const size_t rows = shown.size() - (cancelLast ? 1 : 0);
     const double below = cancelLast ? kButtonHeight : 0;
     const double pw = panel.bounds().width();
     // whole rows: none is cut at rest
     const double height = kButtonHeight * std::max(1.0, std::floor((room - top - below) / kButtonHeight));
-    auto list = std::make_shared<ScrollView>(Rect(0, top, pw, height));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto list = std::make_shared<SheetRows>(Rect(0, top, pw, height), [weak] {
+        if (auto s = weak.lock()) std::static_pointer_cast<AlertController>(s)->makeSheetRowsInView();
+    });
     list->setContentSize(Size{pw, double(rows) * kButtonHeight});
     list->setAlwaysBounceVertical(true);
-    for (size_t i = 0; i < rows; ++i) {
-        auto& b = m_actionViews[i];
-        b->removeFromSuperview();
-        b->setFrame(Rect(0, double(i) * kButtonHeight, pw, kButtonHeight));
-        list->addSubview(b);
-    }
     panel.addSubview(list);
-    if (cancelLast) m_actionViews.back()->setFrame(Rect(0, top + height, pw, kButtonHeight));
+    m_sheetRows = list;
+    m_sheetRowCount = rows;
+    m_madeRows = {0, 0};
+    makeSheetRowsInView();
+    if (cancelLast) panel.addSubview(makeActionButton(rows, Rect(0, top + height, pw, kButtonHeight)));
     return top + height + below;
+}
+
+void AlertController::makeSheetRowsInView() {
+    auto list = m_sheetRows.lock();
+    if (!list) return;
+    const double pw = list->bounds().width(), seen = list->bounds().height();
+    const double top = list->contentOffset().y - seen, bottom = list->contentOffset().y + 2 * seen;
+    const size_t first = size_t(std::clamp(std::floor(top / kButtonHeight), 0.0, double(m_sheetRowCount)));
+    const size_t end = size_t(std::clamp(std::ceil(bottom / kButtonHeight), double(first), double(m_sheetRowCount)));
+    for (size_t i = m_madeRows.first; i < m_madeRows.second; ++i) {
+        if (i >= first && i < end) continue;
+        if (m_actionViews[i]) m_actionViews[i]->removeFromSuperview();
+        m_actionViews[i].reset();
+    }
+    for (size_t i = first; i < end; ++i)
+        if (!m_actionViews[i]) list->addSubview(makeActionButton(i, Rect(0, double(i) * kButtonHeight, pw, kButtonHeight)));
+    m_madeRows = {first, end};
 }
 
 bool AlertController::tapActionAtIndex(int index) {

@@ -7,14 +7,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/geometry/Geometry.h"
 #include "platform/view/ViewController.h"
 
 namespace platform {
 
 class AlertController;
 class TextField;
+class Button;
+class ScrollView;
 
 enum class AlertActionStyle { Default, Cancel, Destructive };
 enum class AlertControllerStyle { ActionSheet, Alert };
@@ -75,13 +79,21 @@ public:
 private:
     void buildChrome();
     // Action-sheet style: puts the rows (all but a cancel) in a scroll view between `top` and
-    // `room` (panel coordinates), the cancel below it; answers the panel's height.
+    // `room` (panel coordinates), the cancel below it; answers the panel's height. Only the
+    // rows in view (and a screenful either side) have buttons, made as the rows scroll.
     double scrollSheetRows(View& panel, double top, double room);
+    void makeSheetRowsInView();
+    // The button of the shown action at `index`, kept as its action view.
+    std::shared_ptr<Button> makeActionButton(size_t index, Rect frame);
     std::string m_message;
     AlertControllerStyle m_style;
     std::vector<std::shared_ptr<AlertAction>> m_actions;
     std::vector<std::shared_ptr<TextField>> m_fields;
-    std::vector<std::shared_ptr<View>> m_actionViews;
+    std::vector<std::shared_ptr<AlertAction>> m_shown;  // actions() as last laid out
+    std::vector<std::shared_ptr<View>> m_actionViews;  // none for a sheet row not made
+    std::weak_ptr<ScrollView> m_sheetRows;
+    size_t m_sheetRowCount = 0;
+    std::pair<size_t, size_t> m_madeRows{0, 0};  // the sheet rows made: from, to (not included)
     std::shared_ptr<View> m_panel;
     bool m_handled = false;
 };

@@ -1,5 +1,7 @@
 #include "bus/NearByViewController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "bus/BusTabBar.h"
@@ -12,6 +14,7 @@
 #include "net/ServiceResponse.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/draw/Image.h"
 #include "platform/kits/MapPinAnnotationView.h"
 #include "platform/view/BarButtonItem.h"
@@ -37,12 +40,6 @@ std::string format(const char* fmt, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
     return buf;
-}
-
-void fillMarker(StationAnnotation& marker, const Value& station) {
-    marker.setAnnotationTag(station);
-    marker.setTitle(station["busStationName"].stringValue());
-    marker.setCoordinate(bus::mapCoordinateOf({station["lat"].doubleValue(), station["lon"].doubleValue()}));
 }
 
 }  // namespace
@@ -101,6 +98,7 @@ void NearByViewController::viewWillAppear(bool animated) {
     if (!m_mapView) return;
     m_mapView->viewWillAppear();
     m_mapView->setDelegate(std::weak_ptr<MapViewDelegate>(std::static_pointer_cast<MapViewDelegate>(self())));
+    placeMarkersInRegion();  // the region may have changed while another tab was shown
 }
 
 void NearByViewController::viewWillDisappear(bool animated) {
@@ -223,22 +221,113 @@ void NearByViewController::failed(bool lines) {
 
 void NearByViewController::reloadData() {
     if (!m_mapView) return;
-    for (auto& marker : m_stationAnnotations) m_mapView->removeAnnotation(marker);
+    std::vector<std::shared_ptr<Annotation>> gone;
+    for (auto& [index, marker] : m_markerOf) {
+        gone.push_back(marker);
+        m_spareAnnotations.push_back(marker);
+    }
+    m_mapView->removeAnnotations(gone);
+    m_markerOf.clear();
+    m_markersToAdd.clear();
+    m_stationPositions.clear();
+    m_stationMapPositions.clear();
     if (!m_stations.isArray()) return;
     const size_t n = m_stations.count();
-    // markers are reused in order; the pool only grows
-    for (size_t i = 0; i < n; ++i) {
-        if (i < m_stationAnnotations.size()) {
-            fillMarker(*m_stationAnnotations[i], m_stations[i]);
-        } else {
-            const Value& s = m_stations[i];
-            auto marker = StationAnnotation::initWithTitle(s["busStationName"].stringValue(), s["lon"].doubleValue(),
-                                                           s["lat"].doubleValue());
-            marker->setAnnotationTag(s);
-            m_stationAnnotations.push_back(marker);
-        }
-        m_mapView->addAnnotation(m_stationAnnotations[i]);
+    m_stationPositions.reserve(n);
+    for (const auto& s : m_stations.items())
+        m_stationPositions.push_back({s["lat"].doubleValue(), s["lon"].doubleValue()});
+    m_stationMapPositions.assign(n, {std::nan(""), std::nan("")});
+    placeMarkersInRegion();
+}
+
+LocationCoordinate2D NearByViewController::mapCoordinateOfStation(size_t i) {
+    auto& shown = m_stationMapPositions[i];
+    if (std::isnan(shown.latitude)) shown = bus::mapCoordinateOf(m_stationPositions[i]);
+    return shown;
+}
+
+void NearByViewController::mapViewRegionDidChange(const std::shared_ptr<MapView>&) { placeMarkersInRegion(); }
+
+void NearByViewController::placeMarkersInRegion() {
+    if (!m_mapView || m_stationPositions.empty()) return;
+    // a marker reaching into the map from beyond its edge still shows
+    constexpr double kMarkerMargin = 40;
+    const Rect b = m_mapView->bounds();
+    const Rect region(-kMarkerMargin, -kMarkerMargin, b.width() + 2 * kMarkerMargin, b.height() + 2 * kMarkerMargin);
+    // Stations are looked at by their own positions first: the map's shift is the same
+    // within a few hundred metres, so the region less the shift at its centre, a little
+    // wider, holds every station it shows. Only those are shifted and placed exactly.
+    const LocationCoordinate2D north = m_mapView->coordinateForPoint({region.minX(), region.minY()});
+    const LocationCoordinate2D south = m_mapView->coordinateForPoint({region.maxX(), region.maxY()});
+    const LocationCoordinate2D centre = m_mapView->centerCoordinate();
+    const LocationCoordinate2D shifted = bus::mapCoordinateOf(centre);
+    const double dLat = shifted.latitude - centre.latitude, dLon = shifted.longitude - centre.longitude;
+    constexpr double kSlack = 0.001;  // degrees, far more than the shift changes across a region
+    const double minLat = south.latitude - dLat - kSlack, maxLat = north.latitude - dLat + kSlack;
+    const double minLon = north.longitude - dLon - kSlack, maxLon = south.longitude - dLon + kSlack;
+
+    std::vector<size_t> inRegion;
+    for (size_t i = 0; i < m_stationPositions.size(); ++i) {
+        const LocationCoordinate2D p = m_stationPositions[i];
+        if (!(p.latitude >= minLat && p.latitude <= maxLat && p.longitude >= minLon && p.longitude <= maxLon)) continue;
+        if (region.contains(m_mapView->pointForCoordinate(mapCoordinateOfStation(i)))) inRegion.push_back(i);
     }
+    // markers of stations the region left go back to the pool
+    std::vector<std::shared_ptr<Annotation>> gone;
+    for (auto it = m_markerOf.begin(); it != m_markerOf.end();) {
+        if (std::binary_search(inRegion.begin(), inRegion.end(), it->first)) {
+            ++it;
+            continue;
+        }
+        gone.push_back(it->second);
+        m_spareAnnotations.push_back(it->second);
+        it = m_markerOf.erase(it);
+    }
+    m_mapView->removeAnnotations(gone);
+    m_markersToAdd.clear();
+    for (size_t i : inRegion)
+        if (!m_markerOf.count(i)) m_markersToAdd.push_back(i);
+    ++m_markersGeneration;
+    addMarkersToAdd();
+}
+
+void NearByViewController::addMarkersToAdd() {
+    if (!m_mapView) return;
+    // A crowded region is marked a part at a time, one part per turn of the loop.
+    constexpr size_t kMarkersPerTurn = 500;
+    size_t added = 0;
+    while (!m_markersToAdd.empty() && added < kMarkersPerTurn) {
+        const size_t i = m_markersToAdd.front();
+        m_markersToAdd.pop_front();
+        if (m_markerOf.count(i) || i >= m_stationPositions.size()) continue;
+        const Value& station = m_stations[i];
+        std::shared_ptr<StationAnnotation> marker;
+        if (!m_spareAnnotations.empty()) {
+            marker = m_spareAnnotations.back();
+            m_spareAnnotations.pop_back();
+        } else {
+            marker = std::make_shared<StationAnnotation>();
+        }
+        marker->setAnnotationTag(station);
+        marker->setTitle(station["busStationName"].stringValue());
+        marker->setCoordinate(mapCoordinateOfStation(i));
+        m_markerOf.emplace(i, marker);
+        m_mapView->addAnnotation(marker);
+        ++added;
+    }
+    if (m_markersToAdd.empty()) return;
+    std::weak_ptr<NearByViewController> weak = self();
+    RunLoop::main().post([weak, generation = m_markersGeneration] {
+        auto page = weak.lock();
+        if (page && generation == page->m_markersGeneration) page->addMarkersToAdd();
+    });
+}
+
+std::vector<std::shared_ptr<StationAnnotation>> NearByViewController::stationAnnotations() const {
+    std::vector<std::shared_ptr<StationAnnotation>> out;
+    out.reserve(m_markerOf.size());
+    for (const auto& [index, marker] : m_markerOf) out.push_back(marker);
+    return out;
 }
 
 std::shared_ptr<AnnotationView> NearByViewController::mapViewViewForAnnotation(const std::shared_ptr<MapView>& mapView,

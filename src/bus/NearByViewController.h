@@ -3,6 +3,9 @@
 // markers; tapping a station slides down the lines that pass it, a line opens its real-time
 // page at that station. A locate button repeats the fix, a stepper sets the zoom.
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +58,7 @@ class NearByViewController : public BaseTabViewController,
                              public platform::MapViewDidFailToLocateUserDelegate,
                              public platform::MapViewViewForAnnotationDelegate,
                              public platform::MapViewDidSelectAnnotationViewDelegate,
+                             public platform::MapViewRegionDidChangeDelegate,
                              public platform::TableViewDataSource,
                              public platform::TableViewHeightForRow,
                              public platform::TableViewDidSelectRow {
@@ -87,6 +91,8 @@ public:
         const std::shared_ptr<platform::MapView>& mapView, const std::shared_ptr<platform::Annotation>& annotation) override;
     void mapViewDidSelectAnnotationView(const std::shared_ptr<platform::MapView>& mapView,
                                         const std::shared_ptr<platform::AnnotationView>& view) override;
+    // The map shows another region: its stations get markers, those it left lose theirs.
+    void mapViewRegionDidChange(const std::shared_ptr<platform::MapView>& mapView) override;
 
     void requestJsonFinished(const platform::Value& json, const std::string& address) override;
     void requestError(const ServiceError& error, const std::string& address) override;
@@ -102,7 +108,9 @@ public:
 
     const std::shared_ptr<platform::MapView>& mapView() const { return m_mapView; }
     const std::shared_ptr<platform::TableView>& tableView() const { return m_tableView; }
-    const std::vector<std::shared_ptr<StationAnnotation>>& stationAnnotations() const { return m_stationAnnotations; }
+    const std::shared_ptr<platform::Stepper>& stepper() const { return m_stepper; }
+    // The station markers on the map now, in the order of the stations.
+    std::vector<std::shared_ptr<StationAnnotation>> stationAnnotations() const;
     const std::shared_ptr<platform::PointAnnotation>& userAnnotation() const { return m_userAnnotation; }
     const platform::Value& rpArrays() const { return m_rpArrays; }
     const platform::Value& stations() const { return m_stations; }
@@ -112,6 +120,13 @@ private:
     // A stations or lines request that failed or came back unusable: told, and a station
     // whose lines failed is let go.
     void failed(bool lines);
+    // Markers only for the stations in the map's region (and a margin): a long answer costs
+    // what the map shows.
+    void placeMarkersInRegion();
+    // Adds the markers waiting for the region, a part at a time.
+    void addMarkersToAdd();
+    // Where the map draws station i (the shift worked out once per station).
+    platform::LocationCoordinate2D mapCoordinateOfStation(size_t i);
     std::shared_ptr<platform::MapView> m_mapView;
     std::shared_ptr<platform::View> m_mapContainer;
     std::shared_ptr<platform::Button> m_location;
@@ -120,7 +135,13 @@ private:
     std::shared_ptr<platform::MapBundle> m_mapBundle;
     platform::Value m_stations;
     std::shared_ptr<platform::PointAnnotation> m_userAnnotation;
-    std::vector<std::shared_ptr<StationAnnotation>> m_stationAnnotations;
+    // The stations' own positions (WGS-84) and where the map draws them, NaN until needed.
+    std::vector<platform::LocationCoordinate2D> m_stationPositions;
+    std::vector<platform::LocationCoordinate2D> m_stationMapPositions;
+    std::map<size_t, std::shared_ptr<StationAnnotation>> m_markerOf;  // station index to its marker on the map
+    std::vector<std::shared_ptr<StationAnnotation>> m_spareAnnotations;
+    std::deque<size_t> m_markersToAdd;  // stations of the region still without a marker
+    uint64_t m_markersGeneration = 0;   // a region's later parts are dropped once another comes
     platform::Value m_rpArrays = platform::Value::array();
     std::shared_ptr<platform::AnnotationView> m_annotView;
 };

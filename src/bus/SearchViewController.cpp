@@ -1,6 +1,7 @@
 #include "bus/SearchViewController.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "bus/BusTabBar.h"
 #include "bus/FanganViewController.h"
@@ -310,11 +311,12 @@ void SearchViewController::requestJsonFinished(const Value& json, const std::str
             ToastView::me()->show("您附近没有可供选择的站点", kFailureToast);
             return;
         }
+        // distinct names in the order first seen; a set keeps a long answer linear
         m_nearStations.clear();
+        std::unordered_set<std::string> seen;
         for (const auto& s : m_stations.items()) {
-            const std::string name = s["busStationName"].stringValue();
-            if (std::find(m_nearStations.begin(), m_nearStations.end(), name) == m_nearStations.end())
-                m_nearStations.push_back(name);
+            std::string name = s["busStationName"].stringValue();
+            if (seen.insert(name).second) m_nearStations.push_back(std::move(name));
         }
         if (!m_actionSheet) {
             m_actionSheet = MyActionSheet::create();

@@ -1,6 +1,7 @@
 #include "bus/TreeNodeView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "platform/core/Log.h"
@@ -22,107 +23,163 @@ std::shared_ptr<TreeNode> TreeNodeView::loadNode(const char* file) {
     return node;
 }
 
-void TreeNodeView::place(const std::shared_ptr<TreeNode>& node, double& x, int tag) {
-    const double width = node->frame().width();
-    node->setFrame(Rect(x, 0, width, bounds().height()));
-    node->fitLabel(bounds().height());
-    node->setTag(tag);
-    if (node->superview().get() != this) addSubview(node);  // a node kept from the last list stays
-    x += width;
-}
-
 namespace {
 // A station identity as a key: equal values give equal keys (a text and its number differ:
 // no JSON text starts with "s").
 std::string identityKey(const Value& id) { return id.isText() ? "s" + id.text() : id.toJson(); }
 }  // namespace
 
+Rect TreeNodeView::frameOfStation(int32_t index) const {
+    const double height = bounds().height();
+    if (index <= 0) return Rect(kEdge, 0, m_startWidth, height);
+    // nodes stand edge to edge: the start, the middle ones, the end
+    if (index >= m_nodeNums - 1)
+        return Rect(kEdge + m_startWidth + double(m_nodeNums - 2) * m_middleWidth, 0, m_endWidth, height);
+    return Rect(kEdge + m_startWidth + double(index - 1) * m_middleWidth, 0, m_middleWidth, height);
+}
+
+int32_t TreeNodeView::indexAtX(double x) const {
+    if (m_nodeNums <= 0) return -1;
+    if (m_nodeNums == 1 || x < kEdge + m_startWidth) return 0;
+    if (m_middleWidth <= 0) return m_nodeNums - 1;
+    const double k = std::floor((x - kEdge - m_startWidth) / m_middleWidth);
+    return int32_t(std::clamp(1.0 + k, 1.0, double(m_nodeNums - 1)));
+}
+
+void TreeNodeView::place(const std::shared_ptr<TreeNode>& node, int32_t index) {
+    node->setFrame(frameOfStation(index));
+    node->fitLabel(bounds().height());
+    node->setTag(int(index));
+    if (node->superview().get() != this) addSubview(node);
+}
+
 void TreeNodeView::setTreeNodeArray(const Value& list) {
     // The same list object again: a refresh of the direction shown keeps everything.
     if (m_nodes.sameObject(list) && list.isArray()) return;
-    m_current.reset();
+    m_currentIndex = m_selectedIndex = -1;
     m_curtag = -1;
     m_nodes = list;
     m_nodeNums = int32_t(list.count());
     removeAllMarkers();
-    m_nodeOf.clear();
-    // Nodes the new list leaves unused go; the others are placed again where they are.
-    if (m_nodeNums < 1 && m_startNode) m_startNode->removeFromSuperview();
-    if (m_nodeNums < 2 && m_endNode) m_endNode->removeFromSuperview();
-    for (size_t i = size_t(std::max(0, m_nodeNums - 2)); i < m_middleNodes.size(); ++i)
-        m_middleNodes[i]->removeFromSuperview();
+    removeAllTreeNode();
+    m_indexOf.clear();
     if (m_nodeNums == 0) return;
 
+    // One node of each kind tells the widths, and so where every station stands.
     if (!m_startNode) m_startNode = loadNode("StartTreeNode");
     if (!m_startNode) return;
-    m_startNode->initWithTag(list[size_t(0)], 0);
-    m_nodeOf.emplace(identityKey(m_startNode->nodeTag()["busStationId"]), m_startNode);
-    double x = kEdge;
-    place(m_startNode, x, 0);
-    if (m_nodeNums == 1) {
-        setContentSize(Size{x + kEdge, contentSize().height});
-        hideOffscreenNodes();
-        return;
+    m_startWidth = m_startNode->frame().width();
+    if (m_nodeNums >= 2) {
+        if (!m_endNode) m_endNode = loadNode("EndTreeNode");
+        if (!m_endNode) return;
+        m_endWidth = m_endNode->frame().width();
     }
+    if (m_nodeNums >= 3 && m_middleWidth <= 0) {
+        auto middle = loadNode("MiddleTreeNode");
+        if (!middle) return;
+        m_middleWidth = middle->frame().width();
+        m_spareNodes.push_back(middle);
+    }
+    // the start, the end, then the middle: the order a station has always been searched in
+    m_indexOf.reserve(size_t(m_nodeNums));
+    m_indexOf.emplace(identityKey(list[size_t(0)]["busStationId"]), 0);
+    if (m_nodeNums >= 2) m_indexOf.emplace(identityKey(list[size_t(m_nodeNums - 1)]["busStationId"]), m_nodeNums - 1);
+    for (int32_t i = 1; i + 1 < m_nodeNums; ++i) m_indexOf.emplace(identityKey(list[size_t(i)]["busStationId"]), i);
 
-    if (!m_endNode) m_endNode = loadNode("EndTreeNode");
-    if (!m_endNode) return;
-    m_endNode->initWithTag(list[size_t(m_nodeNums - 1)], m_nodeNums - 1);
-    // the start, the end, then the middle: the order findTreeNodeFor has always searched in
-    m_nodeOf.emplace(identityKey(m_endNode->nodeTag()["busStationId"]), m_endNode);
+    setContentSize(Size{frameOfStation(m_nodeNums - 1).maxX() + kEdge, contentSize().height});
+    makeNodesInView();
+}
 
-    const int32_t middle = m_nodeNums - 2;
-    while (int32_t(m_middleNodes.size()) < middle) {
-        auto node = loadNode("MiddleTreeNode");
-        if (!node) return;
-        m_middleNodes.push_back(node);
+void TreeNodeView::makeNodesInView() {
+    if (m_nodeNums <= 0 || m_indexOf.empty()) return;
+    const Rect seen = bounds();
+    const int32_t first = indexAtX(seen.minX() - kMargin), last = indexAtX(seen.maxX() + kMargin);
+    std::vector<int32_t> gone;
+    for (const auto& [index, node] : m_made)
+        if (index < first || index > last) gone.push_back(index);
+    for (int32_t index : gone) dropNode(index);
+    for (int32_t i = first; i <= last; ++i)
+        if (!m_made.count(i)) makeNode(i);
+}
+
+std::shared_ptr<TreeNode> TreeNodeView::makeNode(int32_t index) {
+    std::shared_ptr<TreeNode> node;
+    if (index == 0) {
+        node = m_startNode;
+    } else if (index == m_nodeNums - 1) {
+        node = m_endNode;
+    } else if (!m_spareNodes.empty()) {
+        node = m_spareNodes.back();
+        m_spareNodes.pop_back();
+    } else {
+        node = loadNode("MiddleTreeNode");
     }
-    for (int32_t i = 0; i < middle; ++i) {
-        const auto& node = m_middleNodes[size_t(i)];
-        node->initWithTag(list[size_t(i + 1)], i + 1);
-        m_nodeOf.emplace(identityKey(node->nodeTag()["busStationId"]), node);
-        place(node, x, i + 1);
+    if (!node) return nullptr;
+    node->initWithTag(m_nodes[size_t(index)], index);
+    if (index == m_selectedIndex) node->setSelected(true);
+    place(node, index);
+    m_made[index] = node;
+    addMarkers(index, node);
+    return node;
+}
+
+void TreeNodeView::dropNode(int32_t index) {
+    auto it = m_made.find(index);
+    if (it == m_made.end()) return;
+    auto node = it->second;
+    m_made.erase(it);
+    if (auto wanted = m_wantedAt.find(index); wanted != m_wantedAt.end()) {
+        for (size_t at : wanted->second) {
+            auto marker = m_markers.find(m_wanted[at].key);
+            if (marker == m_markers.end()) continue;
+            freeMarker(marker->first, marker->second.view);
+            m_markers.erase(marker);
+        }
     }
-    place(m_endNode, x, m_nodeNums - 1);
-    setContentSize(Size{x + kEdge, contentSize().height});
-    hideOffscreenNodes();
+    node->removeFromSuperview();
+    if (node != m_startNode && node != m_endNode) m_spareNodes.push_back(node);
+}
+
+void TreeNodeView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    makeNodesInView();  // a wider strip shows more stations
 }
 
 void TreeNodeView::fitNodesToHeight() {
     const double height = bounds().height();
-    auto fit = [&](const std::shared_ptr<TreeNode>& node) {
-        if (!node || node->superview().get() != this) return;
+    for (const auto& [index, node] : m_made) {
         const Rect f = node->frame();
         node->setFrame(Rect(f.x(), 0, f.width(), height));
         node->fitLabel(height);
-    };
-    fit(m_startNode);
-    fit(m_endNode);
-    for (const auto& node : m_middleNodes) fit(node);
-}
-
-void TreeNodeView::hideOffscreenNodes() {
-    const double left = bounds().x(), right = left + bounds().width();
-    auto cull = [&](const std::shared_ptr<TreeNode>& node) {
-        if (!node || !node->superview()) return;
-        const Rect f = node->frame();
-        node->setHidden(f.x() + f.width() < left || f.x() > right);
-    };
-    cull(m_startNode);
-    cull(m_endNode);
-    for (const auto& node : m_middleNodes) cull(node);
+    }
 }
 
 void TreeNodeView::removeAllTreeNode() {
-    if (m_startNode) m_startNode->removeFromSuperview();
-    if (m_endNode) m_endNode->removeFromSuperview();
-    for (const auto& node : m_middleNodes) node->removeFromSuperview();
+    std::vector<int32_t> all;
+    for (const auto& [index, node] : m_made) all.push_back(index);
+    for (int32_t index : all) dropNode(index);
+}
+
+int32_t TreeNodeView::indexOfStation(const Value& stationId) const {
+    if (stationId.isNull()) return -1;
+    auto it = m_indexOf.find(identityKey(stationId));
+    return it == m_indexOf.end() ? -1 : it->second;
+}
+
+std::shared_ptr<TreeNode> TreeNodeView::nodeAt(int32_t index) const {
+    auto it = m_made.find(index);
+    return it == m_made.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TreeNode>> TreeNodeView::madeNodes() const {
+    std::vector<std::shared_ptr<TreeNode>> out;
+    out.reserve(m_made.size());
+    for (const auto& [index, node] : m_made) out.push_back(node);
+    return out;
 }
 
 std::shared_ptr<TreeNode> TreeNodeView::findTreeNodeFor(const Value& stationId) const {
-    if (stationId.isNull()) return nullptr;
-    auto it = m_nodeOf.find(identityKey(stationId));
-    return it == m_nodeOf.end() ? nullptr : it->second;
+    return nodeAt(indexOfStation(stationId));
 }
 
 Value TreeNodeView::nodeTagAtIndex(int32_t index) const {
@@ -140,7 +197,9 @@ void TreeNodeView::freeMarker(const std::string& key, const std::shared_ptr<View
 void TreeNodeView::removeAllMarkers() {
     for (auto& [key, marker] : m_markers) freeMarker(key, marker.view);
     m_markers.clear();
-    m_overlays.clear();
+    m_wanted.clear();
+    m_wantedAt.clear();
+    m_busWanted.clear();
     m_overlaysView.clear();
 }
 
@@ -166,33 +225,30 @@ void TreeNodeView::showCount(View& marker, int count) {
 
 void TreeNodeView::reloadOverlays() {
     // What the buses ask for, by station and kind, in the buses' order.
-    struct Wanted {
-        std::string key;
-        std::shared_ptr<TreeNode> node;
-        int32_t kind = 0;
-        int32_t first = 0;  // the first bus of the key, whose marker the delegate makes
-        int count = 0;
-    };
-    std::vector<Wanted> wanted;
+    m_wanted.clear();
+    m_wantedAt.clear();
+    m_busWanted.clear();
     std::unordered_map<std::string, size_t> wantedAt;
-    std::vector<size_t> busKeys;  // each placed bus's entry in `wanted`
     auto delegate = m_treeNodeDelegate.lock();
     const int32_t count = delegate ? delegate->numberOfOverlays() : 0;
     for (int32_t i = 0; i < count; ++i) {
         const Value station = delegate->overLaysTagFor(i);
-        auto node = findTreeNodeFor(station);
-        if (!node) continue;
+        const int32_t index = indexOfStation(station);
+        if (index < 0) continue;
         const int32_t kind = delegate->overLaysTypeFor(i);
         std::string key = station.stringValue() + "-" + std::to_string(kind);
-        auto [at, added] = wantedAt.emplace(key, wanted.size());
-        if (added) wanted.push_back(Wanted{std::move(key), node, kind, i, 0});
-        ++wanted[at->second].count;
-        busKeys.push_back(at->second);
+        auto [at, added] = wantedAt.emplace(key, m_wanted.size());
+        if (added) {
+            m_wantedAt[index].push_back(m_wanted.size());
+            m_wanted.push_back(Wanted{std::move(key), index, kind, i, 0});
+        }
+        ++m_wanted[at->second].count;
+        m_busWanted.push_back(at->second);
     }
     // Markers no bus needs any more go; the others stay as they are.
     for (auto it = m_markers.begin(); it != m_markers.end();) {
         auto w = wantedAt.find(it->first);
-        const bool stays = w != wantedAt.end() && it->second.node.lock() == wanted[w->second].node;
+        const bool stays = w != wantedAt.end() && it->second.node.lock() == nodeAt(m_wanted[w->second].index);
         if (stays) {
             ++it;
             continue;
@@ -201,7 +257,16 @@ void TreeNodeView::reloadOverlays() {
         it = m_markers.erase(it);
     }
     m_overlaysView.clear();
-    for (const auto& w : wanted) {
+    for (const auto& w : m_wanted) m_overlaysView[w.key] = std::to_string(w.count);
+    for (const auto& [index, node] : m_made) addMarkers(index, node);
+}
+
+void TreeNodeView::addMarkers(int32_t index, const std::shared_ptr<TreeNode>& node) {
+    auto wanted = m_wantedAt.find(index);
+    if (wanted == m_wantedAt.end()) return;
+    auto delegate = m_treeNodeDelegate.lock();
+    for (size_t at : wanted->second) {
+        const Wanted& w = m_wanted[at];
         auto it = m_markers.find(w.key);
         if (it == m_markers.end()) {
             // Markers of a kind are alike: one a station no longer needs serves the next.
@@ -210,40 +275,46 @@ void TreeNodeView::reloadOverlays() {
             if (!spare.empty()) {
                 view = spare.back();
                 spare.pop_back();
-            } else {
+            } else if (delegate && w.first < delegate->numberOfOverlays() && delegate->overLaysTypeFor(w.first) == w.kind) {
+                // (the delegate's buses may have changed since: then the next reload makes it)
                 view = delegate->overlaysViewFor(w.first);
             }
             if (!view) continue;
             view->setTag(kMarkerTagBase + w.kind);
             const double y = w.kind == 0 ? kLowerRowY : kUpperRowY;
-            view->setCenter(Point{w.node->stationX(), y + view->frame().height() * 0.5});
-            w.node->addSubview(view);
-            it = m_markers.emplace(w.key, Marker{w.node, view, 0}).first;
+            view->setCenter(Point{node->stationX(), y + view->frame().height() * 0.5});
+            node->addSubview(view);
+            it = m_markers.emplace(w.key, Marker{node, view, 0}).first;
         }
         if (it->second.count != w.count) {
             showCount(*it->second.view, w.count);
             it->second.count = w.count;
         }
-        m_overlaysView[w.key] = std::to_string(w.count);
-    }
-    m_overlays.clear();
-    for (size_t at : busKeys) {
-        auto it = m_markers.find(wanted[at].key);
-        if (it != m_markers.end()) m_overlays.push_back(it->second.view);
     }
 }
 
+std::vector<std::shared_ptr<View>> TreeNodeView::overlays() const {
+    std::vector<std::shared_ptr<View>> out;
+    for (size_t at : m_busWanted) {
+        auto it = m_markers.find(m_wanted[at].key);
+        if (it != m_markers.end()) out.push_back(it->second.view);
+    }
+    return out;
+}
+
 void TreeNodeView::show() {
-    if (m_current) m_current->setSelected(false);
+    if (auto node = nodeAt(m_selectedIndex)) node->setSelected(false);
+    m_selectedIndex = -1;
     moveTo(m_csid, true);
-    if (auto node = findTreeNodeFor(m_csid)) node->setSelected(true);
+    m_selectedIndex = indexOfStation(m_csid);
+    if (auto node = nodeAt(m_selectedIndex)) node->setSelected(true);
     tips();
 }
 
 void TreeNodeView::moveTo(const Value& stationId, bool animated) {
-    m_current = findTreeNodeFor(stationId);
-    if (!m_current) return;
-    const Rect f = m_current->frame();
+    m_currentIndex = indexOfStation(stationId);
+    if (m_currentIndex < 0) return;
+    const Rect f = frameOfStation(m_currentIndex);
     const double x = std::max(0.0, f.x() - (bounds().width() - f.width()) / 2);
     setContentOffset(Point{x, 0}, animated);
 }
@@ -272,7 +343,7 @@ std::string TreeNodeView::tipFor(int64_t s, const Value& buses) {
 }
 
 void TreeNodeView::tips() {
-    const int64_t s = m_current ? m_current->nodeTag()["sn"].intValue() : 0;
+    const int64_t s = m_currentIndex >= 0 ? m_nodes[size_t(m_currentIndex)]["sn"].intValue() : 0;
     const std::string tip = tipFor(s, m_gps);
     if (auto info = m_info.lock()) info->setText(tip);
 }
@@ -284,20 +355,16 @@ void TreeNodeView::dragInside(const std::shared_ptr<TreeNode>& node) {
     if (auto delegate = m_treeNodeDelegate.lock()) delegate->checkedStation(node->nodeTag()["busStationId"]);
 }
 
-std::vector<std::shared_ptr<TreeNode>> TreeNodeView::nodesInUse() const {
-    std::vector<std::shared_ptr<TreeNode>> out;
-    if (m_nodeNums >= 1 && m_startNode) out.push_back(m_startNode);
-    const size_t middle = std::min<size_t>(m_middleNodes.size(), size_t(std::max(0, m_nodeNums - 2)));
-    for (size_t i = 0; i < middle; ++i) out.push_back(m_middleNodes[i]);
-    if (m_nodeNums >= 2 && m_endNode) out.push_back(m_endNode);
-    return out;
-}
-
 std::string TreeNodeView::screenLine() const {
     const Rect seen = bounds();
     std::string line;
     bool before = false, after = false;
-    for (const auto& node : nodesInUse()) {
+    // stations beyond the nodes made lie beyond the view too
+    if (!m_made.empty()) {
+        before = m_made.begin()->first > 0;
+        after = m_made.rbegin()->first < m_nodeNums - 1;
+    }
+    for (const auto& node : madeNodes()) {
         const Rect f = node->frame();
         if (f.maxX() <= seen.minX()) {
             before = true;
@@ -338,7 +405,7 @@ std::string TreeNodeView::screenLine() const {
 
 std::optional<Point> TreeNodeView::pointNamed(const std::string& name) const {
     const Rect seen = bounds();
-    for (const auto& node : nodesInUse()) {
+    for (const auto& node : madeNodes()) {
         const Rect f = node->frame();
         if (node->isHidden() || !f.intersects(seen)) continue;
         const bool named = (node->nodeLabel() && node->nodeLabel()->text() == name) ||

@@ -54,14 +54,17 @@ public:
     // A station in view, by its name or by its label ("3医院"): `tap NAME` reaches it.
     std::optional<platform::Point> pointNamed(const std::string& name) const override;
 
-    // Lays the nodes out for a list; the very list already shown changes nothing.
+    // Lays the stations of a list out; the very list already shown changes nothing. Only the
+    // stations in view (and a margin either side) have nodes, made and dropped as the strip
+    // scrolls, so a line of any length costs what a screenful does.
     void setTreeNodeArray(const platform::Value& list);
     // The nodes made as tall as the strip again, each name kept above its foot (the strip was
     // made shorter or taller).
     void fitNodesToHeight();
     // Brings the markers to the delegate's buses: a marker whose station and kind stay keeps
     // its view (its badge follows the count), those no bus needs any more go, and a new one
-    // is a gone one of its kind or, when there is none, asked of the delegate.
+    // is a gone one of its kind or, when there is none, asked of the delegate. Stations out of
+    // view have no node and so no marker views: theirs are made when they scroll in.
     void reloadOverlays();
     void setCsid(platform::Value stationId) { m_csid = std::move(stationId); }
     // The strip reads the list but never changes it (replies are shared).
@@ -70,7 +73,10 @@ public:
     // Selects the station to select, centres it and writes the tip.
     void show();
     void moveTo(const platform::Value& stationId, bool animated);
+    // The node of a station while it has one (it is in view), else none.
     std::shared_ptr<TreeNode> findTreeNodeFor(const platform::Value& stationId) const;
+    // The position in the list of a station (its first), or -1.
+    int32_t indexOfStation(const platform::Value& stationId) const;
     void tips();
     void removeAllTreeNode();
     platform::Value nodeTagAtIndex(int32_t index) const;
@@ -84,25 +90,43 @@ public:
     int32_t nodeNums() const { return m_nodeNums; }
     const platform::Value& nodes() const { return m_nodes; }
     int32_t curtag() const { return m_curtag; }
-    const std::shared_ptr<TreeNode>& current() const { return m_current; }
+    // The node of the station moved to while it has one; the station itself stays known.
+    std::shared_ptr<TreeNode> current() const { return nodeAt(m_currentIndex); }
+    int32_t currentIndex() const { return m_currentIndex; }
+    // The node made for the station at a position of the list, or none (out of view).
+    std::shared_ptr<TreeNode> nodeAt(int32_t index) const;
+    // The nodes made now, left to right.
+    std::vector<std::shared_ptr<TreeNode>> madeNodes() const;
+    // Where the node of a station stands in the content, made or not.
+    platform::Rect frameOfStation(int32_t index) const;
     const std::shared_ptr<TreeNode>& startNode() const { return m_startNode; }
     const std::shared_ptr<TreeNode>& endNode() const { return m_endNode; }
-    const std::vector<std::shared_ptr<TreeNode>>& middleNodes() const { return m_middleNodes; }
-    const std::vector<std::shared_ptr<platform::View>>& overlays() const { return m_overlays; }
+    // The marker view of each placed bus whose station has a node, in the buses' order (a
+    // shared marker once per bus).
+    std::vector<std::shared_ptr<platform::View>> overlays() const;
     // Count key "<station>-<kind>" to the number of markers of that key, as text.
     const std::map<std::string, std::string>& overlaysView() const { return m_overlaysView; }
 
+    // Points beyond each side of the view that still have nodes, so a short drag shows
+    // nodes already made.
+    static constexpr double kMargin = 102;
+
 protected:
-    void contentOffsetDidChange() override { hideOffscreenNodes(); }
+    void contentOffsetDidChange() override { makeNodesInView(); }
+    void layoutSubviews() override;
 
 private:
     std::shared_ptr<TreeNode> loadNode(const char* file);
-    // The nodes placed for the current list, left to right.
-    std::vector<std::shared_ptr<TreeNode>> nodesInUse() const;
-    // Nodes outside the visible band are hidden, so a long line costs only what shows.
-    void hideOffscreenNodes();
-    void place(const std::shared_ptr<TreeNode>& node, double& x, int tag);
+    // Makes the nodes of the stations in view and the margin, and drops the others.
+    void makeNodesInView();
+    std::shared_ptr<TreeNode> makeNode(int32_t index);
+    void dropNode(int32_t index);
+    // The station whose node covers a point of the content (clamped to the list).
+    int32_t indexAtX(double x) const;
+    void place(const std::shared_ptr<TreeNode>& node, int32_t index);
     void removeAllMarkers();
+    // The markers a station's buses want, on its node (just made or kept).
+    void addMarkers(int32_t index, const std::shared_ptr<TreeNode>& node);
     // Takes a marker off its node and keeps it for the next station that needs its kind.
     void freeMarker(const std::string& key, const std::shared_ptr<platform::View>& view);
     static constexpr size_t kSpareMarkers = 64;  // of each kind
@@ -113,24 +137,40 @@ private:
         std::shared_ptr<platform::View> view;
         int count = 0;
     };
+    // What the buses ask for at a station of the list, by station and kind.
+    struct Wanted {
+        std::string key;
+        int32_t index = 0;
+        int32_t kind = 0;
+        int32_t first = 0;  // the first bus of the key, whose marker the delegate makes
+        int count = 0;
+    };
 
     std::shared_ptr<TreeNode> m_startNode;
     std::shared_ptr<TreeNode> m_endNode;
-    std::vector<std::shared_ptr<TreeNode>> m_middleNodes;
+    // Middle nodes no station in view uses, kept for the next that scrolls in.
+    std::vector<std::shared_ptr<TreeNode>> m_spareNodes;
+    // The nodes made, by position in the list.
+    std::map<int32_t, std::shared_ptr<TreeNode>> m_made;
+    // Node widths from the interface files: every station's place follows from them.
+    double m_startWidth = 0, m_middleWidth = 0, m_endWidth = 0;
     int32_t m_nodeNums = 0;
     platform::Value m_nodes;
     std::weak_ptr<TreeNodeViewDelegate> m_treeNodeDelegate;
-    std::vector<std::shared_ptr<platform::View>> m_overlays;
     std::map<std::string, std::string> m_overlaysView;
-    std::map<std::string, Marker> m_markers;  // by the same key as m_overlaysView
+    std::vector<Wanted> m_wanted;
+    std::unordered_map<int32_t, std::vector<size_t>> m_wantedAt;  // station position to m_wanted
+    std::vector<size_t> m_busWanted;                              // each placed bus's entry in m_wanted
+    std::map<std::string, Marker> m_markers;  // by the same key as m_overlaysView, on nodes made
     std::map<std::string, std::vector<std::shared_ptr<platform::View>>> m_spareMarkers;  // by kind
-    // The node of each station identity of the list (its first), for finding one at once.
-    std::unordered_map<std::string, std::shared_ptr<TreeNode>> m_nodeOf;
+    // The position of each station identity of the list (its first), for finding one at once.
+    std::unordered_map<std::string, int32_t> m_indexOf;
     int32_t m_curtag = -1;
+    int32_t m_currentIndex = -1;   // the station moved to
+    int32_t m_selectedIndex = -1;  // the station shown selected
     platform::Value m_csid;
     std::weak_ptr<platform::Label> m_info;
     platform::Value m_gps;
-    std::shared_ptr<TreeNode> m_current;
 };
 
 }  // namespace qy

@@ -9,6 +9,7 @@
 #include "platform/view/AlertView.h"
 #include "platform/view/Button.h"
 #include "platform/view/PickerView.h"
+#include "platform/view/ScrollView.h"
 #include "platform/view/TextField.h"
 #include "platform/view/Window.h"
 #include "tests/platform/view/ViewCtlFixture.h"
@@ -225,6 +226,61 @@ TEST_F(AlertsTest, ASheetLongerThanTheScreenScrollsItsRowsAndKeepsItsCancelInVie
     window->rootViewController()->presentViewController(ac, false);
     ASSERT_TRUE(driver.tapAlertButton("取消"));
     EXPECT_THAT(chosen, ElementsAre("站点12", "取消"));
+}
+
+// A sheet of 5,000 stations makes buttons only for the rows in view (and a screenful either
+// side) as a finger scrolls it; a row scrolled to is tapped as any other.
+TEST_F(AlertsTest, ALongSheetMakesButtonsOnlyForTheRowsInView) {
+    DeviceProfile::setCurrent(*DeviceProfile::parse("320x480@2,8.1"));
+    Window::resetKeyWindow();
+    window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->setRootViewController(std::make_shared<ViewController>());
+    std::vector<std::string> chosen;
+    auto ac = AlertController::make("请选择", "", AlertControllerStyle::ActionSheet);
+    const int rows = 5000;
+    for (int i = 1; i <= rows; ++i) {
+        std::string row = "站点" + std::to_string(i);
+        ac->addAction(AlertAction::make(row, AlertActionStyle::Default, [&chosen, row](AlertAction&) { chosen.push_back(row); }));
+    }
+    ac->addAction(AlertAction::make("取消", AlertActionStyle::Cancel, [](AlertAction&) {}));
+    window->rootViewController()->presentViewController(ac, false);
+
+    auto made = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < rows; ++i)
+            if (ac->actionView(i)) out.push_back(i);
+        return out;
+    };
+    auto list = std::dynamic_pointer_cast<ScrollView>(ac->actionView(0)->superview());
+    ASSERT_TRUE(list);
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const auto rowsMade = made();
+        ASSERT_FALSE(rowsMade.empty());
+        EXPECT_LT(rowsMade.size(), 40u) << "rows made";
+        EXPECT_EQ(list->subviews().size(), rowsMade.size());
+        // every row in view has its button, where it belongs and with its own title
+        const Rect seen = list->bounds();
+        for (int i = 0; i < rows; ++i) {
+            const Rect at(0, 44.0 * i, seen.width(), 44);
+            if (!at.intersects(seen)) continue;
+            auto b = std::dynamic_pointer_cast<Button>(ac->actionView(i));
+            ASSERT_TRUE(b) << "row " << i << " in view has no button";
+            EXPECT_EQ(b->frame(), at);
+            EXPECT_EQ(b->titleForState(StateNormal).value_or(""), "站点" + std::to_string(i + 1));
+        }
+    };
+    check("at the top");
+    ASSERT_TRUE(ac->actionView(rows)) << "the cancel";
+    ASSERT_TRUE(driver.pan(ac->actionView(3), Point{0, -300}, 8));
+    RunLoop::main().advance(2.0);
+    check("a finger up the rows");
+    list->setContentOffset(Point{0, 44.0 * 4000});
+    check("far down");
+    EXPECT_FALSE(ac->actionView(0)) << "the first rows went";
+    ASSERT_TRUE(driver.tapAlertButton("站点4003")) << driver.screenText();
+    EXPECT_EQ(chosen, std::vector<std::string>{"站点4003"});
 }
 
 }  // namespace

@@ -458,6 +458,80 @@ TEST_F(BusSectionTest, TheNearbyMapMarksTheStationsAroundAndATapListsTheirLines)
     }
 }
 
+// A long answer costs what the map shows: markers only for the stations in the map's region,
+// and as the region changes (a zoom, a station centred) they follow it.
+TEST_F(BusSectionTest, TheNearbyMapMarksOnlyTheStationsInItsRegion) {
+    // 60 stations around the user's position, 60 more some 1,300 m east, out of the region
+    const double lat = 24.48, lon = 118.09;
+    auto array = Value::array();
+    for (int i = 0; i < 120; ++i) {
+        const bool near = i < 60;
+        const double dLon = (near ? 0.0002 * (i % 10) : 0.0128 + 0.0002 * (i % 10));
+        const double dLat = 0.0002 * (i / 10 % 6);
+        char la[32], lo[32];
+        std::snprintf(la, sizeof la, "%.6f", lat + dLat);
+        std::snprintf(lo, sizeof lo, "%.6f", lon + dLon);
+        array.append(Value::dictionary({{"busStationId", std::to_string(70000 + i)},
+                                        {"busStationName", (near ? "近" : "远") + std::to_string(i)},
+                                        {"lat", la},
+                                        {"lon", lo}}));
+    }
+    standin().addReplyAction("bus", "getStations", [array](const standin::Request&) {
+        return standin::Reply::json(Value::dictionary({{"status", "200"}, {"result", Value::dictionary({{"array", array}})}}));
+    });
+    struct Restore {
+        standin::StandinServer& server;
+        ~Restore() { standin::installBus(server); }  // the next test finds the city's stations
+    } restore{standin()};
+    auto bar = openSection();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(driver().tapTab("周边"));
+    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
+    ASSERT_TRUE(nearBy);
+    ASSERT_TRUE(waitFor([&] {
+        driver().advance(0.2);
+        return !nearBy->stationAnnotations().empty();
+    })) << screen();
+    settle();
+    auto map = nearBy->mapView();
+    // The markers on the map are those of the stations it shows, each with its view.
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        driver().runUntilIdle();
+        const Rect seen = map->bounds();
+        size_t inRegion = 0;
+        for (const auto& marker : nearBy->stationAnnotations()) {
+            auto view = map->viewForAnnotation(marker);
+            EXPECT_TRUE(view) << marker->title();
+            if (view) {
+                EXPECT_TRUE(view->frame().intersects(seen.inset(-40, -40))) << marker->title() << " is far outside the map";
+            }
+        }
+        for (size_t i = 0; i < nearBy->stations().count(); ++i) {
+            const Value s = nearBy->stations()[i];
+            const Point at = map->pointForCoordinate(bus::mapCoordinateOf({s["lat"].doubleValue(), s["lon"].doubleValue()}));
+            if (seen.contains(at)) ++inRegion;
+        }
+        EXPECT_GE(nearBy->stationAnnotations().size(), inRegion) << "a station the map shows has no marker";
+        EXPECT_EQ(map->annotations().size(), nearBy->stationAnnotations().size() + 1) << "the user's marker and the stations'";
+        return nearBy->stationAnnotations().size();
+    };
+    EXPECT_EQ(check("around the user"), 60u);
+    for (const auto& marker : nearBy->stationAnnotations()) EXPECT_EQ(marker->title().rfind("近", 0), 0u);
+    // zoomed out, the far stations come into the region; zoomed in again, they go
+    nearBy->stepper()->setValue(13);
+    nearBy->changeLevel(nearBy->stepper());
+    EXPECT_EQ(check("zoomed out"), 120u);
+    nearBy->stepper()->setValue(16);
+    nearBy->changeLevel(nearBy->stepper());
+    EXPECT_EQ(check("zoomed in"), 60u);
+    // a far station centred: its neighbours have markers, the near ones none
+    const Value far = nearBy->stations()[size_t(65)];
+    map->setCenterCoordinate(bus::mapCoordinateOf({far["lat"].doubleValue(), far["lon"].doubleValue()}), true);
+    EXPECT_EQ(check("the far stations centred"), 60u);
+    for (const auto& marker : nearBy->stationAnnotations()) EXPECT_EQ(marker->title().rfind("远", 0), 0u);
+}
+
 TEST_F(BusSectionTest, HidingTheLinesTableLeavesItWhereItIsUntilTheNextStationTap) {
     auto bar = openSection();
     ASSERT_TRUE(bar);

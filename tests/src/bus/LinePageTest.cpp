@@ -303,7 +303,7 @@ TEST_F(LinePageTest, FavouritesStoreTheLineAndTheTappedOrOpenedStation) {
     EXPECT_TRUE(told("线路收藏成功"));
     page->shoucang(page->scstationbtn());
     EXPECT_TRUE(told("站点南站收藏成功"));
-    page->treeNodeView()->dragInside(page->treeNodeView()->middleNodes()[2]);  // 中山路, tag 3
+    page->treeNodeView()->dragInside(page->treeNodeView()->nodeAt(3));  // 中山路, tag 3
     page->shoucang(page->scstationbtn());
     EXPECT_TRUE(told("站点中山路收藏成功"));
     ScData store;
@@ -434,8 +434,8 @@ TEST_F(LinePageTest, TheStripShowsItsStationsOnTheTextScreenAndATapByNameReaches
 
     // a station in view that is not the selected one, tapped by its name
     std::shared_ptr<TreeNode> other;
-    for (auto& node : strip->middleNodes())
-        if (node->superview() && !node->isHidden() && !node->selected() &&
+    for (auto& node : strip->madeNodes())
+        if (node != strip->startNode() && node != strip->endNode() && !node->selected() &&
             node->frame().intersects(strip->bounds().inset(20, 0)))
             other = node;
     ASSERT_NE(other, nullptr);

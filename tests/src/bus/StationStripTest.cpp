@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "BusFixture.h"
 #include "bus/TreeNodeView.h"
 #include "platform/geometry/TextMetrics.h"
@@ -21,7 +24,11 @@ public:
     int32_t numberOfOverlays() override { return int32_t(buses.count()); }
     Value overLaysTagFor(int32_t i) override { return buses[i]["busStationId"]; }
     int32_t overLaysTypeFor(int32_t i) override { return buses[i]["outstate"].stringValue() == "0" ? 0 : 1; }
-    std::shared_ptr<View> overlaysViewFor(int32_t) override { return std::make_shared<ImageView>(Rect(0, 0, 27, 12)); }
+    std::shared_ptr<View> overlaysViewFor(int32_t i) override {
+        auto marker = std::make_shared<ImageView>(Rect(0, 0, 27, 12));
+        marker->setAccessibilityLabel(overLaysTypeFor(i) == 0 ? "进站" : "出站");  // as the line page's say
+        return marker;
+    }
     void checkedStation(const Value& id) override { tapped.push_back(id); }
 };
 
@@ -50,7 +57,16 @@ protected:
     std::shared_ptr<Label> info;
 };
 
-TEST_F(StationStripTest, NodesStandEdgeToEdgeAndThePoolOnlyGrows) {
+// The nodes on the strip now, left to right.
+std::vector<std::shared_ptr<TreeNode>> nodesOn(const TreeNodeView& strip) {
+    std::vector<std::shared_ptr<TreeNode>> out;
+    for (const auto& v : strip.subviews())
+        if (auto node = std::dynamic_pointer_cast<TreeNode>(v)) out.push_back(node);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->tag() < b->tag(); });
+    return out;
+}
+
+TEST_F(StationStripTest, NodesStandEdgeToEdgeWhereverTheyAreMade) {
     strip->setTreeNodeArray(stations(2));
     auto start = strip->startNode(), end = strip->endNode();
     ASSERT_TRUE(start && end);
@@ -60,29 +76,142 @@ TEST_F(StationStripTest, NodesStandEdgeToEdgeAndThePoolOnlyGrows) {
     EXPECT_EQ(end->frame().x(), 10 + start->frame().width());
     EXPECT_EQ(strip->contentSize().width, 10 + start->frame().width() + end->frame().width() + 10);
     EXPECT_EQ(end->tag(), 1);
-    EXPECT_TRUE(strip->middleNodes().empty());
+    EXPECT_EQ(nodesOn(*strip).size(), 2u) << "no middle node";
 
+    // 40 stations, seen from the start and from the end: every node made stands where the
+    // ones before it leave off, tagged and labelled with its own station
     strip->setTreeNodeArray(stations(40));
-    ASSERT_EQ(strip->middleNodes().size(), 38u);
-    double x = 10 + start->frame().width();
-    for (size_t i = 0; i < 38; ++i) {
-        EXPECT_EQ(strip->middleNodes()[i]->frame().x(), x);
-        EXPECT_EQ(strip->middleNodes()[i]->tag(), int(i + 1));
-        x += strip->middleNodes()[i]->frame().width();
+    for (double offset : {0.0, strip->contentSize().width - 320}) {
+        SCOPED_TRACE(offset);
+        strip->setContentOffset(Point{offset, 0});
+        auto made = nodesOn(*strip);
+        ASSERT_FALSE(made.empty());
+        for (const auto& node : made) {
+            const int i = node->tag();
+            EXPECT_EQ(node->frame(), strip->frameOfStation(i)) << i;
+            EXPECT_EQ(node->nodeTag()["busStationId"].stringValue(), "s" + std::to_string(i + 1));
+            EXPECT_EQ(node->nodeIndex(), i);
+        }
+        for (size_t k = 1; k < made.size(); ++k) {
+            EXPECT_EQ(made[k]->tag(), made[k - 1]->tag() + 1) << "a gap among the nodes made";
+            EXPECT_EQ(made[k]->frame().x(), made[k - 1]->frame().maxX());
+        }
     }
-    EXPECT_EQ(end->frame().x(), x);
     EXPECT_EQ(end->tag(), 39);
+    EXPECT_EQ(end->superview().get(), strip.get());
+    EXPECT_EQ(strip->contentSize().width, end->frame().maxX() + 10);
+    EXPECT_EQ(end->frame().x(), 10 + start->frame().width() + 38 * strip->frameOfStation(1).width());
 
-    Value shorter = stations(30);
-    strip->setTreeNodeArray(shorter);
-    EXPECT_EQ(strip->middleNodes().size(), 38u);
-    int placed = 0;
-    for (const auto& node : strip->middleNodes()) placed += node->superview() ? 1 : 0;
-    EXPECT_EQ(placed, 28);
-    // A station only the longer list had is not found in the unused pool nodes.
+    // A shorter list: a station only the longer list had is not found.
+    strip->setTreeNodeArray(stations(30));
+    EXPECT_EQ(strip->indexOfStation("s35"), -1);
     EXPECT_EQ(strip->findTreeNodeFor("s35"), nullptr);
-    EXPECT_NE(strip->findTreeNodeFor("s29"), nullptr);
+    EXPECT_EQ(strip->indexOfStation("s29"), 28);
     EXPECT_EQ(strip->findTreeNodeFor(Value()), nullptr);
+    for (const auto& node : nodesOn(*strip)) EXPECT_LT(node->tag(), 30);
+}
+
+// A line of 20,000 stations: the strip holds nodes only for the stations in view and a margin,
+// made and dropped as it scrolls, each the right station in its place; the selection, the
+// markers and their counts, the text screen and a tap by name go on as on a short line.
+TEST_F(StationStripTest, ALongLineMakesNodesOnlyForTheStationsInView) {
+    const int n = 20000;
+    const Value list = stations(n);
+    Value buses = Value::array({bus(10000, "0"), bus(10000, "0"), bus(10001, "1"), bus(19999, "0"), bus(19999, "0"),
+                                bus(19999, "0"), bus(2, "1")});
+    draw(list, buses, "s10000");
+    RunLoop::main().advance(1.0);  // the scroll to the selected station is animated
+    const double most = 20 * 34;   // what a 320-point strip and its margins could hold, and more
+
+    // The stations in view at an offset have nodes, no others beyond the margin.
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const auto made = nodesOn(*strip);
+        EXPECT_LE(double(made.size()) * 34, most) << made.size() << " nodes";
+        const Rect seen = strip->bounds();
+        std::set<int> tags;
+        for (const auto& node : made) {
+            const int i = node->tag();
+            tags.insert(i);
+            EXPECT_EQ(node->nodeTag()["busStationName"].stringValue(), "站" + std::to_string(i + 1));
+            EXPECT_EQ(node->nodeLabel()->text(), std::to_string(i + 1) + "站" + std::to_string(i + 1));
+            EXPECT_LT(node->frame().minX(), seen.maxX() + TreeNodeView::kMargin + 34) << i;
+            EXPECT_GT(node->frame().maxX(), seen.minX() - TreeNodeView::kMargin - 34) << i;
+        }
+        EXPECT_EQ(tags.size(), made.size()) << "two nodes for one station";
+        // every station at least partly in view has its node
+        for (int i = 0; i < n; ++i) {
+            const Rect f = strip->frameOfStation(i);
+            if (f.maxX() <= seen.minX() || f.minX() >= seen.maxX()) continue;
+            EXPECT_TRUE(tags.count(i)) << "station " << i + 1 << " in view has no node";
+        }
+        return made;
+    };
+
+    auto made = check("the selected station, centred");
+    auto selected = strip->findTreeNodeFor("s10000");
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->selected());
+    EXPECT_NEAR(selected->frame().midX(), strip->bounds().midX(), 1);
+    EXPECT_EQ(info->text(), "车辆已到站");
+    auto standing = selected->viewWithTag(TreeNodeView::kMarkerTagBase);
+    ASSERT_TRUE(standing);
+    EXPECT_TRUE(standing->viewWithTag(TreeNodeView::kBadgeTag)) << "two buses: a count";
+    EXPECT_TRUE(strip->findTreeNodeFor("s10001")->viewWithTag(TreeNodeView::kMarkerTagBase + 1));
+    EXPECT_EQ(strip->overlaysView().at("s19999-0"), "3") << "counted though out of view";
+    std::string line = strip->screenLine();
+    EXPECT_EQ(line.rfind("stations: … ", 0), 0u) << line;
+    EXPECT_NE(line.find("[10000站10000] 进站×2"), std::string::npos) << line;
+    EXPECT_NE(line.find(" …", line.size() - 5), std::string::npos) << line;
+
+    // a person's drags, to the right and back
+    strip->dragBy(Point{400, 0});
+    check("dragged on");
+    EXPECT_EQ(strip->findTreeNodeFor("s10000"), nullptr) << "left behind";
+    strip->dragBy(Point{-400, 0});
+    check("dragged back");
+    ASSERT_TRUE(strip->findTreeNodeFor("s10000"));
+    EXPECT_TRUE(strip->findTreeNodeFor("s10000")->selected()) << "made again, still selected";
+    EXPECT_TRUE(strip->findTreeNodeFor("s10000")->viewWithTag(TreeNodeView::kMarkerTagBase));
+
+    // the start and the very end
+    strip->setContentOffset(Point{0, 0});
+    made = check("the start");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.front(), strip->startNode());
+    EXPECT_TRUE(strip->findTreeNodeFor("s2")->viewWithTag(TreeNodeView::kMarkerTagBase + 1));
+    for (const auto& node : made) EXPECT_FALSE(node->selected());
+    strip->setContentOffset(Point{strip->contentSize().width - 320, 0});
+    made = check("the end");
+    EXPECT_EQ(made.back(), strip->endNode());
+    auto last = strip->findTreeNodeFor("s19999");
+    ASSERT_TRUE(last);
+    auto three = last->viewWithTag(TreeNodeView::kMarkerTagBase);
+    ASSERT_TRUE(three);
+    auto badge = std::dynamic_pointer_cast<Button>(three->viewWithTag(TreeNodeView::kBadgeTag));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->titleForState(StateNormal).value_or(""), "3");
+    line = strip->screenLine();
+    EXPECT_NE(line.find("19999站19999 进站×3"), std::string::npos) << line;
+    EXPECT_EQ(line.find(" …", line.size() - 5), std::string::npos) << "nothing beyond the end: " << line;
+    // a station in view is reached by its name, and a tap reports it
+    ASSERT_TRUE(strip->pointNamed("站19998"));
+    strip->dragInside(strip->findTreeNodeFor("s19998"));
+    EXPECT_EQ(strip->curtag(), 19997);
+    EXPECT_EQ(markers->tapped.back().stringValue(), "s19998");
+    EXPECT_FALSE(strip->pointNamed("站10000")) << "out of view";
+
+    // markers follow the next reply on the nodes made, and a new list starts again
+    draw(list, Value::array({bus(19998, "1")}), "s19998");
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(last->viewWithTag(TreeNodeView::kMarkerTagBase), nullptr);
+    EXPECT_TRUE(strip->findTreeNodeFor("s19998")->viewWithTag(TreeNodeView::kMarkerTagBase + 1));
+    EXPECT_EQ(strip->overlays().size(), 1u);
+    draw(stations(n), Value::array(), "s1");
+    RunLoop::main().advance(1.0);
+    made = check("a new list, at its first station");
+    EXPECT_TRUE(strip->startNode()->selected());
+    EXPECT_EQ(strip->curtag(), -1);
 }
 
 TEST_F(StationStripTest, TheSameListObjectKeepsSelectionAndTappedStation) {
@@ -93,11 +222,11 @@ TEST_F(StationStripTest, TheSameListObjectKeepsSelectionAndTappedStation) {
     ASSERT_EQ(markers->tapped.size(), 1u);
     EXPECT_EQ(markers->tapped[0].stringValue(), "s5");
     // The tap changes neither selection nor scroll position.
-    EXPECT_EQ(strip->current(), strip->middleNodes()[1]);
+    EXPECT_EQ(strip->current(), strip->nodeAt(2));
 
     strip->setTreeNodeArray(list);
     EXPECT_EQ(strip->curtag(), 4);
-    EXPECT_EQ(strip->current(), strip->middleNodes()[1]);
+    EXPECT_EQ(strip->current(), strip->nodeAt(2));
     strip->setTreeNodeArray(list.copy());  // an equal list, another object: a new list
     EXPECT_EQ(strip->curtag(), -1);
     EXPECT_EQ(strip->current(), nullptr);
@@ -119,7 +248,7 @@ TEST_F(StationStripTest, LabelsCountCharacterRowsAsTheNameNeeds) {
     auto list = Value::array();
     for (int i = 1; i <= 12; ++i) list.append(station("s" + std::to_string(i), i == 12 ? "医院（南）" : "东门", i));
     strip->setTreeNodeArray(list);
-    auto label = strip->middleNodes()[8]->nodeLabel();  // station 10
+    auto label = strip->nodeAt(9)->nodeLabel();  // station 10
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "10东门");
     EXPECT_DOUBLE_EQ(label->frame().height(), 55.5);
@@ -147,8 +276,12 @@ TEST_F(StationStripTest, LongNamesShowWholeOnAShortStrip) {
         strip = std::make_shared<TreeNodeView>();
         strip->setFrame(Rect(0, 0, 320, height));
         strip->setTreeNodeArray(list);
-        std::vector<std::shared_ptr<TreeNode>> nodes{strip->startNode(), strip->endNode()};
-        nodes.insert(nodes.end(), strip->middleNodes().begin(), strip->middleNodes().end());
+        // every node, as the strip is scrolled along
+        std::vector<std::shared_ptr<TreeNode>> nodes;
+        for (double x = 0; x < strip->contentSize().width; x += 160) {
+            strip->setContentOffset(Point{x, 0});
+            for (const auto& node : nodesOn(*strip)) nodes.push_back(node);
+        }
         for (const auto& node : nodes) {
             auto label = node->nodeLabel();
             SCOPED_TRACE(label->text());
@@ -333,19 +466,19 @@ TEST_F(StationStripTest, TheSelectedStationIsCentredButNeverBeforeTheStart) {
     EXPECT_EQ(strip->contentOffset().x, 0);
     EXPECT_TRUE(strip->startNode()->selected());
     draw(stations(44), Value::array(), "s30");
+    EXPECT_FALSE(strip->startNode()->selected());
+    strip->layoutIfNeeded();
+    RunLoop::main().advance(1.0);  // the scroll is animated; the station's node is made on the way
     auto node = strip->findTreeNodeFor("s30");
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->selected());
-    EXPECT_FALSE(strip->startNode()->selected());
-    strip->layoutIfNeeded();
-    RunLoop::main().advance(1.0);  // the scroll is animated
     EXPECT_DOUBLE_EQ(strip->contentOffset().x, node->frame().x() - (320 - node->frame().width()) / 2);
-    // Only what shows is drawn: nodes far off the visible band are hidden until scrolled to.
-    EXPECT_FALSE(node->isHidden());
-    EXPECT_TRUE(strip->startNode()->isHidden());
+    // Only what is in view has nodes: the start has none until scrolled to.
+    EXPECT_EQ(strip->startNode()->superview(), nullptr);
     strip->setContentOffset(Point{0, 0});
-    EXPECT_FALSE(strip->startNode()->isHidden());
-    EXPECT_TRUE(node->isHidden());
+    EXPECT_EQ(strip->startNode()->superview().get(), strip.get());
+    EXPECT_EQ(strip->findTreeNodeFor("s30"), nullptr);
+    EXPECT_EQ(strip->currentIndex(), 29) << "the station stays selected out of view";
 }
 
 }  // namespace
