@@ -398,6 +398,23 @@ struct Shown {
     double peakMB = 0;
 };
 
+// Draws the screen and reads it as text, each a task of the main loop, then takes the figures
+// since `resetPeakMemory` and `clearTaskTimes`.
+Shown drawnFigures(bool ok) {
+    asTask("drawing and reading the screen", [] {
+        auto shot = ScreenRenderer::renderKeyWindow();
+        benchmark::DoNotOptimize(shot);
+        benchmark::DoNotOptimize(g_driver.screenText());
+    });
+    RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0);
+    Shown shown{RunLoop::main().taskTimes().max() * 1e3, peakMemoryMB()};
+    if (!ok) {
+        std::fprintf(stderr, "not shown:\n%s\n", g_driver.screenText().c_str());
+        shown.longestMs = -1;
+    }
+    return shown;
+}
+
 // Opens a page, waits until `ready` and the network is quiet, then draws the screen and reads
 // it as text, each as a task of the main loop.
 template <class Page>
@@ -418,19 +435,8 @@ Shown showPage(const std::function<std::shared_ptr<Page>()>& make, const std::fu
     RunLoop::main().advance(1.0);
     RunLoop::main().runUntil([&] { return networkQuiet() && ready(*page); }, 60.0);
     RunLoop::main().runUntilIdle();
-    const bool ok = ready(*page);
-    asTask("drawing and reading the screen", [] {
-        auto shot = ScreenRenderer::renderKeyWindow();
-        benchmark::DoNotOptimize(shot);
-        benchmark::DoNotOptimize(g_driver.screenText());
-    });
-    RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0);
+    const Shown shown = drawnFigures(ready(*page));
     ScreenRenderer::setDefersLargeDecodes(false);
-    Shown shown{RunLoop::main().taskTimes().max() * 1e3, peakMemoryMB()};
-    if (!ok) {
-        std::fprintf(stderr, "not shown:\n%s\n", g_driver.screenText().c_str());
-        shown.longestMs = -1;
-    }
     if (keep) *keep = page;
     return shown;
 }
@@ -744,23 +750,6 @@ void recordCase(const std::string& name, const Shown& shown) {
             std::fprintf(stderr, "%s: slow task %.1f ms: %s\n", name.c_str(), t.seconds * 1e3, t.what.c_str());
     g_peakMB[name].push_back(shown.peakMB);
     g_caseLongestMs[name].push_back(shown.longestMs);
-}
-
-// Draws the screen and reads it as text, each a task of the main loop, then takes the figures
-// since `resetPeakMemory` and `clearTaskTimes`.
-Shown drawnFigures(bool ok) {
-    asTask("drawing and reading the screen", [] {
-        auto shot = ScreenRenderer::renderKeyWindow();
-        benchmark::DoNotOptimize(shot);
-        benchmark::DoNotOptimize(g_driver.screenText());
-    });
-    RunLoop::main().runUntil([] { return Image::decodesInFlight() == 0; }, 10.0);
-    Shown shown{RunLoop::main().taskTimes().max() * 1e3, peakMemoryMB()};
-    if (!ok) {
-        std::fprintf(stderr, "not shown:\n%s\n", g_driver.screenText().c_str());
-        shown.longestMs = -1;
-    }
-    return shown;
 }
 
 // The line page opened from the line search on a line of 20,000 stations and on the longest

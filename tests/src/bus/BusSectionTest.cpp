@@ -72,6 +72,18 @@ protected:
             driver().runUntilIdle();
         }
     }
+    // The nearby tab, once its first stations are marked.
+    std::shared_ptr<NearByViewController> openNearby(const std::shared_ptr<MainBusViewController>& bar) {
+        if (!driver().tapTab("周边")) return nullptr;
+        auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
+        if (!nearBy || !waitFor([&] {
+                driver().advance(0.2);
+                return !nearBy->stationAnnotations().empty();
+            }))
+            return nullptr;
+        settle();
+        return nearBy;
+    }
     // The home screen's bus tile, as a person taps it.
     std::shared_ptr<MainBusViewController> openSection() {
         launch();
@@ -420,14 +432,8 @@ TEST_F(BusSectionTest, FavouritesAreListedOpenedAndDeletedAcrossARestart) {
 TEST_F(BusSectionTest, TheNearbyMapMarksTheStationsAroundAndATapListsTheirLines) {
     auto bar = openSection();
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(driver().tapTab("周边"));
-    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
-    ASSERT_TRUE(nearBy);
-    ASSERT_TRUE(waitFor([&] {
-        driver().advance(0.2);
-        return !nearBy->stationAnnotations().empty();
-    })) << screen();
-    settle();
+    auto nearBy = openNearby(bar);
+    ASSERT_TRUE(nearBy) << screen();
     EXPECT_TRUE(nearBy->userAnnotation());
     ASSERT_GT(nearBy->stations().count(), 0u);
     // both tabs ask the services about the same place
@@ -485,14 +491,8 @@ TEST_F(BusSectionTest, TheNearbyMapMarksOnlyTheStationsInItsRegion) {
     } restore{standin()};
     auto bar = openSection();
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(driver().tapTab("周边"));
-    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
-    ASSERT_TRUE(nearBy);
-    ASSERT_TRUE(waitFor([&] {
-        driver().advance(0.2);
-        return !nearBy->stationAnnotations().empty();
-    })) << screen();
-    settle();
+    auto nearBy = openNearby(bar);
+    ASSERT_TRUE(nearBy) << screen();
     auto map = nearBy->mapView();
     // The markers on the map are those of the stations it shows, each with its view.
     auto check = [&](const char* where) {
@@ -535,14 +535,8 @@ TEST_F(BusSectionTest, TheNearbyMapMarksOnlyTheStationsInItsRegion) {
 TEST_F(BusSectionTest, HidingTheLinesTableLeavesItWhereItIsUntilTheNextStationTap) {
     auto bar = openSection();
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(driver().tapTab("周边"));
-    auto nearBy = std::dynamic_pointer_cast<NearByViewController>(bar->selectedViewController());
-    ASSERT_TRUE(nearBy);
-    ASSERT_TRUE(waitFor([&] {
-        driver().advance(0.2);
-        return !nearBy->stationAnnotations().empty();
-    })) << screen();
-    settle();
+    auto nearBy = openNearby(bar);
+    ASSERT_TRUE(nearBy) << screen();
     auto tapStation = [&] {
         auto view = nearBy->mapView()->viewForAnnotation(nearBy->stationAnnotations().front());
         ASSERT_TRUE(view);
