@@ -159,11 +159,18 @@ std::vector<std::string> Session::takeOutside() {
         out.push_back("payment client: order " + oneLine(platform::Log::redact(order)) +
                       (o.signatureValid ? " (signature checks)" : " (signature does not check)"));
     }
-    // answers in order, as each goes back to the app
-    while (m_answersTold < orders.size() && orders[m_answersTold].answered) {
+    // answers in order, as each goes back to the app (or the payment ends unanswered)
+    while (m_answersTold < orders.size() && (orders[m_answersTold].answered || orders[m_answersTold].ended)) {
         const auto& o = orders[m_answersTold++];
+        if (o.ended) {
+            out.push_back("payment client: payment of " +
+                          platform::PaymentClient::orderField(o.orderText, "out_trade_no").value_or("?") +
+                          " ended unanswered (another order handed over)");
+            continue;
+        }
         out.push_back("payment client answered: " + std::to_string(o.status) + " " + statusWord(o.status) +
                       (o.openedURL.empty() ? " (to the waiting page)" : " (reopening the app at " + o.urlScheme + "://safepay/)"));
+        if (!o.notifyURL.empty()) out.push_back("payment service: notice of the payment posted to " + o.notifyURL);
     }
     for (auto& line : m_outside->take()) {
         // "sms: PHONE code CODE": the code is what a person would type next

@@ -196,7 +196,8 @@ void installSitePages(StandinServer& server);
 void installImages(StandinServer& server);
 // The charter and rental module "zcsys".
 void installZcsys(StandinServer& server);
-// Coach tickets ("wszf"), the ticket site's sign-in and search page.
+// Coach tickets ("wszf"), the ticket site's sign-in and search page, and the payment
+// notify address ("/notify_url.aspx"), where the payment service's notice marks an order paid.
 void installWszf(StandinServer& server);
 // The taxi partner's web app.
 void installTaxi(StandinServer& server);

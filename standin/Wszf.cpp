@@ -1,5 +1,5 @@
 // Module "wszf" of the operator's web services (coach tickets), the ticket site's sign-in
-// page and its ticket search page.
+// page and its ticket search page, and the operator's payment notify address.
 //
 // Times in the sample data are minutes relative to the calendar clock's "now"; the first
 // request after the data is loaded fixes them, so an order made "5 minutes ago" ages as
@@ -126,6 +126,48 @@ Reply orderDetailReply(StandinServer& server, const Request& r) {
     return Reply::failure("订单不存在", "404");
 }
 
+void markPaid(Value& o) {
+    const std::string id = o["orderId"].stringValue();
+    o.set("status", "已支付");
+    if (o["ticketId"].stringValue().empty()) o.set("ticketId", "TK" + id.substr(std::min<size_t>(id.size(), 1)));
+}
+
+// Cents of an amount text ("52.00", "52"), or -1 for anything else.
+long long cents(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0) || v > 1e9) return -1;
+    return std::llround(v * 100);
+}
+
+// The payment service's notice of a paid order, at the operator's notify address. The operator
+// takes nothing from it on trust: the order must exist and wait for payment (or be paid
+// already: the service repeats a notice until it hears "success"), and the notice must say
+// the trade succeeded, for the order's own amount.
+Reply paymentNotice(StandinServer& server, const Request& r) {
+    const std::string id = r.field("out_trade_no");
+    const std::string status = r.field("trade_status");
+    bool accepted = false;
+    if (r.method == "POST" && r.field("notify_type") == "trade_status_sync" &&
+        (status == "TRADE_SUCCESS" || status == "TRADE_FINISHED") && !id.empty()) {
+        server.updateData(kSet, [&](Value& data) {
+            anchor(data);
+            for (const auto& order : data["orders"].items()) {
+                Value o = order;
+                if (o["orderId"].stringValue() != id) continue;
+                const long long due = cents(o["money"].stringValue());
+                if (due < 0 || cents(r.field("total_fee")) != due) return;
+                const std::string now = o["status"].stringValue();
+                if (now == "等待支付") markPaid(o);
+                accepted = now == "等待支付" || now == "已支付";
+                return;
+            }
+        });
+    }
+    server.log(std::string("payment notice: order ") + (id.empty() ? "(none)" : id) + (accepted ? " paid" : " refused"));
+    return Reply::text(accepted ? "success" : "fail");
+}
+
 // Marks the order paid. "payConfirm" other than "1" makes the service answer "0" (a
 // confirmation that failed on the operator's side).
 Value paySuccess(StandinServer& server, const Request& r) {
@@ -137,8 +179,7 @@ Value paySuccess(StandinServer& server, const Request& r) {
         for (const auto& order : data["orders"].items()) {
             Value o = order;
             if (o["orderId"].stringValue() != id) continue;
-            o.set("status", "已支付");
-            if (o["ticketId"].stringValue().empty()) o.set("ticketId", "TK" + id.substr(std::min<size_t>(id.size(), 1)));
+            markPaid(o);
             success = "1";
         }
     });
@@ -278,6 +319,7 @@ void installWszf(StandinServer& server) {
     server.addAction("wszf", "getDestNames", [s](const Request&) { return destNames(*s); });
     server.addPageHandler("/ticket/clientLogin", [s](const Request& r) { return signIn(*s, r); });
     server.addPageHandler("/main", [s](const Request&) { return searchPage(*s); });
+    server.addPageHandler("/notify_url.aspx", [s](const Request& r) { return paymentNotice(*s, r); });
 }
 
 }  // namespace qy::standin

@@ -8,6 +8,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include "platform/core/CalendarClock.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -217,6 +218,35 @@ std::string PaymentClient::returnURL(const std::string& scheme, const std::strin
     return scheme + "://safepay/?" + percentEncode(resultString);
 }
 
+std::optional<std::string> PaymentClient::orderField(const std::string& orderText, const std::string& key) {
+    const std::string marker = key + "=\"";
+    for (size_t at = orderText.find(marker); at != std::string::npos; at = orderText.find(marker, at + 1)) {
+        if (at != 0 && orderText[at - 1] != '&') continue;  // the end of a longer key
+        const size_t from = at + marker.size();
+        const size_t to = orderText.find('"', from);
+        if (to == std::string::npos) return std::nullopt;
+        return orderText.substr(from, to - from);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> PaymentClient::noticeFor(const std::string& orderText) {
+    const std::string order = orderText.substr(0, orderText.find(kSignField));
+    std::vector<std::pair<std::string, std::string>> form;
+    auto add = [&](const char* key, const std::string& value) { form.emplace_back(key, value); };
+    add("notify_type", "trade_status_sync");
+    add("notify_time", CalendarClock::formatLocal(CalendarClock::shared().now(), "%Y-%m-%d %H:%M:%S"));
+    for (const char* key : {"out_trade_no", "subject", "total_fee", "seller_id", "partner"})
+        add(key, orderField(order, key).value_or(""));
+    add("trade_status", "TRADE_SUCCESS");
+    // What the service signs: the fields above as key=value, joined by "&".
+    std::string signedPart;
+    for (const auto& [key, value] : form) signedPart += (signedPart.empty() ? "" : "&") + key + "=" + value;
+    add("sign_type", "RSA");
+    add("sign", serviceSign(signedPart));
+    return form;
+}
+
 std::string PaymentClient::publicKeyFromPrivate(const std::string& privateKey) {
     Pkey key = readPrivate(privateKey);
     if (!key) return {};
@@ -228,6 +258,9 @@ std::string PaymentClient::publicKeyFromPrivate(const std::string& privateKey) {
 }
 
 void PaymentClient::pay(const std::string& orderText, const std::string& urlScheme, ResultCallback callback) {
+    // One payment at a time: the one still open ends here, unanswered.
+    for (auto& open : m_records)
+        if (!open.answered && !open.ended) open.ended = true;
     Record record;
     record.orderText = orderText;
     record.urlScheme = urlScheme;
@@ -264,8 +297,9 @@ void PaymentClient::pay(const std::string& orderText, const std::string& urlSche
 }
 
 void PaymentClient::answer(size_t index, ResultCallback callback) {
-    if (index >= m_records.size()) return;
+    if (index >= m_records.size() || m_records[index].ended) return;
     m_records[index].answered = true;
+    if (m_records[index].status == kPaid) postNotice(m_records[index]);
     Record record = m_records[index];
     if (!record.openedURL.empty()) {
         if (m_openURL)
@@ -275,6 +309,26 @@ void PaymentClient::answer(size_t index, ResultCallback callback) {
         return;
     }
     if (callback) callback(record.resultString);
+}
+
+void PaymentClient::postNotice(Record& record) {
+    // The service tells the merchant's notify address, whatever becomes of the app.
+    const auto encoded = orderField(record.orderText, "notify_url");
+    const std::string url = encoded ? urlDecode(*encoded) : std::string();
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        Log::debug("payment-client", "no notify address to tell");
+        return;
+    }
+    record.notifyURL = url;
+    HttpRequest notice(url);
+    notice.commit = true;  // the merchant acts on it: once on the wire
+    for (const auto& [key, value] : noticeFor(record.orderText)) notice.setPostValue(key, value);
+    const uint64_t n = ++m_notices;
+    notice.setPostValue("notify_id", "N" + std::to_string(n));
+    HttpClient::shared().start(std::move(notice), [n](const HttpReply* reply, const HttpError* error) {
+        Log::debug("payment-client", "notice " + std::to_string(n) + ": " +
+                                         (reply ? "answered \"" + reply->text.substr(0, 40) + "\"" : error->description()));
+    });
 }
 
 }  // namespace platform

@@ -4,6 +4,11 @@
 // later on the main run loop: through the callback with a result string, or by reopening
 // the app at "<scheme>://safepay/?<percent-encoded result string>".
 //
+// Like the real client it holds one payment at a time: an order handed over while another is
+// open ends the open one without an answer, as a person switching orders in the client does.
+// On a paid answer it also does what the payment service does for the merchant: it posts the
+// service's notice of the payment to the order's notify address (its "notify_url" field).
+//
 // Which status it answers (9000 paid, 6001 cancelled, 4000 failed), by which road and in
 // which result-string form are chosen by a test or by the settings; an order whose
 // signature does not check is always answered 4000. Settings read when a test has not
@@ -31,7 +36,7 @@ public:
 
     static PaymentClient& shared();
 
-    // Hands an order over; nothing is answered inside this call.
+    // Hands an order over, ending the one still open; nothing is answered inside this call.
     void pay(const std::string& orderText, const std::string& urlScheme, ResultCallback callback);
 
     // The merchant's public key (PEM). Without one the client reads the key file named by the
@@ -55,6 +60,8 @@ public:
         std::string resultString;
         std::string openedURL;  // empty on the callback road
         bool answered = false;  // the answer has gone back to the app
+        bool ended = false;     // ended unanswered: another order was handed over while it was open
+        std::string notifyURL;  // where the payment notice went (paid answers only)
     };
     const std::vector<Record>& records() const { return m_records; }
 
@@ -70,6 +77,11 @@ public:
     // The public half of a private key given as PEM or as one-line Base64 (PKCS #8); empty
     // when it does not read.
     static std::string publicKeyFromPrivate(const std::string& privateKey);
+    // The value of a key="value" field of an order text, or none.
+    static std::optional<std::string> orderField(const std::string& orderText, const std::string& key);
+    // The form of the payment service's notice for a paid order text (its trade number,
+    // amount, seller and subject, the verdict, and the service's signature).
+    static std::vector<std::pair<std::string, std::string>> noticeFor(const std::string& orderText);
 
 private:
     PaymentClient() = default;
@@ -79,6 +91,7 @@ private:
     ResultForm chosenForm() const;
     double chosenDelay() const;
     void answer(size_t index, ResultCallback callback);
+    void postNotice(Record& record);
 
     std::optional<std::string> m_publicKey;
     std::optional<int> m_status;
@@ -88,6 +101,7 @@ private:
     std::function<void(const std::string&)> m_openURL;
     std::vector<Record> m_records;
     uint64_t m_generation = 0;
+    uint64_t m_notices = 0;
 };
 
 }  // namespace platform

@@ -830,45 +830,14 @@ bool Driver::goBack() {
     return false;
 }
 
-namespace {
-// Walks from the window's root to the page in front, noting the navigation stack it is on.
-std::shared_ptr<ViewController> walkToFront(const std::shared_ptr<Window>& win, std::shared_ptr<NavigationController>& nav) {
-    nav = nullptr;
-    auto vc = win ? win->rootViewController() : nullptr;
-    for (int depth = 0; vc && depth < 64; ++depth) {
-        if (auto presented = vc->presentedViewController()) {
-            // a page presented over the stack is not on it
-            nav = nullptr;
-            vc = presented;
-            continue;
-        }
-        if (auto n = std::dynamic_pointer_cast<NavigationController>(vc)) {
-            nav = n;
-            auto top = n->topViewController();
-            if (!top) break;
-            vc = top;
-            continue;
-        }
-        if (auto t = std::dynamic_pointer_cast<TabBarController>(vc)) {
-            auto selected = t->selectedViewController();
-            if (!selected) break;
-            vc = selected;
-            continue;
-        }
-        break;
-    }
-    return vc;
-}
-}  // namespace
-
 std::shared_ptr<ViewController> Driver::frontPage() const {
-    std::shared_ptr<NavigationController> nav;
-    return walkToFront(window(), nav);
+    auto win = window();
+    return win ? win->frontViewController() : nullptr;
 }
 
 std::shared_ptr<NavigationController> Driver::frontNavigationController() const {
     std::shared_ptr<NavigationController> nav;
-    walkToFront(window(), nav);
+    if (auto win = window()) win->frontViewController(&nav);
     return nav;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/view/Window.h"
 
+#include "platform/view/NavigationController.h"
 #include "platform/view/Screen.h"
+#include "platform/view/TabBarController.h"
 #include "platform/view/ViewController.h"
 
 namespace platform {
@@ -26,6 +28,35 @@ std::shared_ptr<Window> Window::asWindow() {
 std::shared_ptr<Window> Window::keyWindow() { return keyWindowSlot(); }
 
 void Window::resetKeyWindow() { keyWindowSlot().reset(); }
+
+std::shared_ptr<ViewController> Window::frontViewController(std::shared_ptr<NavigationController>* stack) const {
+    std::shared_ptr<NavigationController> nav;
+    auto vc = m_root;
+    for (int depth = 0; vc && depth < 64; ++depth) {
+        if (auto presented = vc->presentedViewController()) {
+            // a page presented over the stack is not on it
+            nav = nullptr;
+            vc = presented;
+            continue;
+        }
+        if (auto n = std::dynamic_pointer_cast<NavigationController>(vc)) {
+            nav = n;
+            auto top = n->topViewController();
+            if (!top) break;
+            vc = top;
+            continue;
+        }
+        if (auto t = std::dynamic_pointer_cast<TabBarController>(vc)) {
+            auto selected = t->selectedViewController();
+            if (!selected) break;
+            vc = selected;
+            continue;
+        }
+        break;
+    }
+    if (stack) *stack = nav;
+    return vc;
+}
 
 void Window::makeKeyWindow() { keyWindowSlot() = asWindow(); }
 

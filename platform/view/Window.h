@@ -11,6 +11,7 @@
 namespace platform {
 
 class ViewController;
+class NavigationController;
 
 class Window : public View {
 public:
@@ -33,6 +34,10 @@ public:
     // Replaces the root page: the old one leaves the screen (will/did disappear), the new
     // one's view fills the window below every overlay, and appears when the window shows.
     void setRootViewController(std::shared_ptr<ViewController> vc);
+    // The page in front: from the root, following presented pages, the selected tab and the
+    // top of a navigation stack. `stack` gets the navigation stack it is on (none for a page
+    // presented alone). Alerts and sheets are the caller's to ask about (they are views).
+    std::shared_ptr<ViewController> frontViewController(std::shared_ptr<NavigationController>* stack = nullptr) const;
 
     // Drops the key window (tests start from a clean screen).
     static void resetKeyWindow();

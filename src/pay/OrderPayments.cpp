@@ -10,7 +10,10 @@
 #include "pay/AlixPayUtil.h"
 #include "pay/PayLog.h"
 #include "pay/PayReturn.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/view/AlertView.h"
 
 namespace qy {
@@ -45,8 +48,20 @@ void alert(const std::string& title, const std::string& text, const std::string&
 
 }  // namespace
 
-OrderPayments::OrderPayments() = default;
+OrderPayments::OrderPayments() {
+    // A missing or unreadable store holds nothing; of what it holds only order ids are taken.
+    const Value stored = platform::PropertyList::readArray(storePath());
+    for (const auto& item : stored.items()) {
+        if (!item.isText() || item.text().empty()) continue;
+        m_unconfirmed.insert(item.text());
+        // Paid in an earlier run and never confirmed: its confirmation is to be sent again.
+        m_orders[item.text()].stage = Stage::ConfirmationFailed;
+    }
+}
+
 OrderPayments::~OrderPayments() = default;
+
+std::string OrderPayments::storePath() { return platform::AppHome::libraryPath() + "/PaidOrders.plist"; }
 
 OrderPayments* OrderPayments::ofApp() {
     auto target = AlixPayUtil::resultTarget();
@@ -103,13 +118,11 @@ void OrderPayments::deliver(const PayOutcome& outcome) {
     }
     const std::string named = outcome.result->tradeNumber();
     std::string orderId;
-    if (outcome.kind == PayOutcome::Kind::Success) {
-        auto it = m_orders.find(named);
-        if (!named.empty() && it != m_orders.end() && it->second.awaiting) orderId = named;
-    } else {
-        auto it = m_orders.find(named);
-        orderId = !named.empty() && it != m_orders.end() && it->second.awaiting ? named : paymentOut();
-    }
+    auto it = m_orders.find(named);
+    if (!named.empty() && it != m_orders.end() && it->second.awaiting) orderId = named;
+    // A result that names no order is the last hand-off's, while that is unanswered (an
+    // earlier one was ended by it in the payment client).
+    else if (outcome.kind != PayOutcome::Kind::Success && !m_out.empty() && order(m_out).awaiting) orderId = m_out;
     if (orderId.empty()) {
         // Not an order handed over here, or one whose result was heard already: its alert
         // would come from nowhere.
@@ -120,7 +133,7 @@ void OrderPayments::deliver(const PayOutcome& outcome) {
     order(orderId).awaiting = false;
     if (m_out == orderId) m_out.clear();
     if (outcome.kind == PayOutcome::Kind::Success) {
-        sendConfirmation(orderId);
+        keepPaid(orderId);
         return;
     }
     setStage(orderId, Stage::Open);
@@ -133,11 +146,36 @@ bool OrderPayments::confirm(const std::string& orderId) {
     return true;
 }
 
+void OrderPayments::keepPaid(const std::string& orderId) {
+    m_unconfirmed.insert(orderId);
+    setStage(orderId, Stage::Confirming);  // paid: never offered again, whatever the disk says
+    // On disk before the confirmation goes out, so that an app ended while it is out still
+    // knows the order is paid at its next start.
+    storeUnconfirmed([this, life = std::weak_ptr<int>(m_life), orderId](bool written) {
+        if (life.expired()) return;
+        if (!written) alert("在线支付", "订单" + orderId + "已支付，支付记录未能保存，请检查手机存储空间", "确定");
+        sendConfirmation(orderId);
+    });
+}
+
+void OrderPayments::storeUnconfirmed(std::function<void(bool written)> done) {
+    auto ids = Value::array();
+    for (const auto& id : m_unconfirmed) ids.append(Value(id));
+    auto& queue = platform::SaveQueue::shared();
+    // Taking a confirmed order off needs nobody told: if that write fails, the order is offered
+    // for confirmation again at the next start, which the ticket service answers as before.
+    if (!done) {
+        queue.keep(storePath(), ids);
+        return;
+    }
+    if (!queue.save(storePath(), ids, done)) done(false);
+}
+
 void OrderPayments::sendConfirmation(const std::string& orderId) {
     if (m_confirmations.count(orderId)) return;
     auto receiver = std::make_shared<Confirmation>(*this, orderId);
     m_confirmations[orderId] = receiver;
-    setStage(orderId, Stage::Confirming);
+    if (stage(orderId) != Stage::Confirming) setStage(orderId, Stage::Confirming);
     auto ask = std::make_shared<TicketWebServiceAsk>();
     ask->setAction("paySuccess");
     auto form = Value::dictionary();
@@ -151,6 +189,7 @@ void OrderPayments::confirmationDone(const std::string& orderId, bool confirmed)
     if (it == m_confirmations.end()) return;
     auto keep = std::move(it->second);  // the receiver calling us lives until we return
     m_confirmations.erase(it);
+    if (confirmed && m_unconfirmed.erase(orderId)) storeUnconfirmed();
     setStage(orderId, confirmed ? Stage::Confirmed : Stage::ConfirmationFailed);
     tell(orderId, confirmed ? News::Confirmed : News::ConfirmationFailed);
 }
@@ -161,20 +200,22 @@ void OrderPayments::setStage(const std::string& orderId, Stage stage) {
 }
 
 void OrderPayments::tell(const std::string& orderId, News news) {
-    // Told once: on the last opened of the order's pages still on a navigation stack.
-    std::shared_ptr<OrderPaymentView> shown;
-    for (const auto& view : viewsOf(orderId))
-        if (view->showsOrder()) shown = view;
-    if (shown) {
-        shown->tellOrder(news);
-        return;
+    // Told once: on the page of the order in front, if one is; otherwise in an alert that
+    // names the order, since whatever the person sees may be another order's page.
+    for (const auto& view : viewsOf(orderId)) {
+        if (view->showsOrder()) {
+            view->tellOrder(news);
+            return;
+        }
     }
-    // A failed payment without its page: the in-app road's status alert has said it.
-    if (news == News::PaymentFailed) return;
-    const std::string text =
-        "订单" + orderId +
-        (news == News::Confirmed ? "支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！"
-                                 : "支付成功，系统确认失败，请在我的票务中打开该订单，重新获取信息！");
+    std::string text = "订单" + orderId;
+    switch (news) {
+    case News::PaymentFailed: text += "支付失败，请重新支付！"; break;
+    case News::Confirmed:
+        text += "支付成功，订票完成。\n\t系统稍后将会把订票信息以短信形式发送到您输入的手机中，请注意查收！";
+        break;
+    case News::ConfirmationFailed: text += "支付成功，系统确认失败，请在我的票务中打开该订单，重新获取信息！"; break;
+    }
     alert("在线支付", text, "确定");
 }
 

@@ -9,9 +9,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/ValueText.h"
+#include "platform/view/ActionSheet.h"
 #include "platform/view/ClassRegistry.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Screen.h"
+#include "platform/view/Window.h"
 #include "shell/Lang.h"
 #include "tickets/TicketText.h"
 #include "ui/SimpleDateFormat.h"
@@ -69,7 +71,14 @@ OrderPayments::Stage stageOf(const std::string& orderId) {
 
 bool BookOrderViewController::hasPayed() const { return stageOf(m_orderId) == OrderPayments::Stage::Confirmed; }
 
-bool BookOrderViewController::showsOrder() const { return isViewLoaded() && !requests().pageGone(); }
+bool BookOrderViewController::showsOrder() const {
+    if (!isViewLoaded() || requests().pageGone()) return false;
+    // In front: the top of the stack in front, with no page presented and no sheet over it.
+    // An alert over it is another matter: the page's own news stacks over it as alerts do.
+    auto window = Window::keyWindow();
+    if (!window || window->frontViewController().get() != this) return false;
+    return ActionSheet::visibleSheets().empty();
+}
 
 void BookOrderViewController::orderPaymentChanged() { showOrder(); }
 

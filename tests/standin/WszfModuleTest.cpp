@@ -47,6 +47,58 @@ TEST_F(WszfTest, PaymentConfirmationMarksTheOrderPaidOrAnswersZero) {
     EXPECT_EQ(result("getOrderDeatail", {{"orderId", "D150001"}})["status"], Value("已支付"));
 }
 
+// The payment service's notice at the operator's notify address marks the order paid; the
+// operator takes nothing in it on trust but the order it names.
+TEST_F(WszfTest, APaymentNoticeMarksOnlyAnOrderThatWaitsForThatAmount) {
+    const Fields paid = {{"notify_type", "trade_status_sync"}, {"out_trade_no", "D150002"},
+                         {"trade_status", "TRADE_SUCCESS"},    {"total_fee", "71.00"}};
+    auto with = [&](const std::string& key, const std::string& value) {
+        Fields f;
+        for (const auto& [k, v] : paid) f.emplace_back(k, k == key ? value : v);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        Fields form;
+        const char* order;
+        const char* answer;
+        const char* statusAfter;
+    } cases[] = {
+        {"no such order", with("out_trade_no", "D999999"), "D150002", "fail", "等待支付"},
+        {"another amount", with("total_fee", "0.01"), "D150002", "fail", "等待支付"},
+        {"an amount that is no number", with("total_fee", "71.00abc"), "D150002", "fail", "等待支付"},
+        {"the trade did not succeed", with("trade_status", "WAIT_BUYER_PAY"), "D150002", "fail", "等待支付"},
+        {"not a trade notice", with("notify_type", "other"), "D150002", "fail", "等待支付"},
+        {"paid", paid, "D150002", "success", "已支付"},
+        {"the same notice again", paid, "D150002", "success", "已支付"},
+        {"the amount written otherwise", with("total_fee", "71"), "D150002", "success", "已支付"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = post("/notify_url.aspx", c.form);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, c.answer);
+        EXPECT_EQ(result("getOrderDeatail", {{"orderId", c.order}})["status"], Value(c.statusAfter));
+    }
+    // an order the booking office has closed otherwise is not reopened as paid
+    server.updateData("wszf", [](Value& d) {
+        for (const auto& o : d["orders"].items()) {
+            Value order = o;
+            if (order["orderId"].stringValue() == "D150001") order.set("status", "已取消");
+        }
+    });
+    auto res = post("/notify_url.aspx", {{"notify_type", "trade_status_sync"}, {"out_trade_no", "D150001"},
+                                         {"trade_status", "TRADE_SUCCESS"}, {"total_fee", "52.00"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "fail");
+    EXPECT_EQ(result("getOrderDeatail", {{"orderId", "D150001"}})["status"], Value("已取消"));
+    // and a notice is a post
+    auto get = client->Get("/notify_url.aspx?notify_type=trade_status_sync&out_trade_no=D150003&trade_status=TRADE_SUCCESS&total_fee=28.00");
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->body, "fail");
+    EXPECT_EQ(result("getOrderDeatail", {{"orderId", "D150003"}})["status"], Value("等待支付"));
+}
+
 TEST_F(WszfTest, DeparturesAreRelativeToNowAndABookingMakesAnOrder) {
     const Value list = result("leftTic", {{"dstName", "福州"}, {"driveDate", "20261217"}})["array"];
     ASSERT_EQ(list.count(), 3u);

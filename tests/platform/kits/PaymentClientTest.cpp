@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "pay/AlixPayResult.h"
 #include "pay/AlixPayUtil.h"
 #include "pay/PayReturn.h"
@@ -78,9 +80,10 @@ TEST_F(PaymentClientTest, WithoutAKeyOfItsOwnItUsesThePublicHalfOfTheConfiguredM
     platform::Settings::shared().set("paymentClientDelay", 0);
     std::vector<std::string> answers;
     client.pay(signedBy(kp.privateOneLine), "TarnKovaltSchemes", [&](const std::string& r) { answers.push_back(r); });
+    EXPECT_TRUE(answers.empty());
+    loop.runUntilIdle();
     client.pay(signedBy(paytest::makeRsaKeyPair(1024).privateOneLine), "TarnKovaltSchemes",
                [&](const std::string& r) { answers.push_back(r); });
-    EXPECT_TRUE(answers.empty());
     loop.runUntilIdle();
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(qy::AlixPayResult::initWithString(answers[0])->statusCode(), 9000);
@@ -136,4 +139,54 @@ TEST_F(PaymentClientTest, AResetDropsAnswersStillPending) {
     EXPECT_EQ(answers, 0);
     loop.advance(5);
     EXPECT_EQ(answers, 10);
+}
+
+// A person in the payment client pays one order at a time: an order handed over while another
+// is open ends that one, which is never answered (its late "cancelled" would name no order).
+TEST_F(PaymentClientTest, AnOrderHandedOverWhileAnotherIsOpenEndsTheOpenOneUnanswered) {
+    const auto& kp = paytest::merchantKeys();
+    client.setMerchantPublicKey(kp.publicPem);
+    client.setStatus(PaymentClient::kCancelled);
+    client.setDelay(1500);
+    std::vector<std::string> answered;
+    auto pay = [&](const std::string& id) {
+        const std::string order = "partner=\"2088\"&out_trade_no=\"" + id + "\"&subject=\"票\"&total_fee=\"0.01\"";
+        client.pay(signedBy(kp.privateOneLine, order), "TarnKovaltSchemes",
+                   [&answered, id](const std::string&) { answered.push_back(id); });
+    };
+    pay("D150104");
+    loop.advance(1201);
+    pay("D150105");
+    loop.advance(300);  // when D150104's answer was due
+    EXPECT_TRUE(answered.empty());
+    ASSERT_EQ(client.records().size(), 2u);
+    EXPECT_TRUE(client.records()[0].ended);
+    EXPECT_FALSE(client.records()[0].answered);
+    loop.advance(1200);
+    EXPECT_EQ(answered, std::vector<std::string>{"D150105"});
+
+    // an answered payment is not ended by the next hand-off
+    client.setDelay(1);
+    pay("D150106");
+    loop.advance(1);
+    EXPECT_FALSE(client.records()[1].ended);
+    EXPECT_EQ(answered, (std::vector<std::string>{"D150105", "D150106"}));
+}
+
+TEST_F(PaymentClientTest, OrderFieldsAndTheNoticeOfAPaidOrder) {
+    const std::string order = "partner=\"2088\"&seller_id=\"s@q\"&out_trade_no=\"D1\"&subject=\"至福州汽车票\"&"
+                              "total_fee=\"52.00\"&notify_url=\"http%3A%2F%2Fh%3A82%2Fnotify_url.aspx\"";
+    EXPECT_EQ(PaymentClient::orderField(order, "out_trade_no"), "D1");
+    EXPECT_EQ(PaymentClient::orderField(order, "trade_no"), std::nullopt) << "not the end of a longer key";
+    EXPECT_EQ(PaymentClient::orderField(order, "notify_url"), "http%3A%2F%2Fh%3A82%2Fnotify_url.aspx");
+    EXPECT_EQ(PaymentClient::orderField("a=\"1", "a"), std::nullopt);
+
+    std::map<std::string, std::string> notice;
+    for (const auto& [k, v] : PaymentClient::noticeFor(signedBy(paytest::merchantKeys().privateOneLine, order))) notice[k] = v;
+    EXPECT_EQ(notice["out_trade_no"], "D1");
+    EXPECT_EQ(notice["total_fee"], "52.00");
+    EXPECT_EQ(notice["seller_id"], "s@q");
+    EXPECT_EQ(notice["trade_status"], "TRADE_SUCCESS");
+    EXPECT_EQ(notice["notify_type"], "trade_status_sync");
+    EXPECT_FALSE(notice["sign"].empty());
 }

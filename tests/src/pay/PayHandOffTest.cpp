@@ -5,10 +5,15 @@
 #include "pay/AlixPayResult.h"
 #include "pay/AlixPayUtil.h"
 #include "pay/PayReturn.h"
+#include <filesystem>
+
+#include "platform/core/AppHome.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
+#include "tests/harness/ScratchFolder.h"
 #include "tests/src/pay/PayTestKeys.h"
 #include "tests/src/pay/RecordingPage.h"
 
@@ -38,6 +43,18 @@ public:
     OrderPayments orders;
     std::vector<std::string> events;
     std::vector<PayOutcome> outcomes;
+};
+
+// A home of the test's own: the run's orders keep the orders paid and not confirmed there.
+struct ScratchHome {
+    ScratchHome() : root(qy::testing::makeScratchFolder("qingyu-pay")) { platform::AppHome::setRoot(root); }
+    ~ScratchHome() {
+        platform::SaveQueue::shared().flush();
+        platform::SaveQueue::shared().reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string root;
 };
 
 class PayHandOff : public ::testing::Test {
@@ -88,6 +105,7 @@ protected:
 
     platform::RunLoop& loop = platform::RunLoop::main();
     PaymentClient& client = PaymentClient::shared();
+    ScratchHome home;  // before the orders, which read it
     std::shared_ptr<FakeAppDelegate> app = std::make_shared<FakeAppDelegate>();
     std::shared_ptr<RecordingPage> page = openPage("T20240501");
 };

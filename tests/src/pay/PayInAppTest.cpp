@@ -189,6 +189,8 @@ TEST_F(PayInApp, TheConfirmationReachesTheServerOnceWhenItsConnectionDrops) {
     // reached over connections earlier replies left open.
     nettest::DroppingServer server;
     platform::Settings::shared().pointAtServiceRoot(server.url("/KovaltWebService/"));
+    // the payment service's notice goes to the operator's notify address, not to the ticket service
+    platform::Settings::shared().set("paymentNotifyUrl", standin().baseUrl() + "/notify_url.aspx");
     int warm = 0;
     for (int i = 0; i < 4; ++i) {
         platform::HttpRequest get(server.url("/warm"));
@@ -233,4 +235,25 @@ TEST_F(PayInApp, APaymentUnansweredPastTheOrdersTimeLimitNoLongerHoldsOthersBack
     EXPECT_TRUE(orders().isPaid("T1"));
     EXPECT_EQ(orders().paymentOut(), "T2");
     ASSERT_TRUE(waitForQuiet());
+}
+
+// The person left the first order in the payment client and, past its time limit, paid
+// another: the client ends the first, so its late "cancelled", which names no order, can
+// never reach the second; the second's own result still does.
+TEST_F(PayInApp, ALapsedPaymentsLateResultNeverActsOnTheNextOrder) {
+    client.setStatus(PaymentClient::kCancelled);
+    client.setDelay(1500);
+    auto first = payTicket("D150104");
+    platform::RunLoop::main().advance(1201);
+    auto second = payTicket("D150105");
+    platform::RunLoop::main().advance(300);  // when the first's answer was due
+    EXPECT_EQ(second->heard, std::vector<std::string>{"PaymentOut"});
+    EXPECT_EQ(orders().paymentOut(), "D150105");
+    EXPECT_EQ(orders().handOver("D150105", "厦门-福州", "08:30 班次", "52.00", "http://n/"),
+              qy::OrderPayments::HandOff::ThisOrderOut);
+    EXPECT_EQ(client.records().size(), 2u) << "handed over once";
+    platform::RunLoop::main().advance(1200);
+    ASSERT_GE(second->heard.size(), 2u);
+    EXPECT_EQ(second->heard[1].rfind("Open", 0), 0u);
+    EXPECT_EQ(first->heard, (std::vector<std::string>{"PaymentOut", "Open"}));
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "pay/OrderPayments.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Settings.h"
 #include "platform/kits/PaymentClient.h"
 #include "platform/view/Application.h"
@@ -60,6 +61,11 @@ protected:
         return m;
     }
     static OrderPayments& orders() { return sharedAppDelegate()->paymentOrders(); }
+    // As after kill -9: a new run of the app over the same home.
+    void restartApp() {
+        qy::testing::resetAppState(home());
+        launch();
+    }
     PaymentClient& client = PaymentClient::shared();
 };
 
@@ -190,7 +196,8 @@ TEST_F(PaymentTest, ACancelledPaymentLeavesAnotherOrdersPageUntouched) {
 
     driver().advance(30.0);  // D150001 cancelled in the payment client
     driver().runUntilIdle();
-    EXPECT_FALSE(driver().hasAlert()) << driver().alertMessage();
+    // told in the order's own name: the page in front is another order's
+    EXPECT_EQ(alertAndDismiss(), "订单D150001支付失败，请重新支付！");
     EXPECT_EQ(second->label(4)->text(), "等待支付");
     EXPECT_TRUE(second->button()->isEnabled());
 
@@ -317,6 +324,118 @@ TEST_F(PaymentTest, APageOfTheOrderOpenedWhileItsPaymentWasOutFollowsItsResult) 
     EXPECT_TRUE(again->hasPayed());
     driver().tap("立即支付");
     EXPECT_EQ(client.records().size(), 1u);
+}
+
+// An order's news while another order's page is in front (its own page covered on the stack)
+// is told in an alert that names the order, and the page in front is left as it was.
+TEST_F(PaymentTest, AnOrdersNewsWhileAnotherOrdersPageIsInFrontNamesItsOrder) {
+    struct Case {
+        const char* name;
+        const char* order;
+        int status;
+        bool confirms;
+        const char* told;
+        bool resendOnItsPage;
+    } cases[] = {
+        {"cancelled", "D150001", PaymentClient::kCancelled, true, "订单D150001支付失败，请重新支付！", false},
+        {"confirmation failed", "D150003", PaymentClient::kPaid, false,
+         "订单D150003支付成功，系统确认失败，请在我的票务中打开该订单，重新获取信息！", true},
+        {"confirmed", "D150001", PaymentClient::kPaid, true, "订单D150001支付成功，订票完成。", false},
+    };
+    client.setDelay(6.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin().updateData("wszf", [&](Value& d) { d.set("payConfirm", c.confirms ? "1" : "0"); });
+        client.setStatus(c.status);
+        auto own = openOrder(c.order);
+        ASSERT_TRUE(driver().tap("立即支付"));
+        auto other = openOrder("D150002");  // over the paying order's page, which stays on the stack
+        ASSERT_EQ(other->label(4)->text(), "等待支付");
+        driver().advance(6.0);
+        ASSERT_TRUE(waitForQuiet());
+        EXPECT_EQ(alertAndDismiss().rfind(c.told, 0), 0u);
+        EXPECT_FALSE(driver().hasAlert()) << driver().alertMessage();
+        EXPECT_EQ(other->label(4)->text(), "等待支付");
+        EXPECT_TRUE(other->button()->isEnabled());
+        EXPECT_FALSE(other->button2()->isEnabled());
+        EXPECT_EQ(own->button2()->isEnabled(), c.resendOnItsPage) << "重新获取 where its confirmation failed";
+        if (c.resendOnItsPage) {
+            nav()->popViewController(false);
+            driver().advance(0.5);
+            ASSERT_TRUE(driver().tap("重新获取"));
+            ASSERT_TRUE(waitForQuiet());
+        }
+        nav()->popToRootViewController(false);
+        driver().advance(0.5);
+        while (driver().hasAlert()) driver().tapAlertButton("确定");
+    }
+}
+
+// The app killed while a paid order's confirmation was out, started again on the same home:
+// the order's page says it is paid, refuses 立即支付 and offers 重新获取, which confirms it.
+// When the disk could not keep it, the ticket service still has it paid from the payment
+// service's notice, and the page shows the server's own status.
+TEST_F(PaymentTest, AnOrderPaidBeforeTheAppWasKilledIsNotPaidAgainAfterARestart) {
+    struct Case {
+        const char* name;
+        bool diskRefuses;
+        const char* shown;
+        bool resend;
+    } cases[] = {
+        {"kept in the store", false, "支付成功", true},
+        {"the disk refused the store", true, "已支付", false},
+    };
+    struct Unhook {
+        ~Unhook() { FileIO::setFailureHook(nullptr); }
+    } unhook;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin().updateData("wszf", [](Value& d) {
+            for (const auto& o : d["orders"].items()) {
+                Value order = o;
+                if (order["orderId"].stringValue() == "D150001") order.set("status", "等待支付");
+            }
+        });
+        standin().clearRequests();
+        client.reset();
+        client.setMerchantPublicKey(paytest::merchantKeys().publicPem);
+        client.setRoad(PaymentClient::Road::OpenURL);
+        restartApp();  // nothing of the last case's run
+        if (c.diskRefuses) {
+            const std::string path = OrderPayments::storePath();
+            FileIO::setFailureHook([path](FileIO::Step step, const std::string& p) { return step == FileIO::Step::Write && p == path; });
+        }
+        standin().holdReplies("wszf/paySuccess");
+        {
+            auto page = openOrder("D150001");
+            ASSERT_TRUE(driver().tap("立即支付"));
+            driver().advance(1.5);
+            ASSERT_TRUE(waitForHeld("wszf/paySuccess"));
+            // the payment service's notice has reached the ticket service too
+            ASSERT_TRUE(waitFor([&] { return orderStatus("D150001") == "已支付"; }));
+        }
+        restartApp();  // kill -9, then started on the same home
+        FileIO::setFailureHook(nullptr);
+        auto again = openOrder("D150001");
+        EXPECT_EQ(again->label(4)->text(), c.shown);
+        EXPECT_FALSE(again->button()->isEnabled());
+        EXPECT_EQ(again->button2()->isEnabled(), c.resend);
+        driver().tap("立即支付");
+        EXPECT_EQ(client.records().size(), 1u) << "not handed to the payment client again";
+        standin().releaseReplies();  // the killed run's confirmation: nobody hears it now
+        ASSERT_TRUE(waitForQuiet());
+        if (c.resend) {
+            ASSERT_TRUE(driver().tap("重新获取"));
+            ASSERT_TRUE(waitForRequests("wszf/paySuccess", 2));
+            ASSERT_TRUE(waitForQuiet());
+            EXPECT_EQ(alertAndDismiss().rfind("支付成功，订票完成。", 0), 0u);
+            EXPECT_FALSE(again->button2()->isEnabled());
+        }
+        EXPECT_EQ(standin().requestsFor("wszf/paySuccess").size(), c.resend ? 2u : 1u);
+        EXPECT_FALSE(driver().hasAlert()) << driver().alertMessage();
+        nav()->popToRootViewController(false);
+        driver().advance(0.5);
+    }
 }
 
 TEST_F(PaymentTest, AFailedConfirmationOffersAResendAtMostOnceAMinute) {
