@@ -39,6 +39,8 @@ public:
 
     void handleTap(Point local) override;
     std::string dumpText() const override;
+    // A person taps a marker as a control: not where only a sliver of it shows.
+    bool isAimedAt() const override { return true; }
     // A marker is known by its annotation's title.
     std::string accessibilityLabel() const override { return m_annotation ? m_annotation->title() : std::string(); }
 

@@ -56,6 +56,7 @@ public:
     virtual void setSelected(bool on);
     unsigned state() const;
 
+    bool isAimedAt() const override { return true; }
     // A control that says all in its own line holds its subviews as parts.
     bool subviewsAreParts() const override { return !dumpsSubviews(); }
     // Drawn dimmed while disabled, as the phone draws it.

@@ -169,10 +169,10 @@ Rect titleBand(const Rect& title) {
 }
 
 // The renderer's rule for what a person sees: a view shows where it is not clipped away and no
-// opaque view drawn after it (not inside it) lies. A text is listed as its drawn lines as they
-// are seen, with … where they are cut; a control whose title is not wholly seen is marked as
-// partly hidden; what shows nothing of itself is left out, and the fills themselves, which say
-// nothing, go too. Each entry's rect becomes the part of it seen, so it sits on the line of the
+// opaque view drawn after it (not inside it) lies. A text (or a page control's dots) is listed
+// as its drawn lines as they are seen, with … where they are cut; a control or a map marker
+// whose title is not wholly seen is marked as partly hidden; what shows nothing of itself is
+// left out, and the fills themselves, which say nothing, go too. Each entry's rect becomes the part of it seen, so it sits on the line of the
 // screen where it is seen.
 void readAsSeen(std::vector<Entry>& entries, std::vector<size_t>& tags) {
     std::vector<Entry> kept;
@@ -208,12 +208,13 @@ void readAsSeen(std::vector<Entry>& entries, std::vector<size_t>& tags) {
             return area / (r.width() * r.height());
         };
         const View& v = *e.view;
-        if (DrawnText drawn = v.drawnText(); !drawn.empty() && e.text == v.shownText()) {
+        // what it draws is read as drawn; marks its entry adds after it (" (disabled)") stay
+        if (DrawnText drawn = v.drawnText(); !drawn.empty() && e.text.starts_with(v.dumpText())) {
             const Point o = v.convertPointToView(Point{0, 0}, nullptr);
             const ReadText read = readDrawnText(drawn.offset(o.x, o.y), seenShare);
             if (!read.any) continue;
-            e.text = read.text;
-        } else if (dynamic_cast<const Control*>(&v)) {
+            e.text = read.text + e.text.substr(v.dumpText().size());
+        } else if (v.isAimedAt()) {
             const auto title = v.titleRect();
             if (!shows(titleBand(title ? v.convertRectToView(*title, nullptr) : e.rect)))
                 e.text += Driver::kPartlyHidden;
@@ -360,7 +361,7 @@ std::optional<Point> Driver::fingerPoint(const std::shared_ptr<View>& view) {
         // but not what it says
         const bool partly = aim.width() < r.width() - 1 || aim.height() < r.height() - 1;
         const bool sliver = aim.width() < std::min(kAimable, r.width() / 2) || aim.height() < std::min(kAimable, r.height() / 2);
-        if (partly && sliver && std::dynamic_pointer_cast<Control>(view)) {
+        if (partly && sliver && view->isAimedAt()) {
             const auto keyboard = Keyboard::frame();
             const bool byKeyboard = keyboard && underKeyboard(win, view) && r.maxY() > keyboard->minY();
             std::string where = "out of view";

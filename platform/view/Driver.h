@@ -15,9 +15,9 @@
 // labels, buttons, fields (secure ones as dots), images by name, table rows, web views with
 // their address, title, text and links (a password in an address masked), the tab bar; the
 // keyboard's bar and `(keyboard)` while a field is edited; alerts and sheets come last with
-// their buttons. Each as it is seen: a text as its drawn lines with … where they are cut, a
-// control whose title is not wholly seen marked " (partly hidden)", what shows nothing of
-// itself left out.
+// their buttons. Each as it is seen: a text (and a page control's dots) as its drawn lines with …
+// where they are cut, a control or a map marker whose title is not wholly seen marked
+// " (partly hidden)", what shows nothing of itself left out.
 
 #include <functional>
 #include <memory>

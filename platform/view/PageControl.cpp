@@ -18,10 +18,8 @@ void PageControl::setNumberOfPages(int n) {
 void PageControl::setCurrentPage(int p) { m_current = std::clamp(p, 0, std::max(0, m_pages - 1)); }
 
 void PageControl::onTap(Point local) {
-    // the dots stand centred; a tap on either side of the current dot steps that way
-    double dotsWidth = m_pages * 16.0;
-    double currentX = bounds().midX() - dotsWidth / 2 + m_current * 16.0 + 8;
-    int next = local.x < currentX ? m_current - 1 : m_current + 1;
+    // a tap on either side of the current dot steps that way
+    int next = local.x < dotX(m_current) ? m_current - 1 : m_current + 1;
     if (next < 0 || next >= m_pages) return;
     m_current = next;
     sendActionsForControlEvents(ValueChanged);
@@ -34,18 +32,28 @@ std::string PageControl::dumpText() const {
     return out;
 }
 
+DrawnText PageControl::drawnText() const {
+    const std::string dots = dumpText();
+    if (dots.empty()) return {};
+    DrawnText out;
+    DrawnLine line;
+    line.rect = Rect(dotX(0) - kDot / 2, bounds().midY() - kDot / 2, (m_pages - 1) * kSpacing + kDot, kDot);
+    for (int i = 0; i < m_pages; ++i)
+        line.glyphs.push_back({i == m_current ? "\u25CF" : "\u25CB", dotX(i) - kDot / 2, dotX(i) + kDot / 2});
+    out.lines.push_back(std::move(line));
+    // nothing of its own cuts the dots off unless it clips
+    out.clip = clipsSubviews() ? bounds() : Rect(-1e7, -1e7, 2e7, 2e7);
+    return out;
+}
+
 void PageControl::paint(GraphicsContext& ctx) {
-    PageControl& pc = *this;
-    int n = pc.numberOfPages();
-    if (n <= 0 || (n == 1 && pc.hidesForSinglePage())) return;
-    Rect b = pc.bounds();
-    double spacing = 16, d = 7;
-    double x = b.midX() - (n - 1) * spacing / 2;
+    if (m_pages <= 0 || (m_pages == 1 && m_hidesForSingle)) return;
+    const double midY = bounds().midY();
     ctx.saveState();
-    for (int i = 0; i < n; ++i) {
-        ctx.setFillColor(i == pc.currentPage() ? pc.currentPageIndicatorTintColor() : pc.pageIndicatorTintColor());
+    for (int i = 0; i < m_pages; ++i) {
+        ctx.setFillColor(i == m_current ? m_currentTint : m_tint);
         ctx.beginPath();
-        ctx.addEllipse(Rect(x + i * spacing - d / 2, b.midY() - d / 2, d, d));
+        ctx.addEllipse(Rect(dotX(i) - kDot / 2, midY - kDot / 2, kDot, kDot));
         ctx.fillPath();
     }
     ctx.restoreState();

@@ -1,5 +1,7 @@
 #pragma once
-// Page dots; a tap right of the current dot goes one page on, left of it one page back.
+// Page dots, 16 points apart around the control's middle: with many pages they run past its
+// ends, where the window or a view that clips them cuts them off. A tap right of the current
+// dot goes one page on, left of it one page back.
 
 #include <string>
 
@@ -26,15 +28,20 @@ public:
     void setPageIndicatorTintColor(Color c) { m_tint = std::move(c); }
     const Color& currentPageIndicatorTintColor() const { return m_currentTint; }
     void setCurrentPageIndicatorTintColor(Color c) { m_currentTint = std::move(c); }
-    Size sizeForNumberOfPages(int n) const { return {n * 16.0, 36}; }
+    Size sizeForNumberOfPages(int n) const { return {n * kSpacing, 36}; }
 
     // "○●○" style dots.
     std::string dumpText() const override;
+    // The dots as drawn, one glyph each, so the text screen lists those seen.
+    DrawnText drawnText() const override;
 
 protected:
     void onTap(Point local) override;
 
 private:
+    static constexpr double kSpacing = 16, kDot = 7;
+    // The middle of dot i (its own coordinates).
+    double dotX(int i) const { return bounds().midX() + (i - (m_pages - 1) / 2.0) * kSpacing; }
     int m_pages = 0;
     int m_current = 0;
     bool m_hidesForSingle = false;

@@ -173,11 +173,15 @@ public:
     virtual bool subviewsAreParts() const { return false; }
     // Whether a label on its row names it, so tapping the label's text taps it (a switch).
     virtual bool isNamedByLabelBeside() const { return false; }
+    // Whether a person aims a finger at it to act (a control, a map marker): the text screen
+    // marks it partly hidden when what names it (titleRect(), else its bounds) is not wholly
+    // seen, and a finger does not tap it where too little of it shows to aim at.
+    virtual bool isAimedAt() const { return false; }
     // The name a person (or a screen reader) knows a picture-only view by; empty for none.
     virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
     // The words it draws, laid out as the renderer draws them (its own coordinates): a label's
-    // text. The text screen lists of them what is seen.
+    // text, a page control's dots. The text screen lists of them what is seen.
     virtual DrawnText drawnText() const { return {}; }
     // Where it draws the words a person knows it by (its own coordinates): a button's title, a
     // field's text. None: its bounds. A control whose title is not wholly seen is so marked.

@@ -570,11 +570,11 @@ private:
 };
 
 // ---- The text screen against what is drawn ----
-// A text or control the text screen lists as it is must be seen so on the screen: a label
-// listed with its whole text is drawn whole (as the renderer lays it out: no ellipsis, no line
-// left out, no character outside the renderer's clip) and each of its characters is at least
-// mostly seen; a control listed without its partly-hidden mark shows the middle of its title
-// whole. Seen: inside the screen and what clips it, clear of opaque views drawn in front of it
+// A text or control the text screen lists as it is must be seen so on the screen: a label (or a
+// page control's dots) listed whole is drawn whole (as the renderer lays it out: no ellipsis, no
+// line left out, no character outside the renderer's clip) and each of its characters is at
+// least mostly seen; a control or a map marker listed without its partly-hidden mark shows the
+// middle of its title whole. Seen: inside the screen and what clips it, clear of opaque views drawn in front of it
 // (the bars among them) and, behind the keyboard, of the keyboard.
 // A web view lists only lines drawn where they are seen in its view.
 class ListedAsDrawn {
@@ -608,10 +608,10 @@ public:
                 }
                 continue;
             }
-            if (auto label = std::dynamic_pointer_cast<const Label>(e.view)) {
-                if (e.text != label->text()) continue;  // listed as cut
+            if (const DrawnText words = v.drawnText(); !words.empty()) {
+                if (e.text != v.dumpText()) continue;  // listed as cut
                 const Point o = v.convertPointToView(Point{0, 0}, nullptr);
-                const DrawnText drawn = label->drawnText().offset(o.x, o.y);
+                const DrawnText drawn = words.offset(o.x, o.y);
                 bool cut = drawn.linesLeftOut;
                 double leastSeen = 1;
                 for (const auto& line : drawn.lines)
@@ -626,7 +626,7 @@ public:
                 else if (leastSeen < 0.4)
                     faults.push_back("the text screen lists \"" + shortened(e.text) + "\" whole, but only " +
                                      std::to_string(std::lround(leastSeen * 100)) + "% of a character of it is seen");
-            } else if (std::dynamic_pointer_cast<const Control>(e.view)) {
+            } else if (v.isAimedAt()) {
                 if (e.text.ends_with(Driver::kPartlyHidden)) continue;
                 const auto title = v.titleRect();
                 const Rect t = v.convertRectToView(title ? *title : v.bounds(), nullptr);

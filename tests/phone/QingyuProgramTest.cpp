@@ -410,6 +410,60 @@ TEST_F(QingyuProgramTest, TheBenchmarkTourRunsItsLoopTwiceWithoutAnError) {
     EXPECT_NE(r.out.find("nav: [main.png] | 晴屿畅途 | [denglu.png]", last), std::string::npos) << r.out.substr(last);
 }
 
+// bench/tour finishes or says what stopped it. Stand-in tools first on the path play the parts:
+// a reader of the steps that is done before their writer (a `head` that closes its input at
+// once) must not stop it; a stage killed by a signal or failing, or the program stopping, is
+// told with what stopped it.
+TEST_F(QingyuProgramTest, TheBenchmarkTourFinishesOrSaysWhatStoppedIt) {
+    struct Case {
+        const char* what;
+        const char* tool;  // a command played by the body below ("" for none)
+        const char* body;
+        const char* qingyu;  // the program's body
+        int exitCode;
+        const char* told;  // on standard error ("" for nothing)
+    };
+    const std::vector<Case> cases = {
+        {"a reader done before the writer", "head",
+         "if [ $# -lt 3 ]; then exec 0<&-; sleep 0.3; exit 0; fi\nexec /usr/bin/head \"$@\"", "exit 0", 0, ""},
+        {"a stage killed by a broken pipe", "grep", "kill -PIPE $$", "exit 0", 141,
+         "(in steps): stage 1 of 2 was killed by signal PIPE (status 141): steps() { grep -v '^#' "},
+        {"a stage that fails", "grep", "exit 2", "exit 0", 2, "stage 1 of 2 exited with status 2: steps() {"},
+        {"the program stopping", "", "", "echo 'qingyu: line 3: tap 没有: no such text' >&2; exit 1", 1,
+         "qingyu: line 3: tap 没有: no such text\ntour: the tour of 1 loops stopped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = dir / "tour", bin = at / "bin", build = at / "build";
+        fs::remove_all(at);
+        fs::create_directories(bin);
+        fs::create_directories(build / "phone");
+        auto tool = [](const fs::path& file, const std::string& body) {
+            std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+            fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+        };
+        if (*c.tool) tool(bin / c.tool, c.body);
+        tool(build / "phone" / "qingyu", c.qingyu);
+        const std::string cmd = "PATH=" + quoteForShell(bin.string()) + ":\"$PATH\" timeout 60 bash " +
+                                quoteForShell((source / "bench" / "tour").string()) + " --runs 1 " +
+                                quoteForShell(build.string()) + " >" + quoteForShell((at / "out").string()) + " 2>" +
+                                quoteForShell((at / "err").string());
+        const int status = std::system(cmd.c_str());
+        const std::string out = readAll(at / "out"), err = readAll(at / "err");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << err;
+        if (*c.told) {
+            EXPECT_EQ(out, "tour: one loop, 1 runs\n");
+            EXPECT_NE(err.find(c.told), std::string::npos) << err;
+            if (*c.tool) {
+                EXPECT_TRUE(err.starts_with("tour: stopped at bench/tour line ")) << err;
+            }
+        } else {
+            EXPECT_NE(out.find("tour: median main-loop tasks"), std::string::npos) << out;
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 // Things that say the same are told apart by their place: the N-th from the top.
 TEST_F(QingyuProgramTest, TapTheNthOfSeveralThatSayTheSame) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/kits/MapPointAnnotation.h"
 #include "platform/kits/MapView.h"
 #include "platform/view/Driver.h"
+#include "platform/view/NavigationBar.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
 
@@ -291,5 +294,75 @@ TEST_F(MapViewTest, APersonTapsAMarkerByItsTitle) {
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"select 轮渡码头"}));
     EXPECT_NE(driver.screenText().find("<轮渡码头 (selected)>"), std::string::npos) << driver.screenText();
     EXPECT_FALSE(driver.tap("没有的站"));
+    Window::resetKeyWindow();
+}
+
+namespace {
+// The coordinate whose projection falls on a point of the map (its own coordinates).
+LocationCoordinate2D coordinateAt(const MapView& map, Point p) {
+    const double world = 256.0 * std::pow(2.0, map.zoomLevel());
+    const LocationCoordinate2D c = map.centerCoordinate();
+    const double lat = c.latitude * std::numbers::pi / 180.0;
+    const double centreY = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / std::numbers::pi) / 2.0 * world;
+    const double y = centreY + p.y - map.bounds().height() / 2;
+    return {std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * y / world))) * 180.0 / std::numbers::pi,
+            c.longitude + (p.x - map.bounds().width() / 2) * 360.0 / world};
+}
+}  // namespace
+
+// A marker is listed and tapped by the rule of any control: whole where it is wholly seen,
+// marked where part of it is hidden (under the navigation bar, off the screen's edge), not
+// listed when none of it shows, and not tapped where too little of it shows to aim at.
+TEST_F(MapViewTest, AMarkerIsListedAndTappedAsMuchAsItIsSeen) {
+    struct Case {
+        const char* title;
+        double x, yBelowBar;  // where its pin's point stands: window x, points below the bar
+        const char* listed;   // "" for not listed
+        const char* whyNot;   // "" when the tap selects it
+    };
+    const std::vector<Case> cases = {
+        {"火车站", 160, 200, "<火车站>", ""},
+        {"镇海路", 40, 5, "<镇海路> (partly hidden)",
+         "is partly hidden under the navigation bar: too little of it shows to aim at"},
+        {"轮渡码头", 100, -4, "", "lies under the navigation bar"},
+        {"我的位置", 320, 300, "<我的位置> (partly hidden)", ""},
+    };
+    DeviceProfile::reset();
+    Window::resetKeyWindow();
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto page = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(page);
+    window->setRootViewController(nav);
+    window->layoutIfNeeded();
+    // the map reaches up under the bar, as a page's full-screen map does
+    const Point origin = page->view()->convertPointFromView(Point{0, 0}, nullptr);
+    map->setFrame(Rect(origin.x, origin.y, window->bounds().width(), window->bounds().height()));
+    page->view()->addSubview(map);
+    map->setCenterCoordinate({24.48, 118.09}, false);
+    map->setZoomLevel(16);
+    const Rect bar = nav->navigationBar()->convertRectToView(nav->navigationBar()->bounds(), nullptr);
+    for (const auto& c : cases) {
+        const Point at = map->convertPointFromView(Point{c.x, bar.maxY() + c.yBelowBar}, nullptr);
+        map->addAnnotation(point(c.title, coordinateAt(*map, at).latitude, coordinateAt(*map, at).longitude));
+    }
+    Driver driver;
+    const std::string screen = driver.screenText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        if (*c.listed) {
+            EXPECT_NE(screen.find(std::string(c.listed) + "\n"), std::string::npos) << screen;
+            if (!std::string(c.listed).ends_with(Driver::kPartlyHidden)) {
+                EXPECT_EQ(screen.find(std::string(c.listed) + Driver::kPartlyHidden), std::string::npos) << screen;
+            }
+        } else {
+            EXPECT_EQ(screen.find(c.title), std::string::npos) << screen;
+        }
+        recorder->events.clear();
+        EXPECT_EQ(driver.tap(c.title), !*c.whyNot);
+        EXPECT_EQ(driver.takeWhyNot(), c.whyNot);
+        EXPECT_EQ(recorder->events, *c.whyNot ? std::vector<std::string>{} : std::vector<std::string>{"select " + std::string(c.title)});
+        for (const auto& a : map->selectedAnnotations()) map->deselectAnnotation(a, false);
+    }
     Window::resetKeyWindow();
 }

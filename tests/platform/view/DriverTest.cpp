@@ -11,6 +11,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/NavigationItem.h"
+#include "platform/view/PageControl.h"
 #include "platform/view/PanGestureRecognizer.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/SegmentedControl.h"
@@ -483,6 +484,47 @@ TEST_F(DriverTest, AControlNotWhollySeenIsMarkedAndASliverOfItIsNotTapped) {
         if (c.shown > 0 && !c.tapped) {
             EXPECT_EQ(why, "is partly hidden under what is drawn in front of it: too little of it shows to aim at");
         }
+    }
+}
+
+// A page control draws its dots side by side around its middle, past its ends when there are
+// many: the screen lists the dots that are seen, the current one filled, … where dots go on
+// out of view.
+TEST_F(DriverTest, APageControlListsTheDotsItDrawsWhereTheyAreSeen) {
+    const std::string on = "\u25CF", off = "\u25CB", cut = "\u2026";
+    auto dots = [&](int before, int after, bool current) {
+        std::string s;
+        for (int i = 0; i < before; ++i) s += off;
+        if (current) s += on;
+        for (int i = 0; i < after; ++i) s += off;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        int pages, current;
+        std::string listed;  // "" for not listed
+        bool enabled = true;
+    };
+    // 60 dots 16 points apart around the middle of a 320-point screen: the 21st to the 40th show
+    const std::vector<Case> cases = {
+        {"three", 3, 1, dots(1, 1, true)},
+        {"one, hidden for a single page", 1, 0, ""},
+        {"sixty, the current one out of view", 60, 0, cut + dots(20, 0, false) + cut},
+        {"sixty, the current one in view", 60, 29, cut + dots(9, 10, true) + cut},
+        {"sixty, the last one current", 60, 59, cut + dots(20, 0, false) + cut},
+        {"sixty, disabled", 60, 29, cut + dots(9, 10, true) + cut + " (disabled)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = std::make_shared<ViewController>();
+        auto album = std::make_shared<PageControl>(Rect(0, 210, 320, 36));
+        album->setHidesForSinglePage(true);
+        album->setNumberOfPages(c.pages);
+        album->setCurrentPage(c.current);
+        album->setEnabled(c.enabled);
+        root->view()->addSubview(album);
+        window->setRootViewController(root);
+        EXPECT_EQ(driver.screenText(), c.listed.empty() ? "" : c.listed + "\n");
     }
 }
 
