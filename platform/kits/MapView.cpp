@@ -10,6 +10,7 @@
 #include "platform/kits/MapCoordinateConversion.h"
 #include "platform/kits/MapPinAnnotationView.h"
 #include "platform/view/ClassRegistry.h"
+#include "platform/view/Screen.h"
 
 namespace platform {
 
@@ -284,7 +285,13 @@ Point MapView::pointForCoordinate(LocationCoordinate2D c) const {
 void MapView::place(const Placed& p) const {
     Point at = pointForCoordinate(p.annotation->coordinate());
     Point off = p.view->centerOffset();
-    p.view->setCenter({at.x + off.x, at.y + off.y});
+    // The marker's corner on a whole device pixel, as the platform sets its markers: its
+    // picture is then copied as it is rather than resampled (a crowded map draws thousands).
+    const double scale = std::max(1.0, Screen::main().scale());
+    const Size size = p.view->bounds().size;
+    auto onPixel = [scale](double v) { return std::round(v * scale) / scale; };
+    p.view->setCenter({onPixel(at.x + off.x - size.width / 2) + size.width / 2,
+                       onPixel(at.y + off.y - size.height / 2) + size.height / 2});
 }
 
 LocationCoordinate2D MapView::coordinateForPoint(Point p) const {

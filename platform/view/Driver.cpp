@@ -177,13 +177,18 @@ Rect titleBand(const Rect& title) {
 void readAsSeen(std::vector<Entry>& entries, std::vector<size_t>& tags) {
     std::vector<Entry> kept;
     std::vector<size_t> keptTags;
+    // only the entries that cover can hide another: a screen of thousands of markers, of which
+    // few cover, stays linear
+    std::vector<size_t> covering;
+    for (size_t j = 0; j < entries.size(); ++j)
+        if (entries[j].covers) covering.push_back(j);
     for (size_t i = 0; i < entries.size(); ++i) {
-        Entry e = entries[i];
-        if (e.text.empty()) continue;
+        if (entries[i].text.empty()) continue;
+        Entry e = std::move(entries[i]);
         std::vector<Rect> covers;
-        for (size_t j = i + 1; j < entries.size(); ++j) {
-            const Entry& f = entries[j];
-            if (f.covers && !f.view->isDescendantOf(e.view) && !e.view->isDescendantOf(f.view) && f.view != e.view &&
+        for (auto j = std::upper_bound(covering.begin(), covering.end(), i); j != covering.end(); ++j) {
+            const Entry& f = entries[*j];
+            if (!f.view->isDescendantOf(e.view) && !e.view->isDescendantOf(f.view) && f.view != e.view &&
                 f.seen.intersects(e.seen))
                 covers.push_back(f.seen);
         }

@@ -1,6 +1,8 @@
 #include "bus/SearchViewController.h"
 
 #include <cstdio>
+#include <deque>
+#include <string_view>
 #include <unordered_set>
 
 #include "bus/BusTabBar.h"
@@ -14,6 +16,7 @@
 #include "net/TongjiAsk.h"
 #include "net/WebServiceAsk.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/view/NavigationController.h"
@@ -312,20 +315,42 @@ void SearchViewController::requestJsonFinished(const Value& json, const std::str
             return;
         }
         // distinct names in the order first seen; a set keeps a long answer linear
+        // (names read in place from the reply, copied only once each)
         m_nearStations.clear();
-        std::unordered_set<std::string> seen;
-        for (const auto& s : m_stations.items()) {
-            std::string name = s["busStationName"].stringValue();
-            if (seen.insert(name).second) m_nearStations.push_back(std::move(name));
+        const auto& items = m_stations.items();
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(items.size());
+        std::deque<std::string> spelt;  // names given as numbers, in text form
+        for (const auto& s : items) {
+            const Value* named = nullptr;
+            for (const auto& [key, value] : s.entries())
+                if (key == "busStationName") {
+                    named = &value;
+                    break;
+                }
+            std::string_view name;
+            if (named && named->isText()) name = named->text();
+            else if (named) name = spelt.emplace_back(named->stringValue());
+            if (seen.insert(name).second) m_nearStations.emplace_back(name);
         }
-        if (!m_actionSheet) {
-            m_actionSheet = MyActionSheet::create();
-            m_actionSheet->setDataSource(std::weak_ptr<PickerViewDataSource>(std::static_pointer_cast<PickerViewDataSource>(self())));
-            m_actionSheet->setDelegate(std::weak_ptr<PickerViewDelegate>(std::static_pointer_cast<MyActionSheetDelegate>(self())));
-        }
-        m_actionSheet->reloadAllComponents();
-        m_actionSheet->showInView(view());
+        // The sheet comes up in the next turn of the loop: a long answer's names and its
+        // rows are then two tasks, neither holding the loop for both.
+        std::weak_ptr<SearchViewController> weak = self();
+        RunLoop::main().post([weak] {
+            if (auto page = weak.lock()) page->showNearStations();
+        });
     }
+}
+
+void SearchViewController::showNearStations() {
+    if (m_nearStations.empty()) return;
+    if (!m_actionSheet) {
+        m_actionSheet = MyActionSheet::create();
+        m_actionSheet->setDataSource(std::weak_ptr<PickerViewDataSource>(std::static_pointer_cast<PickerViewDataSource>(self())));
+        m_actionSheet->setDelegate(std::weak_ptr<PickerViewDelegate>(std::static_pointer_cast<MyActionSheetDelegate>(self())));
+    }
+    m_actionSheet->reloadAllComponents();
+    m_actionSheet->showInView(view());
 }
 
 void SearchViewController::requestError(const ServiceError& error, const std::string&) {

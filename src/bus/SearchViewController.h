@@ -116,6 +116,8 @@ public:
 
 private:
     std::shared_ptr<SearchViewController> self();
+    // The picker of the nearby names (after a reply of them).
+    void showNearStations();
     void setByLineResult(platform::Value rows);
     void setByStationResult(platform::Value rows);
     void askCached(const char* action, const std::string& name);

@@ -304,6 +304,7 @@ TEST_F(BusSectionTest, NearbyStationsFillTheStartFieldAndAskWhereTheNearbyMapAsk
         {"busStationName":"A"},{"busStationName":"C"},{"busStationName":"B"},{"busStationName":"D"}]}})");
     page->requestJsonFinished(reply, WebServiceAsk::webServiceBaseUrl() + "/bus/getStations");
     EXPECT_EQ(page->nearStations(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    driver().runUntilIdle();  // the picker comes up in the next turn
     ASSERT_TRUE(driver().tapAlertButton("C") || driver().hasAlert()) << screen();
     if (page->textField(3)->text() != "C") {
         MyActionSheet sheet;
